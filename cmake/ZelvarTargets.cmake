@@ -1,0 +1,27 @@
+# One static library per subsystem folder; every .cpp in the folder belongs to it.
+function(zelvar_library name folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/src/${folder}/*.h)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# One test program per folder of tests/; every .cpp in the folder belongs to it.
+# A folder without its own main.cpp uses the shared one of tests/support.
+function(zelvar_tests folder)
+  cmake_parse_arguments(ARG "" "" "DEPS;ENV" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  string(REPLACE "/" "_" tname "tests_${folder}")
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/main.cpp)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/support/main.cpp)
+  endif()
+  add_executable(${tname} ${sources})
+  target_include_directories(${tname} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(${tname} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${tname} PRIVATE ZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                             ZR_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
+  gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+endfunction()

@@ -1,0 +1,166 @@
+#include "model/model.h"
+#include "model/numbers.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace zr {
+
+namespace {
+
+// The texts of all capture groups of the first match (group 0 first, a group that took no part
+// gives an empty text), or nothing without a match.
+std::optional<QStringList> number(const QRegularExpression& re, const QString& text) {
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch()) return std::nullopt;
+    QStringList groups;
+    for (int i = 0; i <= re.captureCount(); ++i)
+        groups.append(m.captured(i));
+    return groups;
+}
+
+QRegularExpression pattern(const char* p) {
+    return QRegularExpression(QString::fromLatin1(p), QRegularExpression::CaseInsensitiveOption);
+}
+
+std::optional<double> readNumber(QString text) {
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok) return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+namespace Rate {
+
+std::optional<double> level(Signal signal, const std::optional<QString>& text) {
+    if (!text || text->isEmpty()) return std::nullopt;
+    switch (signal) {
+    case Signal::hdmi:
+    case Signal::dp: {
+        static const QRegularExpression re = pattern(R"((\d\.\d))");
+        const auto g = number(re, *text);
+        if (!g) return std::nullopt;
+        return readNumber(g->at(1));
+    }
+    case Signal::ethernet:
+    case Signal::fiber: {
+        static const QRegularExpression re = pattern(R"((?<![\d.])(\d+(?:[.,]\d)?)\s?(G|M)(?![A-Za-z]))");
+        const auto g = number(re, *text);
+        if (!g) return std::nullopt;
+        const auto v = readNumber(g->at(1));
+        if (!v) return std::nullopt;
+        return g->at(2).compare(QLatin1String("g"), Qt::CaseInsensitive) == 0 ? *v : *v / 1000;
+    }
+    case Signal::sdi: {
+        static const QRegularExpression re = pattern(R"((?<![\d.])(\d+(?:[.,]\d)?)\s?G)");
+        if (const auto g = number(re, *text)) return readNumber(g->at(1));
+        if (text->contains(QLatin1String("HD"), Qt::CaseInsensitive)) return 1.5;
+        if (text->contains(QLatin1String("SD"), Qt::CaseInsensitive)) return 0.27;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QString> inferred(Signal signal, const QString& label, const QString& model) {
+    if (level(signal, label)) return label;
+    switch (signal) {
+    case Signal::sdi: {
+        static const QRegularExpression re = pattern(R"((?<![\d.])(12|6|3)G\b)");
+        if (const auto g = number(re, model)) return g->at(1) + QLatin1Char('G');
+        return std::nullopt;
+    }
+    case Signal::hdmi: {
+        static const QRegularExpression re = pattern(R"(HDMI\s?(\d\.\d))");
+        if (const auto g = number(re, model)) return g->at(1);
+        return std::nullopt;
+    }
+    case Signal::fiber:
+        if (label.contains(QLatin1String("SFP+"), Qt::CaseInsensitive)) return QStringLiteral("10G");
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString name(Signal signal, double level) {
+    switch (signal) {
+    case Signal::sdi:
+        if (level < 1) return QStringLiteral("SD");
+        if (level < 3) return QStringLiteral("HD");
+        return QString::number(truncatedInteger(level)) + QLatin1Char('G');
+    case Signal::hdmi:
+        return QStringLiteral("HDMI ") + fr(level);
+    case Signal::dp:
+        return QStringLiteral("DP ") + fr(level);
+    default:
+        if (level < 1) return QString::number(roundedInteger(level * 1000)) + QStringLiteral(" M");
+        return fr(level) + QStringLiteral(" G");
+    }
+}
+
+} // namespace Rate
+
+QString fr(double value) {
+    static const QLocale locale(QLocale::French, QLocale::France);
+    QString text = locale.toString(value, 'f', 1);
+    const QString zero = locale.decimalPoint() + QLatin1Char('0');
+    if (text.endsWith(zero)) text.chop(zero.size());
+    if (text == QLatin1String("-0")) text = QStringLiteral("0");
+    return text;
+}
+
+QList<Port> DeviceSpec::allPorts() const {
+    QList<Port> out;
+    for (qsizetype g = 0; g < ports.size(); ++g) {
+        const PortGroup& group = ports[g];
+        if (group.count <= 0) continue;
+        const std::optional<QString> rate =
+            group.rate ? group.rate : Rate::inferred(group.signal, group.label, model);
+        for (int i = 0; i < group.count; ++i) {
+            Port p;
+            p.id = QString::number(g) + QLatin1Char('.') + QString::number(i);
+            p.signal = group.signal;
+            p.direction = group.direction;
+            p.name = group.count == 1 ? group.label : group.label + QLatin1Char(' ') + QString::number(i + 1);
+            p.rate = rate;
+            out.append(std::move(p));
+        }
+    }
+    return out;
+}
+
+QString DeviceSpec::displayName() const {
+    return brand.isEmpty() ? model : brand + QLatin1Char(' ') + model;
+}
+
+const QList<PatchConnector>& PatchConnector::all() {
+    static const QList<PatchConnector> kinds{
+        {QStringLiteral("XLR 3 broches"), Signal::audio, std::nullopt},
+        {QStringLiteral("XLR 5 broches (DMX)"), Signal::dmx, std::nullopt},
+        {QStringLiteral("Jack 6,35"), Signal::audio, std::nullopt},
+        {QStringLiteral("Speakon"), Signal::audio, std::nullopt},
+        {QStringLiteral("RJ45"), Signal::ethernet, std::nullopt},
+        {QStringLiteral("EtherCon"), Signal::ethernet, std::nullopt},
+        {QStringLiteral("HDMI"), Signal::hdmi, std::nullopt},
+        {QStringLiteral("DisplayPort"), Signal::dp, std::nullopt},
+        {QStringLiteral("BNC (SDI)"), Signal::sdi, std::nullopt},
+        {QStringLiteral("opticalCON"), Signal::fiber, std::nullopt},
+        {QStringLiteral("Fibre LC"), Signal::fiber, std::nullopt},
+        {QStringLiteral("USB"), Signal::usb, std::nullopt},
+        {QStringLiteral("PowerCon"), Signal::power, std::nullopt},
+    };
+    return kinds;
+}
+
+PatchConnector PatchConnector::named(const QString& label) {
+    for (const PatchConnector& k : all())
+        if (k.label == label) return k;
+    return {QStringLiteral("RJ45"), Signal::ethernet, std::nullopt};
+}
+
+} // namespace zr
