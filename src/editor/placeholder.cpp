@@ -1,0 +1,1 @@
+// The editor window's sources live here.
