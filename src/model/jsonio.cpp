@@ -9,208 +9,200 @@ namespace zr::json {
 
 namespace {
 
-bool fail(QString& error, const QString& message) {
-    if (error.isEmpty()) error = message;
-    return false;
-}
-
-QString typeName(const QJsonValue& v) {
+QString typeName(const Value& v) {
     switch (v.type()) {
-    case QJsonValue::Null:
+    case Type::null:
         return QStringLiteral("vide (null)");
-    case QJsonValue::Bool:
+    case Type::boolean:
         return QStringLiteral("un booléen");
-    case QJsonValue::Double:
+    case Type::number:
         return QStringLiteral("un nombre");
-    case QJsonValue::String:
+    case Type::string:
         return QStringLiteral("un texte");
-    case QJsonValue::Array:
+    case Type::array:
         return QStringLiteral("une liste");
-    case QJsonValue::Object:
+    case Type::object:
         return QStringLiteral("un objet");
-    case QJsonValue::Undefined:
+    case Type::undefined:
         break;
     }
     return QStringLiteral("absent");
 }
 
-bool wrongType(const QJsonValue& v, const QString& subject, const char* expected, QString& error) {
-    return fail(
-        error,
-        QStringLiteral("%1 n'est pas %2 (c'est %3)").arg(subject, QString::fromUtf8(expected), typeName(v)));
+bool wrongType(const Value& v, const Subject& s, const char* expected, QString& error) {
+    return refuse(error, QStringLiteral("%1 n'est pas %2 (c'est %3)")
+                             .arg(s.toString(), QString::fromUtf8(expected), typeName(v)));
+}
+
+QString placeOrProject(const Where* where) {
+    const QString text = where ? where->toString() : QString();
+    return text.isEmpty() ? QStringLiteral("du projet") : text;
 }
 
 } // namespace
 
-QString nested(const QString& part, const QString& parent) {
-    return parent.isEmpty() ? part : part + QLatin1Char(' ') + parent;
+bool refuse(QString& error, const QString& message) {
+    if (error.isEmpty()) error = message;
+    return false;
 }
 
-QString fieldSubject(const QString& key, const QString& where) {
-    return QStringLiteral("le champ « %1 » %2")
-        .arg(key, where.isEmpty() ? QStringLiteral("du projet") : where);
+QString Where::toString() const {
+    QString own;
+    if (text) {
+        own = *text;
+    } else if (pattern) {
+        own = QString::fromUtf8(pattern);
+        if (index >= 0) own = own.arg(index + 1);
+    }
+    const QString up = parent ? parent->toString() : QString();
+    if (own.isEmpty()) return up;
+    return up.isEmpty() ? own : own + QLatin1Char(' ') + up;
 }
 
-QString elementSubject(int index, const QString& fieldSubject) {
-    return QStringLiteral("l'élément %1 du %2")
-        .arg(index + 1)
-        .arg(fieldSubject.mid(3)); // "le champ…" → "du champ…"
+QString Subject::toString() const {
+    if (text) return element >= 0 ? QStringLiteral("l'élément %1 de %2").arg(element + 1).arg(*text) : *text;
+    const QString field =
+        QStringLiteral("champ « %1 » %2")
+            .arg(QString::fromUtf8(key.data(), qsizetype(key.size())), placeOrProject(where));
+    if (element >= 0) return QStringLiteral("l'élément %1 du %2").arg(element + 1).arg(field);
+    return QStringLiteral("le ") + field;
 }
 
-bool readText(const QJsonValue& v, const QString& subject, QString& out, QString& error) {
-    if (!v.isString()) return wrongType(v, subject, "un texte", error);
+bool readText(const Value& v, const Subject& s, QString& out, QString& error) {
+    if (!v.isString()) return wrongType(v, s, "un texte", error);
     out = v.toString();
     return true;
 }
 
-bool readInteger(const QJsonValue& v, const QString& subject, qint64 lo, qint64 hi, qint64& out,
-                 QString& error) {
-    if (!v.isDouble()) return wrongType(v, subject, "un entier", error);
+bool readInteger(const Value& v, const Subject& s, qint64 lo, qint64 hi, qint64& out, QString& error) {
+    if (!v.isNumber()) return wrongType(v, s, "un entier", error);
     const auto n = exactInteger(v.toDouble());
-    if (!n) return fail(error, QStringLiteral("%1 n'est pas un entier").arg(subject));
+    if (!n) return refuse(error, QStringLiteral("%1 n'est pas un entier").arg(s.toString()));
     if (*n < lo || *n > hi)
-        return fail(error, QStringLiteral("%1 vaut %2, hors des limites admises (de %3 à %4)")
-                               .arg(subject)
-                               .arg(*n)
-                               .arg(lo)
-                               .arg(hi));
+        return refuse(error, QStringLiteral("%1 vaut %2, hors des limites admises (de %3 à %4)")
+                                 .arg(s.toString())
+                                 .arg(*n)
+                                 .arg(lo)
+                                 .arg(hi));
     out = *n;
     return true;
 }
 
-bool readReal(const QJsonValue& v, const QString& subject, double& out, QString& error) {
-    if (!v.isDouble()) return wrongType(v, subject, "un nombre", error);
-    const double d = v.toDouble();
-    if (!std::isfinite(d)) return fail(error, QStringLiteral("%1 n'est pas un nombre fini").arg(subject));
-    out = d;
+bool readReal(const Value& v, const Subject& s, double& out, QString& error) {
+    if (!v.isNumber()) return wrongType(v, s, "un nombre", error);
+    out = v.toDouble(); // the parser keeps only finite numbers
     return true;
 }
 
-bool readBool(const QJsonValue& v, const QString& subject, bool& out, QString& error) {
-    if (!v.isBool()) return wrongType(v, subject, "un booléen (true ou false)", error);
+bool readBool(const Value& v, const Subject& s, bool& out, QString& error) {
+    if (!v.isBool()) return wrongType(v, s, "un booléen (true ou false)", error);
     out = v.toBool();
     return true;
 }
 
-bool readUuid(const QJsonValue& v, const QString& subject, QUuid& out, QString& error) {
-    if (!v.isString()) return wrongType(v, subject, "un identifiant", error);
+bool readUuid(const Value& v, const Subject& s, QUuid& out, QString& error) {
+    if (!v.isString()) return wrongType(v, s, "un identifiant", error);
     const QString text = v.toString();
     const auto id = parseUuid(text);
     if (!id)
-        return fail(
-            error, QStringLiteral("%1 n'est pas un identifiant valide (« %2 »)").arg(subject, text.left(40)));
+        return refuse(
+            error,
+            QStringLiteral("%1 n'est pas un identifiant valide (« %2 »)").arg(s.toString(), text.left(40)));
     out = *id;
     return true;
 }
 
-bool readColour(const QJsonValue& v, const QString& subject, quint32& out, QString& error) {
-    if (!v.isDouble()) return wrongType(v, subject, "une couleur (un entier de 0 à 4294967295)", error);
+bool readColour(const Value& v, const Subject& s, quint32& out, QString& error) {
+    static const char* what = "une couleur (un entier de 0 à 4294967295)";
+    if (!v.isNumber()) return wrongType(v, s, what, error);
     const auto n = exactInteger(v.toDouble());
     if (!n || *n < 0 || *n > 4294967295LL)
-        return fail(error,
-                    QStringLiteral("%1 n'est pas une couleur (un entier de 0 à 4294967295)").arg(subject));
+        return refuse(error, QStringLiteral("%1 n'est pas %2").arg(s.toString(), QString::fromUtf8(what)));
     out = quint32(*n);
     return true;
 }
 
-bool readObject(const QJsonValue& v, const QString& subject, QJsonObject& out, QString& error) {
-    if (!v.isObject()) return wrongType(v, subject, "un objet", error);
-    out = v.toObject();
-    return true;
+bool expectObject(const Value& v, const Subject& s, QString& error) {
+    return v.isObject() || wrongType(v, s, "un objet", error);
 }
 
-bool readArray(const QJsonValue& v, const QString& subject, QJsonArray& out, QString& error) {
-    if (!v.isArray()) return wrongType(v, subject, "une liste", error);
-    out = v.toArray();
-    return true;
+bool expectArray(const Value& v, const Subject& s, QString& error) {
+    return v.isArray() || wrongType(v, s, "une liste", error);
 }
 
-const QJsonValue* Reader::required(const char* key) {
-    if (!ok()) return nullptr;
-    QJsonValue& holder = m_current;
-    holder = m_object.value(QLatin1String(key));
-    if (holder.isUndefined()) {
-        fail(m_error,
-             QStringLiteral("il manque le champ « %1 » %2")
-                 .arg(QLatin1String(key), m_where.isEmpty() ? QStringLiteral("du projet") : m_where));
-        return nullptr;
+Value Reader::required(std::string_view key) {
+    if (!ok()) return {};
+    const Value v = m_object[key];
+    if (v.isUndefined()) {
+        refuse(m_error,
+               QStringLiteral("il manque le champ « %1 » %2")
+                   .arg(QString::fromUtf8(key.data(), qsizetype(key.size())), placeOrProject(&m_where)));
+    } else if (v.isNull()) {
+        refuse(m_error,
+               QStringLiteral("%1 est vide (null) alors qu'il est obligatoire").arg(subject(key).toString()));
     }
-    if (holder.isNull()) {
-        fail(m_error, QStringLiteral("%1 est vide (null) alors qu'il est obligatoire")
-                          .arg(fieldSubject(QLatin1String(key), m_where)));
-        return nullptr;
-    }
-    return &holder;
-}
-
-std::optional<QJsonValue> Reader::optRaw(const char* key) const {
-    if (!ok()) return std::nullopt;
-    const QJsonValue v = m_object.value(QLatin1String(key));
-    if (v.isUndefined() || v.isNull()) return std::nullopt;
     return v;
 }
 
-#define ZR_REQUIRED(reader)                                                                                  \
-    const QJsonValue* v = required(key);                                                                     \
-    if (!v) return false;                                                                                    \
-    const QString subject = fieldSubject(QLatin1String(key), m_where);
-
-bool Reader::text(const char* key, QString& out) {
-    ZR_REQUIRED(readText)
-    return readText(*v, subject, out, m_error);
+Value Reader::optional(std::string_view key) const {
+    const Value v = m_object[key];
+    return v.isNull() ? Value() : v;
 }
 
-bool Reader::integer(const char* key, int& out, qint64 lo, qint64 hi) {
-    ZR_REQUIRED(readInteger)
+bool Reader::text(std::string_view key, QString& out) {
+    const Value v = required(key);
+    return ok() && readText(v, subject(key), out, m_error);
+}
+
+bool Reader::integer(std::string_view key, int& out, qint64 lo, qint64 hi) {
+    const Value v = required(key);
     qint64 n = 0;
-    if (!readInteger(*v, subject, lo, hi, n, m_error)) return false;
+    if (!ok() || !readInteger(v, subject(key), lo, hi, n, m_error)) return false;
     out = int(n);
     return true;
 }
 
-bool Reader::real(const char* key, double& out) {
-    ZR_REQUIRED(readReal)
-    return readReal(*v, subject, out, m_error);
+bool Reader::real(std::string_view key, double& out) {
+    const Value v = required(key);
+    return ok() && readReal(v, subject(key), out, m_error);
 }
 
-bool Reader::boolean(const char* key, bool& out) {
-    ZR_REQUIRED(readBool)
-    return readBool(*v, subject, out, m_error);
+bool Reader::boolean(std::string_view key, bool& out) {
+    const Value v = required(key);
+    return ok() && readBool(v, subject(key), out, m_error);
 }
 
-bool Reader::uuid(const char* key, QUuid& out) {
-    ZR_REQUIRED(readUuid)
-    return readUuid(*v, subject, out, m_error);
+bool Reader::uuid(std::string_view key, QUuid& out) {
+    const Value v = required(key);
+    return ok() && readUuid(v, subject(key), out, m_error);
 }
 
-bool Reader::colour(const char* key, quint32& out) {
-    ZR_REQUIRED(readColour)
-    return readColour(*v, subject, out, m_error);
+bool Reader::colour(std::string_view key, quint32& out) {
+    const Value v = required(key);
+    return ok() && readColour(v, subject(key), out, m_error);
 }
-
-#undef ZR_REQUIRED
 
 // An optional field: missing or null leaves it absent; otherwise the value must pass `read`.
 template <class T, class F>
-static bool readOptional(const Reader& r, QString& error, const char* key, const QString& where,
-                         std::optional<T>& out, F&& read) {
+static bool readOptional(const Reader& r, QString& error, std::string_view key, std::optional<T>& out,
+                         F&& read) {
     out.reset();
-    const auto v = r.optRaw(key);
     if (!r.ok()) return false;
-    if (!v) return true;
+    const Value v = r.optional(key);
+    if (v.isUndefined()) return true;
     T value{};
-    if (!read(*v, fieldSubject(QLatin1String(key), where), value, error)) return false;
-    out = value;
+    if (!read(v, r.subject(key), value, error)) return false;
+    out = std::move(value);
     return true;
 }
 
-bool Reader::optText(const char* key, std::optional<QString>& out) {
-    return readOptional(*this, m_error, key, m_where, out, readText);
+bool Reader::optText(std::string_view key, std::optional<QString>& out) {
+    return readOptional(*this, m_error, key, out, readText);
 }
 
-bool Reader::optInteger(const char* key, std::optional<int>& out, qint64 lo, qint64 hi) {
-    return readOptional(*this, m_error, key, m_where, out,
-                        [lo, hi](const QJsonValue& v, const QString& s, int& o, QString& e) {
+bool Reader::optInteger(std::string_view key, std::optional<int>& out, qint64 lo, qint64 hi) {
+    return readOptional(*this, m_error, key, out,
+                        [lo, hi](const Value& v, const Subject& s, int& o, QString& e) {
                             qint64 n = 0;
                             if (!readInteger(v, s, lo, hi, n, e)) return false;
                             o = int(n);
@@ -218,36 +210,43 @@ bool Reader::optInteger(const char* key, std::optional<int>& out, qint64 lo, qin
                         });
 }
 
-bool Reader::optReal(const char* key, std::optional<double>& out) {
-    return readOptional(*this, m_error, key, m_where, out, readReal);
+bool Reader::optReal(std::string_view key, std::optional<double>& out) {
+    return readOptional(*this, m_error, key, out, readReal);
 }
 
-bool Reader::optBoolean(const char* key, std::optional<bool>& out) {
-    return readOptional(*this, m_error, key, m_where, out, readBool);
+bool Reader::optBoolean(std::string_view key, std::optional<bool>& out) {
+    return readOptional(*this, m_error, key, out, readBool);
 }
 
-bool Reader::optUuid(const char* key, std::optional<QUuid>& out) {
-    return readOptional(*this, m_error, key, m_where, out, readUuid);
+bool Reader::optUuid(std::string_view key, std::optional<QUuid>& out) {
+    return readOptional(*this, m_error, key, out, readUuid);
 }
 
-bool Reader::optColour(const char* key, std::optional<quint32>& out) {
-    return readOptional(*this, m_error, key, m_where, out, readColour);
+bool Reader::optColour(std::string_view key, std::optional<quint32>& out) {
+    return readOptional(*this, m_error, key, out, readColour);
 }
 
-void Writer::uuid(const char* key, const QUuid& v) {
-    m_object.insert(QLatin1String(key), uuidText(v));
+void Writer::uuid(std::string_view key, const QUuid& v) {
+    m_doc.insert(m_node, key, uuidNode(m_doc, v));
 }
 
-QJsonValue Writer::checkedReal(double v, const QString& subject) {
-    if (!std::isfinite(v)) {
-        fail(m_error, QStringLiteral("%1 n'est pas un nombre fini").arg(subject));
-        return QJsonValue(0);
+std::uint32_t uuidNode(Document& doc, const QUuid& id) {
+    static const char* hex = "0123456789ABCDEF";
+    const QByteArray raw = id.toRfc4122();
+    char text[36];
+    int t = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10) text[t++] = '-';
+        const auto b = quint8(raw[i]);
+        text[t++] = hex[b >> 4];
+        text[t++] = hex[b & 15];
     }
-    return QJsonValue(v);
+    return doc.ascii(std::string_view(text, 36));
 }
 
-void Writer::real(const char* key, double v) {
-    m_object.insert(QLatin1String(key), checkedReal(v, fieldSubject(QLatin1String(key), m_where)));
+std::uint32_t Writer::checkedReal(double v, const Subject& s) {
+    if (!std::isfinite(v)) refuse(m_error, QStringLiteral("%1 n'est pas un nombre fini").arg(s.toString()));
+    return m_doc.number(v);
 }
 
 } // namespace zr::json

@@ -1,208 +1,239 @@
 #pragma once
 
-// Strict typed reading and checked writing of JSON objects. Every reader knows where its value
-// stands in the file ("du rack 2", "de l'appareil 3 du rack 2") and words the first error in French;
-// later reads after an error do nothing. The writer refuses non-finite numbers the same way.
+// Strict typed reading and checked writing of JSON records. Every reader knows where its value
+// stands in the file ("de l'appareil 3 du rack 2") and words the first error in French; the place is
+// only turned into text when an error is met, so reading a valid file allocates nothing for it.
+// The writer refuses non-finite numbers the same way.
 
 #include "model/enums.h"
+#include "model/json.h"
 
-#include <QJsonArray>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QUuid>
-#include <functional>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 namespace zr::json {
 
-// "de l'appareil 3" inside "du rack 2" gives "de l'appareil 3 du rack 2".
-QString nested(const QString& part, const QString& parent);
+// A place in the file: a pattern such as "de l'appareil %1" with its index (shown from 1) inside a
+// parent place, or a fixed text. The root (no pattern, no text, no parent) reads "du projet".
+struct Where {
+    const char* pattern = nullptr;
+    int index = -1;
+    const Where* parent = nullptr;
+    const QString* text = nullptr;
 
-// The subject of a sentence about a field: « le champ « units » du rack 2 ».
-QString fieldSubject(const QString& key, const QString& where);
-
-// Checks of one value; `subject` names it ("le champ « units » du rack 2", "l'élément 3 du …").
-// Each returns false and sets `error` (when still empty) on failure.
-bool readText(const QJsonValue& v, const QString& subject, QString& out, QString& error);
-bool readInteger(const QJsonValue& v, const QString& subject, qint64 lo, qint64 hi, qint64& out,
-                 QString& error);
-bool readReal(const QJsonValue& v, const QString& subject, double& out, QString& error);
-bool readBool(const QJsonValue& v, const QString& subject, bool& out, QString& error);
-bool readUuid(const QJsonValue& v, const QString& subject, QUuid& out, QString& error);
-bool readColour(const QJsonValue& v, const QString& subject, quint32& out, QString& error);
-bool readObject(const QJsonValue& v, const QString& subject, QJsonObject& out, QString& error);
-bool readArray(const QJsonValue& v, const QString& subject, QJsonArray& out, QString& error);
-
-template <class E>
-bool readEnum(const QJsonValue& v, const QString& subject, E& out, QString& error);
-
-QString elementSubject(int index, const QString& fieldSubject);
-
-class Reader {
-public:
-    Reader(const QJsonObject& object, QString where, QString& error)
-        : m_object(object), m_where(std::move(where)), m_error(error) {}
-
-    bool ok() const { return m_error.isEmpty(); }
-    const QString& where() const { return m_where; }
-    QString& error() { return m_error; }
-
-    bool text(const char* key, QString& out);
-    bool optText(const char* key, std::optional<QString>& out);
-    bool integer(const char* key, int& out, qint64 lo = std::numeric_limits<int>::min(),
-                 qint64 hi = std::numeric_limits<int>::max());
-    bool optInteger(const char* key, std::optional<int>& out, qint64 lo = std::numeric_limits<int>::min(),
-                    qint64 hi = std::numeric_limits<int>::max());
-    bool real(const char* key, double& out);
-    bool optReal(const char* key, std::optional<double>& out);
-    bool boolean(const char* key, bool& out);
-    bool optBoolean(const char* key, std::optional<bool>& out);
-    bool uuid(const char* key, QUuid& out);
-    bool optUuid(const char* key, std::optional<QUuid>& out);
-    bool colour(const char* key, quint32& out);
-    bool optColour(const char* key, std::optional<quint32>& out);
-
-    template <class E>
-    bool enumeration(const char* key, E& out) {
-        const QJsonValue* v = required(key);
-        return v && readEnum(*v, fieldSubject(QLatin1String(key), m_where), out, m_error);
-    }
-
-    // A list whose elements are read by `element(value, subject, out, error)`.
-    template <class T, class F>
-    bool list(const char* key, QList<T>& out, F&& element) {
-        const QJsonValue* v = required(key);
-        return v && readList(*v, QLatin1String(key), out, element);
-    }
-    template <class T, class F>
-    bool optList(const char* key, std::optional<QList<T>>& out, F&& element) {
-        out.reset();
-        if (!ok()) return false;
-        const QJsonValue v = m_object.value(QLatin1String(key));
-        if (v.isUndefined() || v.isNull()) return true;
-        QList<T> list;
-        if (!readList(v, QLatin1String(key), list, element)) return false;
-        out = std::move(list);
-        return true;
-    }
-
-    // A nested record read by `record(object, where, out, error)`.
-    template <class T, class F>
-    bool object(const char* key, T& out, const QString& where, F&& record) {
-        const QJsonValue* v = required(key);
-        QJsonObject o;
-        return v && readObject(*v, fieldSubject(QLatin1String(key), m_where), o, m_error) &&
-               record(o, where, out, m_error);
-    }
-    template <class T, class F>
-    bool optObject(const char* key, std::optional<T>& out, const QString& where, F&& record) {
-        out.reset();
-        if (!ok()) return false;
-        const QJsonValue v = m_object.value(QLatin1String(key));
-        if (v.isUndefined() || v.isNull()) return true;
-        QJsonObject o;
-        T value;
-        if (!readObject(v, fieldSubject(QLatin1String(key), m_where), o, m_error) ||
-            !record(o, where, value, m_error))
-            return false;
-        out = std::move(value);
-        return true;
-    }
-
-    // The raw value of an optional key (nothing when missing or null), for shapes of their own.
-    std::optional<QJsonValue> optRaw(const char* key) const;
-
-private:
-    const QJsonValue* required(const char* key);
-    template <class T, class F>
-    bool readList(const QJsonValue& v, const QString& key, QList<T>& out, F& element) {
-        const QString subject = fieldSubject(key, m_where);
-        QJsonArray array;
-        if (!readArray(v, subject, array, m_error)) return false;
-        out.clear();
-        out.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            T item{};
-            if (!element(array.at(i), elementSubject(int(i), subject), item, m_error)) return false;
-            out.append(std::move(item));
-        }
-        return true;
-    }
-
-    const QJsonObject& m_object;
-    QString m_where;
-    QString& m_error;
-    QJsonValue m_current;
+    QString toString() const; // "" for the root
 };
 
+// What a sentence is about: a field of a record, or one element of a list field.
+struct Subject {
+    std::string_view key;
+    const Where* where = nullptr;
+    int element = -1;
+    const QString* text = nullptr; // a ready-made subject instead
+
+    QString toString() const; // "le champ « units » du rack 2", "l'élément 3 du champ « bayUnits » …"
+    Subject elementAt(int index) const { return Subject{key, where, index, text}; }
+};
+
+// Checks of one value; each returns false and sets `error` (when still empty) on failure.
+bool readText(const Value& v, const Subject& s, QString& out, QString& error);
+bool readInteger(const Value& v, const Subject& s, qint64 lo, qint64 hi, qint64& out, QString& error);
+bool readReal(const Value& v, const Subject& s, double& out, QString& error);
+bool readBool(const Value& v, const Subject& s, bool& out, QString& error);
+bool readUuid(const Value& v, const Subject& s, QUuid& out, QString& error);
+bool readColour(const Value& v, const Subject& s, quint32& out, QString& error);
+bool expectObject(const Value& v, const Subject& s, QString& error);
+bool expectArray(const Value& v, const Subject& s, QString& error);
+bool refuse(QString& error, const QString& message);
+
 template <class E>
-bool readEnum(const QJsonValue& v, const QString& subject, E& out, QString& error) {
-    QString name;
-    if (!readText(v, subject, name, error)) return false;
+bool readEnum(const Value& v, const Subject& s, E& out, QString& error) {
+    if (!v.isString()) {
+        QString ignored;
+        return readText(v, s, ignored, error);
+    }
+    const QString name = v.toString();
     if (const auto e = enumFromName<E>(name)) {
         out = *e;
         return true;
     }
-    if (error.isEmpty())
-        error =
-            QStringLiteral("%1 contient « %2 », qui n'est pas une valeur connue").arg(subject, name.left(40));
-    return false;
+    return refuse(error, QStringLiteral("%1 contient « %2 », qui n'est pas une valeur connue")
+                             .arg(s.toString(), name.left(40)));
 }
 
-// Element readers for lists of plain values.
-inline auto textElement = [](const QJsonValue& v, const QString& s, QString& out, QString& e) {
+// Element readers for lists: (value, index, subject, out, error).
+inline bool textElement(const Value& v, int, const Subject& s, QString& out, QString& e) {
     return readText(v, s, out, e);
-};
-inline auto uuidElement = [](const QJsonValue& v, const QString& s, QUuid& out, QString& e) {
+}
+inline bool uuidElement(const Value& v, int, const Subject& s, QUuid& out, QString& e) {
     return readUuid(v, s, out, e);
-};
-inline auto realElement = [](const QJsonValue& v, const QString& s, double& out, QString& e) {
+}
+inline bool realElement(const Value& v, int, const Subject& s, double& out, QString& e) {
     return readReal(v, s, out, e);
-};
+}
 template <class E>
-auto enumElement() {
-    return [](const QJsonValue& v, const QString& s, E& out, QString& e) { return readEnum(v, s, out, e); };
+bool enumElement(const Value& v, int, const Subject& s, E& out, QString& e) {
+    return readEnum(v, s, out, e);
 }
 inline auto integerElement(qint64 lo, qint64 hi) {
-    return [lo, hi](const QJsonValue& v, const QString& s, int& out, QString& e) {
+    return [lo, hi](const Value& v, int, const Subject& s, int& out, QString& e) {
         qint64 n = 0;
         if (!readInteger(v, s, lo, hi, n, e)) return false;
         out = int(n);
         return true;
     };
 }
+// Records in a list, each at its own place "pattern index" inside `parent`:
+// record(object, where, out, error).
+template <class T, class F>
+auto recordElement(const char* pattern, const Where& parent, F record) {
+    return [pattern, &parent, record](const Value& v, int index, const Subject& s, T& out, QString& e) {
+        if (!expectObject(v, s, e)) return false;
+        const Where where{pattern, index, &parent};
+        return record(v, where, out, e);
+    };
+}
 
-// Writing. A real that is not finite makes the whole encoding fail with a sentence naming it.
-class Writer {
+class Reader {
 public:
-    Writer(QString where, QString& error) : m_where(std::move(where)), m_error(error) {}
+    Reader(const Value& object, const Where& where, QString& error)
+        : m_object(object), m_where(where), m_error(error) {}
 
     bool ok() const { return m_error.isEmpty(); }
-    const QString& where() const { return m_where; }
-    QString& error() { return m_error; }
-    QJsonObject& object() { return m_object; }
+    const Where& where() const { return m_where; }
+    Subject subject(std::string_view key) const { return Subject{key, &m_where}; }
 
-    void text(const char* key, const QString& v) { m_object.insert(QLatin1String(key), v); }
-    void integer(const char* key, qint64 v) { m_object.insert(QLatin1String(key), v); }
-    void boolean(const char* key, bool v) { m_object.insert(QLatin1String(key), v); }
-    void uuid(const char* key, const QUuid& v);
-    void real(const char* key, double v);
+    bool text(std::string_view key, QString& out);
+    bool optText(std::string_view key, std::optional<QString>& out);
+    bool integer(std::string_view key, int& out, qint64 lo = std::numeric_limits<int>::min(),
+                 qint64 hi = std::numeric_limits<int>::max());
+    bool optInteger(std::string_view key, std::optional<int>& out,
+                    qint64 lo = std::numeric_limits<int>::min(), qint64 hi = std::numeric_limits<int>::max());
+    bool real(std::string_view key, double& out);
+    bool optReal(std::string_view key, std::optional<double>& out);
+    bool boolean(std::string_view key, bool& out);
+    bool optBoolean(std::string_view key, std::optional<bool>& out);
+    bool uuid(std::string_view key, QUuid& out);
+    bool optUuid(std::string_view key, std::optional<QUuid>& out);
+    bool colour(std::string_view key, quint32& out);
+    bool optColour(std::string_view key, std::optional<quint32>& out);
+
     template <class E>
-    void enumeration(const char* key, E v) {
-        m_object.insert(QLatin1String(key), enumName(v));
+    bool enumeration(std::string_view key, E& out) {
+        const Value v = required(key);
+        return ok() && readEnum(v, subject(key), out, m_error);
     }
-    void value(const char* key, const QJsonValue& v) { m_object.insert(QLatin1String(key), v); }
 
-    // A real inside a list or another shape: the same check, with the element's subject.
-    QJsonValue checkedReal(double v, const QString& subject);
+    template <class T, class F>
+    bool list(std::string_view key, QList<T>& out, F&& element) {
+        const Value v = required(key);
+        return ok() && readList(v, key, out, element);
+    }
+    template <class T, class F>
+    bool optList(std::string_view key, std::optional<QList<T>>& out, F&& element) {
+        out.reset();
+        const Value v = optional(key);
+        if (!ok()) return false;
+        if (v.isUndefined()) return true;
+        QList<T> list;
+        if (!readList(v, key, list, element)) return false;
+        out = std::move(list);
+        return true;
+    }
+
+    // A nested record at its own place: record(object, where, out, error).
+    template <class T, class F>
+    bool object(std::string_view key, T& out, const Where& where, F&& record) {
+        const Value v = required(key);
+        return ok() && expectObject(v, subject(key), m_error) && record(v, where, out, m_error);
+    }
+    template <class T, class F>
+    bool optObject(std::string_view key, std::optional<T>& out, const Where& where, F&& record) {
+        out.reset();
+        const Value v = optional(key);
+        if (!ok()) return false;
+        if (v.isUndefined()) return true;
+        T value{};
+        if (!expectObject(v, subject(key), m_error) || !record(v, where, value, m_error)) return false;
+        out = std::move(value);
+        return true;
+    }
+
+    // An optional key's value, undefined when missing or null.
+    Value optional(std::string_view key) const;
 
 private:
-    QString m_where;
+    Value required(std::string_view key);
+    template <class T, class F>
+    bool readList(const Value& v, std::string_view key, QList<T>& out, F& element) {
+        const Subject s = subject(key);
+        if (!expectArray(v, s, m_error)) return false;
+        out.clear();
+        out.reserve(v.size());
+        for (std::uint32_t i = 0; i < v.size(); ++i) {
+            T item{};
+            if (!element(v.at(i), int(i), s.elementAt(int(i)), item, m_error)) return false;
+            out.append(std::move(item));
+        }
+        return true;
+    }
+
+    Value m_object;
+    const Where& m_where;
     QString& m_error;
-    QJsonObject m_object;
 };
+
+// An identifier as a string node, upper case.
+std::uint32_t uuidNode(Document& doc, const QUuid& id);
+
+// Builds one record's object in a document.
+class Writer {
+public:
+    Writer(Document& doc, const Where& where, QString& error)
+        : m_doc(doc), m_where(where), m_error(error), m_node(doc.object()) {}
+
+    std::uint32_t node() const { return m_node; }
+    Document& doc() { return m_doc; }
+    const Where& where() const { return m_where; }
+    QString& error() { return m_error; }
+
+    void text(std::string_view key, const QString& v) { m_doc.insert(m_node, key, m_doc.string(v)); }
+    void integer(std::string_view key, qint64 v) { m_doc.insert(m_node, key, m_doc.integer(v)); }
+    void boolean(std::string_view key, bool v) { m_doc.insert(m_node, key, m_doc.boolean(v)); }
+    void uuid(std::string_view key, const QUuid& v);
+    void real(std::string_view key, double v) {
+        m_doc.insert(m_node, key, checkedReal(v, Subject{key, &m_where}));
+    }
+    template <class E>
+    void enumeration(std::string_view key, E v) {
+        m_doc.insert(m_node, key, m_doc.ascii(EnumNames<E>::names[static_cast<size_t>(v)]));
+    }
+    void value(std::string_view key, std::uint32_t node) { m_doc.insert(m_node, key, node); }
+
+    // A real anywhere: refused, with its subject, when not finite.
+    std::uint32_t checkedReal(double v, const Subject& s);
+
+private:
+    Document& m_doc;
+    const Where& m_where;
+    QString& m_error;
+    std::uint32_t m_node;
+};
+
+// Writes a list of records, each at its own place: write(doc, item, where, error) → node.
+template <class T, class F>
+std::uint32_t writeRecords(Document& doc, const QList<T>& list, const char* pattern, const Where& parent,
+                           QString& error, F write) {
+    const std::uint32_t array = doc.array();
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const Where where{pattern, int(i), &parent};
+        doc.append(array, write(doc, list[i], where, error));
+    }
+    return array;
+}
 
 } // namespace zr::json
