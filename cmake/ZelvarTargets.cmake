@@ -1,5 +1,5 @@
 # One static library per subsystem folder; every .cpp in the folder belongs to it.
-function(zelvar_library name folder)
+function(zelvar_module name folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/src/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/src/${folder}/*.h)
