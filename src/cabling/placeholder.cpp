@@ -1,0 +1,1 @@
+// The cabling module's sources live here.

@@ -1,0 +1,1 @@
+// The export module's sources live here.

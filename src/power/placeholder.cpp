@@ -1,0 +1,1 @@
+// The power module's sources live here.
