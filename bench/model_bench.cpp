@@ -52,3 +52,13 @@ static void DepthConflictsFullRack(benchmark::State& state) {
         benchmark::DoNotOptimize(r.depthConflicts());
 }
 BENCHMARK(DepthConflictsFullRack)->Unit(benchmark::kMicrosecond);
+
+static void LinkProblemsLargeShowRack(benchmark::State& state) {
+    const Project p = bench::largeShow();
+    const Rack& r = p.racks[0];
+    for (auto _ : state)
+        for (const Cable& c : r.cables)
+            benchmark::DoNotOptimize(r.linkProblems(c));
+    state.counters["cables"] = double(r.cables.size());
+}
+BENCHMARK(LinkProblemsLargeShowRack)->Unit(benchmark::kMicrosecond);

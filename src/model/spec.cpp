@@ -8,25 +8,21 @@ namespace zr {
 
 namespace {
 
-// The texts of all capture groups of the first match (group 0 first, a group that took no part
-// gives an empty text), or nothing without a match.
-std::optional<QStringList> number(const QRegularExpression& re, const QString& text) {
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    QStringList groups;
-    for (int i = 0; i <= re.captureCount(); ++i)
-        groups.append(m.captured(i));
-    return groups;
-}
-
 QRegularExpression pattern(const char* p) {
     return QRegularExpression(QString::fromLatin1(p), QRegularExpression::CaseInsensitiveOption);
 }
 
-std::optional<double> readNumber(QString text) {
-    text.replace(QLatin1Char(','), QLatin1Char('.'));
+// A captured number, a comma read as a decimal point.
+std::optional<double> readNumber(QStringView text) {
     bool ok = false;
-    const double v = text.toDouble(&ok);
+    double v = 0;
+    if (text.contains(QLatin1Char(','))) {
+        QString copy = text.toString();
+        copy.replace(QLatin1Char(','), QLatin1Char('.'));
+        v = copy.toDouble(&ok);
+    } else {
+        v = text.toDouble(&ok);
+    }
     if (!ok) return std::nullopt;
     return v;
 }
@@ -41,22 +37,22 @@ std::optional<double> level(Signal signal, const std::optional<QString>& text) {
     case Signal::hdmi:
     case Signal::dp: {
         static const QRegularExpression re = pattern(R"((\d\.\d))");
-        const auto g = number(re, *text);
-        if (!g) return std::nullopt;
-        return readNumber(g->at(1));
+        const auto m = re.match(*text);
+        if (!m.hasMatch()) return std::nullopt;
+        return readNumber(m.capturedView(1));
     }
     case Signal::ethernet:
     case Signal::fiber: {
         static const QRegularExpression re = pattern(R"((?<![\d.])(\d+(?:[.,]\d)?)\s?(G|M)(?![A-Za-z]))");
-        const auto g = number(re, *text);
-        if (!g) return std::nullopt;
-        const auto v = readNumber(g->at(1));
+        const auto m = re.match(*text);
+        if (!m.hasMatch()) return std::nullopt;
+        const auto v = readNumber(m.capturedView(1));
         if (!v) return std::nullopt;
-        return g->at(2).compare(QLatin1String("g"), Qt::CaseInsensitive) == 0 ? *v : *v / 1000;
+        return m.capturedView(2).compare(QLatin1String("g"), Qt::CaseInsensitive) == 0 ? *v : *v / 1000;
     }
     case Signal::sdi: {
         static const QRegularExpression re = pattern(R"((?<![\d.])(\d+(?:[.,]\d)?)\s?G)");
-        if (const auto g = number(re, *text)) return readNumber(g->at(1));
+        if (const auto m = re.match(*text); m.hasMatch()) return readNumber(m.capturedView(1));
         if (text->contains(QLatin1String("HD"), Qt::CaseInsensitive)) return 1.5;
         if (text->contains(QLatin1String("SD"), Qt::CaseInsensitive)) return 0.27;
         return std::nullopt;
@@ -71,12 +67,12 @@ std::optional<QString> inferred(Signal signal, const QString& label, const QStri
     switch (signal) {
     case Signal::sdi: {
         static const QRegularExpression re = pattern(R"((?<![\d.])(12|6|3)G\b)");
-        if (const auto g = number(re, model)) return g->at(1) + QLatin1Char('G');
+        if (const auto m = re.match(model); m.hasMatch()) return m.captured(1) + QLatin1Char('G');
         return std::nullopt;
     }
     case Signal::hdmi: {
         static const QRegularExpression re = pattern(R"(HDMI\s?(\d\.\d))");
-        if (const auto g = number(re, model)) return g->at(1);
+        if (const auto m = re.match(model); m.hasMatch()) return m.captured(1);
         return std::nullopt;
     }
     case Signal::fiber:
