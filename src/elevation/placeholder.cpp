@@ -1,0 +1,1 @@
+// The elevation module's sources live here.
