@@ -263,16 +263,21 @@ private:
         return true;
     }
 
+    // Moves past plain ASCII text: up to a quote, a backslash, a control or a non-ASCII byte.
+    void skipPlain() {
+        while (m_p != m_end) {
+            const auto c = static_cast<unsigned char>(*m_p);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
+            ++m_p;
+        }
+    }
+
     bool string(std::uint32_t& begin, std::uint32_t& length) {
         ++m_p; // opening quote
         const char* first = m_p;
         // Most texts hold no escape: they are kept where they stand in the source, only checked.
         for (;;) {
-            while (m_p != m_end) {
-                const auto c = static_cast<unsigned char>(*m_p);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-                ++m_p;
-            }
+            skipPlain();
             if (m_p == m_end) return fail(ParseError::Kind::unexpectedEnd);
             const auto c = static_cast<unsigned char>(*m_p);
             if (c == '"') {
@@ -290,11 +295,7 @@ private:
         out.append(first, std::size_t(m_p - first));
         for (;;) {
             const char* run = m_p;
-            while (m_p != m_end) {
-                const auto c = static_cast<unsigned char>(*m_p);
-                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) break;
-                ++m_p;
-            }
+            skipPlain();
             out.append(run, std::size_t(m_p - run));
             if (m_p == m_end) return fail(ParseError::Kind::unexpectedEnd);
             const auto c = static_cast<unsigned char>(*m_p);
