@@ -19,3 +19,16 @@ foreach(size IN LISTS ZR_ICON_SIZES)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/zelvar-rack.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The manual, rendered from its HTML chapters next to the program, where it is looked for.
+file(GLOB zr_manual_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/manual/*)
+set(ZR_NOTICE ${CMAKE_CURRENT_BINARY_DIR}/Notice.pdf)
+add_custom_command(
+  OUTPUT ${ZR_NOTICE}
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+          $<TARGET_FILE:zelvar-notice> ${CMAKE_SOURCE_DIR}/resources/manual ${ZR_NOTICE}
+  DEPENDS zelvar-notice ${zr_manual_sources} ${zr_icon_files}
+  COMMENT "Notice de Zelvar - Rack (PDF)"
+  VERBATIM)
+add_custom_target(zelvar_notice ALL DEPENDS ${ZR_NOTICE})
+install(FILES ${ZR_NOTICE} DESTINATION ${CMAKE_INSTALL_DATADIR}/zelvar-rack)
