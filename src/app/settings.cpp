@@ -255,6 +255,19 @@ std::optional<ColorScheme> AppSettings::scheme() const {
     return std::nullopt;
 }
 
+std::optional<QImage> AppSettings::shownClientLogo() const {
+    return useClientLogo() ? clientLogo() : std::nullopt;
+}
+
+std::optional<QImage> AppSettings::shownCompanyLogo(bool lightBackground) const {
+    if (!useCompanyLogo()) return std::nullopt;
+    if (companyLogo()) return companyLogo(); // a chosen logo is never replaced
+    if (lightBackground) {
+        if (auto variant = defaultCompanyLogoOnLight()) return variant;
+    }
+    return defaultCompanyLogo();
+}
+
 std::optional<QImage> AppSettings::shownCaseLogo() const {
     if (!useCaseLogo()) return std::nullopt;
     if (caseLogo()) return caseLogo();

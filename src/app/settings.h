@@ -71,6 +71,12 @@ public:
     std::optional<ColorScheme> scheme() const;
     // The accent as a colour.
     QColor accent() const { return colorFromHex(accentHex()); }
+    // The client logo where logos are shown: none when turned off or not chosen. (Without it, the
+    // sidebar shows `company()` as text when that is not empty.)
+    std::optional<QImage> shownClientLogo() const;
+    // The provider logo where logos are shown: the chosen one, else the built-in one (its variant
+    // for light backgrounds on a light background, when it exists); none when turned off.
+    std::optional<QImage> shownCompanyLogo(bool lightBackground) const;
     // The picture for the sides of the flight cases: the case logo, else the provider logo, else
     // the built-in logo; nothing when the case logo is turned off.
     std::optional<QImage> shownCaseLogo() const;

@@ -279,7 +279,7 @@ SettingsWindow::SettingsWindow(QWidget* parent) : SettingsWindow(AppSettings::sh
 SettingsWindow::SettingsWindow(AppSettings& settings, QWidget* parent)
     : QWidget(parent), m_settings(settings), m_tabs(new QTabWidget(this)),
       m_backups(new BackupSettings(settings.store(), m_tabs)) {
-    setWindowTitle(QStringLiteral("Réglages"));
+    setWindowTitle(QStringLiteral("Préférences"));
     setFixedSize(kWidth, kHeight);
     m_chooseLogo = [this](Slot slot) { m_settings.chooseLogo(slot, this); };
 

@@ -1,4 +1,10 @@
 #include "app/foldpanel.h"
+#include "app/panel.h"
+#include "app/sidebartabbar.h"
+#include "app/theme.h"
+
+#include <QDir>
+#include <QVBoxLayout>
 
 #include <QLabel>
 #include <QSettings>
@@ -84,6 +90,37 @@ TEST_F(FoldPanelTest, AStoredValueThatIsNoBooleanGivesTheDefault) {
     store.setValue("zlrFold.audit", QStringList{"a", "b"});
     EXPECT_TRUE(states.folded("blanks"));
     EXPECT_FALSE(states.folded("audit"));
+}
+
+} // namespace
+
+namespace {
+
+// The side-panel pieces together, in both schemes, for a person to look at.
+TEST_F(FoldPanelTest, Screenshot) {
+    QDir().mkpath(ZR_TEST_OUTPUT);
+    for (auto scheme : {zr::ColorScheme::dark, zr::ColorScheme::light}) {
+        QWidget sidebar;
+        sidebar.setPalette(zr::Theme::palette(scheme));
+        sidebar.setAutoFillBackground(true);
+        auto* column = new QVBoxLayout(&sidebar);
+        auto* bar = new zr::SidebarTabBar(&sidebar);
+        bar->setSelection(zr::SideTab::rack);
+        column->addWidget(bar);
+        auto* open = new zr::FoldPanel("Départs", "bolt", zr::Theme::orange(), "power", &sidebar, &states);
+        open->setContent(new zr::Panel(new QLabel("2 départs · 16 A")));
+        column->addWidget(open);
+        auto* folded = new zr::FoldPanel("Obturateurs", "square.grid.3x3", zr::Theme::green(), "blanks",
+                                         &sidebar, &states);
+        folded->setContent(new QLabel("caché"));
+        column->addWidget(folded);
+        column->addStretch(1);
+        sidebar.resize(320, 300);
+        sidebar.show();
+        const QString name = scheme == zr::ColorScheme::dark ? "sidepanel-dark.png" : "sidepanel-light.png";
+        EXPECT_TRUE(sidebar.grab().save(QDir(ZR_TEST_OUTPUT).filePath(name)));
+        EXPECT_TRUE(folded->content()->isHidden());
+    }
 }
 
 } // namespace

@@ -285,6 +285,30 @@ TEST_F(SettingsTest, AnUnreadableLogoFileLoadsAsNoLogo) {
     EXPECT_FALSE(s.companyLogo());
 }
 
+TEST_F(SettingsTest, ShownLogosFollowTheirFlagsAndTheBackground) {
+    AppSettings s(&store, support);
+    const QImage builtIn = *AppSettings::defaultCompanyLogo();
+    const QImage onLight = *AppSettings::defaultCompanyLogoOnLight();
+    ASSERT_NE(builtIn, onLight);
+    EXPECT_EQ(*s.shownCompanyLogo(false), builtIn);
+    EXPECT_EQ(*s.shownCompanyLogo(true), onLight);
+    EXPECT_FALSE(s.shownClientLogo()); // none chosen, though the flag is on
+
+    ASSERT_TRUE(s.setLogoFromFile(Slot::company, imageFile("company.png", Qt::white)));
+    ASSERT_TRUE(s.setLogoFromFile(Slot::client, imageFile("client.png", Qt::blue)));
+    // a chosen provider logo is shown unchanged on both backgrounds, white as it is
+    EXPECT_EQ(s.shownCompanyLogo(true)->pixelColor(1, 1), QColor(Qt::white));
+    EXPECT_EQ(s.shownCompanyLogo(false)->pixelColor(1, 1), QColor(Qt::white));
+    EXPECT_EQ(s.shownClientLogo()->pixelColor(1, 1), QColor(Qt::blue));
+
+    s.setUseCompanyLogo(false);
+    s.setUseClientLogo(false);
+    EXPECT_FALSE(s.shownCompanyLogo(false));
+    EXPECT_FALSE(s.shownClientLogo());
+    // the case sides do not follow the provider flag
+    EXPECT_EQ(s.shownCaseLogo()->pixelColor(1, 1), QColor(Qt::white));
+}
+
 TEST_F(SettingsTest, RemovingALogoKeepsTheFlagAndTheCaseSidesFallBack) {
     AppSettings s(&store, support);
     ASSERT_TRUE(s.setLogoFromFile(Slot::company, imageFile("company.png", Qt::green)));
