@@ -104,7 +104,8 @@ TEST(LibraryFilter, EveryWordIsFoundIgnoringCaseAndAccents) {
         SCOPED_TRACE(label(category).toStdString());
         const LibraryFilter f = searching(label(category));
         for (const DeviceSpec& s : all) {
-            if (s.category == category) EXPECT_TRUE(f.keeps(s, {})) << s.id.toStdString();
+            if (s.category != category) continue;
+            EXPECT_TRUE(f.keeps(s, {})) << s.id.toStdString();
         }
     }
 }
