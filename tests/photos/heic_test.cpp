@@ -8,6 +8,12 @@
 
 using namespace zr;
 
+// x265 (the encoder the tests write HEIC files with) keeps a little memory per encoder for good;
+// the leak checker of sanitizer builds is told so here.
+extern "C" __attribute__((used, visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libx265.so\n";
+}
+
 namespace {
 
 class HeicRead : public ::testing::Test {
