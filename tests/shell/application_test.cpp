@@ -5,6 +5,7 @@
 #include "shell_fixture.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -173,6 +174,9 @@ TEST_F(ApplicationTest, ScreenshotsOfTheWindowAndItsMenus) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(menu->isVisible());
         menu->grab().save(out.filePath(QStringLiteral("menu-%1.png").arg(QLatin1String(name))));
+        // The whole screen too, with the menu open over the window (under X, what a person sees).
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            out.filePath(QStringLiteral("screen-menu-%1.png").arg(QLatin1String(name))));
         menu->hide();
     }
 }
