@@ -1,6 +1,7 @@
 #include "power/heat.h"
 
 #include "model/numbers.h"
+#include "power/findings.h"
 #include "power/text.h"
 
 #include <algorithm>
@@ -72,8 +73,7 @@ QList<Finding> thermalFindings(const Rack& rack) {
         const QString bay =
             rack.bays < 2 ? QStringLiteral("Le rack") : QStringLiteral("Baie ") + QString::number(h.bay + 1);
         const QString flow = QString::number(airFlow(w));
-        Finding f;
-        f.level = Finding::Level::warning;
+        Finding f = power::makeFinding(Finding::Level::warning, {}, {});
         if (h.vented) {
             if (w < kVentedBayWatts) continue;
             f.title = QStringLiteral("Ventilation à vérifier");
@@ -94,15 +94,12 @@ QList<Finding> thermalFindings(const Rack& rack) {
         out.append(f);
     }
     for (const HotPair& p : hotNeighbours(rack)) {
-        Finding f;
-        f.level = Finding::Level::warning;
-        f.title = QStringLiteral("Appareils chauds collés");
-        f.detail = p.lower.name + QStringLiteral(" (") + wholeText(p.lower.spec.powerW) +
-                   QStringLiteral(" W) et ") + p.upper.name + QStringLiteral(" (") +
-                   wholeText(p.upper.spec.powerW) +
-                   QStringLiteral(" W) sans U vide entre eux : laisser 1U, ou un panneau ventilé.");
-        f.device = p.upper.id;
-        out.append(f);
+        out.append(power::makeFinding(
+            Finding::Level::warning, QStringLiteral("Appareils chauds collés"),
+            p.lower.name + QStringLiteral(" (") + wholeText(p.lower.spec.powerW) + QStringLiteral(" W) et ") +
+                p.upper.name + QStringLiteral(" (") + wholeText(p.upper.spec.powerW) +
+                QStringLiteral(" W) sans U vide entre eux : laisser 1U, ou un panneau ventilé."),
+            p.upper.id));
     }
     return out;
 }
