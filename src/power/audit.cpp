@@ -121,8 +121,8 @@ QList<Finding> audit(const Rack& rack) {
     for (const Device& d : rack.devices)
         if (tooDeep.contains(d.id))
             out.append(finding(Level::error, QStringLiteral("Trop profond"),
-                               d.name + QStringLiteral(" : ") + wholeText(d.spec.depthMM) +
-                                   QStringLiteral(" mm pour un rack de ") + wholeText(rack.depthMM) +
+                               d.name + QStringLiteral(" : ") + power::wholeText(d.spec.depthMM) +
+                                   QStringLiteral(" mm pour un rack de ") + power::wholeText(rack.depthMM) +
                                    QStringLiteral(" mm"),
                                d.id));
 
@@ -134,8 +134,8 @@ QList<Finding> audit(const Rack& rack) {
     // 3. Overloaded circuits.
     for (const Circuit& k : overloaded(rack))
         out.append(finding(Level::error, QStringLiteral("Départ en surcharge"),
-                           k.name + QStringLiteral(" : ") + wholeText(watts(rack, k)) +
-                               QStringLiteral(" W pour ") + wholeText(k.amps * kMainsVolts) +
+                           k.name + QStringLiteral(" : ") + power::wholeText(watts(rack, k)) +
+                               QStringLiteral(" W pour ") + power::wholeText(k.amps * kMainsVolts) +
                                QStringLiteral(" W")));
 
     // 4. Power inputs on no cable.
@@ -173,7 +173,7 @@ QList<Finding> audit(const Rack& rack) {
     for (const Device* d : drawing)
         if (d->spec.powerW > 0 && !d->spec.isChecked(Measure::power))
             out.append(finding(Level::info, QStringLiteral("Puissance estimée"),
-                               d->name + QStringLiteral(" : ") + wholeText(d->spec.powerW) +
+                               d->name + QStringLiteral(" : ") + power::wholeText(d->spec.powerW) +
                                    QStringLiteral(" W, à vérifier sur la fiche"),
                                d->id));
 

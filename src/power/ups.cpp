@@ -178,12 +178,13 @@ QList<Finding> upsFindings(const Rack& rack) {
         }
         if (r > 0 && l / r > 1) {
             add(s, Finding::Level::error, QStringLiteral("Onduleur en surcharge"),
-                name + QStringLiteral(" : ") + wholeText(l) + QStringLiteral(" W pour environ ") +
-                    wholeText(r) + QStringLiteral(" W (") + wholeText(s.va) + QStringLiteral(" VA)"));
+                name + QStringLiteral(" : ") + power::wholeText(l) + QStringLiteral(" W pour environ ") +
+                    power::wholeText(r) + QStringLiteral(" W (") + power::wholeText(s.va) +
+                    QStringLiteral(" VA)"));
         } else if (r > 0 && l / r > kNearlyFullRatio) {
             add(s, Finding::Level::warning, QStringLiteral("Onduleur presque plein"),
-                name + QStringLiteral(" : ") + wholeText(l) + QStringLiteral(" W sur environ ") +
-                    wholeText(r) + QStringLiteral(" W, soit ") + wholeText(l / r * 100) +
+                name + QStringLiteral(" : ") + power::wholeText(l) + QStringLiteral(" W sur environ ") +
+                    power::wholeText(r) + QStringLiteral(" W, soit ") + power::wholeText(l / r * 100) +
                     QStringLiteral(" %"));
         }
         const std::optional<double> minutes = s.minutes();
