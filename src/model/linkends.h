@@ -5,6 +5,7 @@
 
 #include "model/model.h"
 
+#include <functional>
 #include <optional>
 
 namespace zr::detail {
@@ -23,7 +24,8 @@ struct LinkEnd {
 std::optional<std::pair<LinkEnd, LinkEnd>> linkEnds(const Rack& rack, const Cable& cable);
 
 // The picture-format findings of a cable whose ends are resolved.
+// `ends` names the two ends; it is called only when a finding is made.
 QList<LinkProblem> formatFindings(const Cable& cable, const LinkEnd& from, const LinkEnd& to,
-                                  const QString& ends);
+                                  const std::function<const QString&()>& ends);
 
 } // namespace zr::detail

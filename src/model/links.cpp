@@ -83,15 +83,21 @@ QList<Rack::LinkProblem> Rack::linkProblems(const Cable& cable) const {
     const Port& a = from.port;
     const Port& b = to.port;
 
-    const QString ends = from.device->name + QStringLiteral(" (") + a.name + QStringLiteral(") → ") +
-                         to.device->name + QStringLiteral(" (") + b.name + QLatin1Char(')');
+    // The two ends named, built only when a finding needs them: most cables have none.
+    std::optional<QString> endsText;
+    const auto ends = [&]() -> const QString& {
+        if (!endsText)
+            endsText = from.device->name + QStringLiteral(" (") + a.name + QStringLiteral(") → ") +
+                       to.device->name + QStringLiteral(" (") + b.name + QLatin1Char(')');
+        return *endsText;
+    };
     QList<LinkProblem> out;
 
     const std::optional<double>& la = from.level;
     const std::optional<double>& lb = to.level;
     if (la && lb && *la != *lb)
         out.append({Finding::Level::warning, QStringLiteral("Liaison limitée"),
-                    ends + QStringLiteral(" : ") + Rate::name(a.signal, *la) + QStringLiteral(" vers ") +
+                    ends() + QStringLiteral(" : ") + Rate::name(a.signal, *la) + QStringLiteral(" vers ") +
                         Rate::name(a.signal, *lb) + QStringLiteral(", la liaison se limite à ") +
                         Rate::name(a.signal, std::min(*la, *lb))});
 
@@ -107,7 +113,7 @@ QList<Rack::LinkProblem> Rack::linkProblems(const Cable& cable) const {
         const double length = cable.length ? *cable.length : lengthBetween(*this, *from.device, *to.device);
         const QString suffix = cable.length ? QString() : QStringLiteral(" (longueur estimée)");
         auto measured = [&] {
-            return ends + QStringLiteral(" : ") + fr(length) + QStringLiteral(" m") + suffix;
+            return ends() + QStringLiteral(" : ") + fr(length) + QStringLiteral(" m") + suffix;
         };
         if (length > limit->limit)
             out.append({Finding::Level::error, QStringLiteral("Câble trop long"),
