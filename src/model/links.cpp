@@ -1,0 +1,126 @@
+#include "model/linkends.h"
+#include "model/model.h"
+#include "model/numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace zr {
+
+namespace {
+
+// How far a signal carries at a given rate: beyond limit the cable is refused, beyond warning it
+// gets a piece of advice.
+struct LengthLimit {
+    double limit = 0;
+    double warning = 0;
+    QString advice;
+};
+
+std::optional<LengthLimit> lengthLimit(Signal signal, std::optional<double> m, const Port& a, const Port& b) {
+    switch (signal) {
+    case Signal::sdi: {
+        const double limit = !m ? 100 : *m >= 12 ? 70 : *m >= 6 ? 100 : 120;
+        return LengthLimit{limit, 0.8 * limit,
+                           QStringLiteral("Proche de la limite du coaxial pour ce débit")};
+    }
+    case Signal::hdmi:
+        return LengthLimit{15, m && *m >= 2 ? 5.0 : 10.0,
+                           QStringLiteral("Au-delà, prévoir un câble actif ou une fibre HDMI")};
+    case Signal::dp:
+        return LengthLimit{10, 3, QStringLiteral("Au-delà, prévoir un câble actif ou une fibre DisplayPort")};
+    case Signal::ethernet:
+        return LengthLimit{100, m && *m >= 10 ? 55.0 : 90.0,
+                           QStringLiteral("Un câble Cat 6A est nécessaire pour 10 G au-delà de 55 m")};
+    case Signal::usb: {
+        const QLatin1String thunderbolt("Thunderbolt");
+        if (a.name.contains(thunderbolt, Qt::CaseInsensitive) ||
+            b.name.contains(thunderbolt, Qt::CaseInsensitive))
+            return LengthLimit{
+                3, 0.8, QStringLiteral("Un câble Thunderbolt passif tient 0,8 m ; au-delà, un câble actif")};
+        return LengthLimit{5, 3, QStringLiteral("Au-delà, prévoir une rallonge active")};
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+double lengthBetween(const Rack& rack, const Device& a, const Device& b) {
+    const double vertical = double(std::abs(a.start() - b.start())) * 0.04445 / 3;
+    const double across = double(std::abs(qint64(a.bay) - qint64(b.bay))) * 0.6;
+    const double through = a.rear == b.rear ? 0.0 : std::max(rack.depthOf(a.bay), rack.depthOf(b.bay)) / 1000;
+    const double raw = ((vertical + across) + through) + 0.6;
+    return std::max(double(ceiledInteger(raw * 2)) / 2, 0.5);
+}
+
+} // namespace
+
+std::optional<std::pair<detail::LinkEnd, detail::LinkEnd>> detail::linkEnds(const Rack& rack,
+                                                                            const Cable& cable) {
+    const Device* da = rack.device(cable.from.device);
+    const Device* db = rack.device(cable.to.device);
+    if (!da || !db) return std::nullopt;
+    std::optional<Port> a = portOf(da->spec, cable.from.port);
+    std::optional<Port> b = portOf(db->spec, cable.to.port);
+    if (!a || !b) return std::nullopt;
+    const std::optional<double> la = Rate::level(a->signal, a->rate);
+    const std::optional<double> lb = Rate::level(b->signal, b->rate);
+    return std::pair{LinkEnd{da, std::move(*a), la}, LinkEnd{db, std::move(*b), lb}};
+}
+
+double Rack::estimatedLength(const Cable& cable) const {
+    const Device* a = device(cable.from.device);
+    const Device* b = device(cable.to.device);
+    if (!a || !b) return 0;
+    return lengthBetween(*this, *a, *b);
+}
+
+QList<Rack::LinkProblem> Rack::linkProblems(const Cable& cable) const {
+    const auto resolved = detail::linkEnds(*this, cable);
+    if (!resolved) return {};
+    const auto& [from, to] = *resolved;
+    const Port& a = from.port;
+    const Port& b = to.port;
+
+    const QString ends = from.device->name + QStringLiteral(" (") + a.name + QStringLiteral(") → ") +
+                         to.device->name + QStringLiteral(" (") + b.name + QLatin1Char(')');
+    QList<LinkProblem> out;
+
+    const std::optional<double>& la = from.level;
+    const std::optional<double>& lb = to.level;
+    if (la && lb && *la != *lb)
+        out.append({Finding::Level::warning, QStringLiteral("Liaison limitée"),
+                    ends + QStringLiteral(" : ") + Rate::name(a.signal, *la) + QStringLiteral(" vers ") +
+                        Rate::name(a.signal, *lb) + QStringLiteral(", la liaison se limite à ") +
+                        Rate::name(a.signal, std::min(*la, *lb))});
+
+    std::optional<double> m;
+    if (la && lb)
+        m = std::min(*la, *lb);
+    else if (la)
+        m = la;
+    else
+        m = lb;
+
+    if (const auto limit = lengthLimit(a.signal, m, a, b)) {
+        const double length = cable.length ? *cable.length : lengthBetween(*this, *from.device, *to.device);
+        const QString suffix = cable.length ? QString() : QStringLiteral(" (longueur estimée)");
+        auto measured = [&] {
+            return ends + QStringLiteral(" : ") + fr(length) + QStringLiteral(" m") + suffix;
+        };
+        if (length > limit->limit)
+            out.append({Finding::Level::error, QStringLiteral("Câble trop long"),
+                        measured() + QStringLiteral(", ") + label(a.signal) +
+                            QStringLiteral(" ne passe pas au-delà de ") + fr(limit->limit) +
+                            QStringLiteral(" m")});
+        else if (length > limit->warning)
+            out.append({Finding::Level::warning, QStringLiteral("Câble long"),
+                        measured() + QStringLiteral(". ") + limit->advice});
+    }
+
+    out.append(detail::formatFindings(cable, from, to, ends));
+    return out;
+}
+
+} // namespace zr
