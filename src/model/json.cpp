@@ -683,7 +683,7 @@ void Document::writeNode(std::string& out, std::uint32_t node, bool indented, in
         first = false;
         if (indented) {
             out.push_back('\n');
-            out.append(std::size_t(depth + 1) * 4, ' ');
+            out.append(std::size_t(depth + 1) * 2, ' ');
         }
         if (isObject) {
             writeString(out, bytes(c->keyBegin, c->keyLength));
@@ -693,7 +693,7 @@ void Document::writeNode(std::string& out, std::uint32_t node, bool indented, in
     }
     if (indented) {
         out.push_back('\n');
-        out.append(std::size_t(depth) * 4, ' ');
+        out.append(std::size_t(depth) * 2, ' ');
     }
     out.push_back(isObject ? '}' : ']');
     scratch[std::size_t(depth)] = std::move(items);
