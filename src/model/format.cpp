@@ -96,7 +96,7 @@ std::optional<std::pair<QString, VideoFormat>> VideoFormat::capacity(Signal sign
 
 QList<Rack::LinkProblem> detail::formatFindings(const Cable& cable, const LinkEnd& from, const LinkEnd& to,
                                                 const std::function<const QString&()>& ends) {
-    if (!cable.format || !carriesPictures(from.port.signal)) return {};
+    if (!cable.format || !carriesPictures(from.signal())) return {};
     const QString text = trimmedBlanks(*cable.format);
     if (text.isEmpty()) return {};
 
@@ -108,7 +108,7 @@ QList<Rack::LinkProblem> detail::formatFindings(const Cable& cable, const LinkEn
 
     QList<LinkProblem> out;
     const double wanted = f->pixelRate();
-    const Signal signal = from.port.signal;
+    const Signal signal = from.signal();
     std::optional<double> m;
     if (from.level && to.level)
         m = std::min(*from.level, *to.level);

@@ -10,14 +10,27 @@
 
 namespace zr::detail {
 
+// A port's name and rate as allPorts gives them.
+QString portName(const PortGroup& group, int index);
+std::optional<QString> portRate(const PortGroup& group, const DeviceSpec& spec);
+
 // The port with that identifier among spec.allPorts(), built without expanding the others.
 std::optional<Port> portOf(const DeviceSpec& spec, const QString& id);
 
-// One resolved end of a cable: its device, its port and the port's rate level.
+// The group and the index within it of the port "group.index", in the canonical form allPorts
+// writes; nothing for any other text.
+std::optional<std::pair<const PortGroup*, int>> groupOf(const DeviceSpec& spec, const QString& id);
+
+// One resolved end of a cable: its device, its port's group and index, and the port's rate level.
+// The port's name is only built when a finding quotes it.
 struct LinkEnd {
     const Device* device = nullptr;
-    Port port;
+    const PortGroup* group = nullptr;
+    int index = 0;
     std::optional<double> level;
+
+    Signal signal() const { return group->signal; }
+    QString name() const;
 };
 
 // Both ends of a cable when its two devices and ports exist.

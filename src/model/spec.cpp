@@ -49,14 +49,25 @@ private:
     QHash<Key, Value> m_table;
 };
 
+// Keys of the remembered answers: copies of the texts share their data, so making one allocates nothing.
+struct RateKey {
+    int signal;
+    QString first;
+    QString second;
+    friend bool operator==(const RateKey&, const RateKey&) = default;
+};
+size_t qHash(const RateKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.signal, k.first, k.second);
+}
+
 namespace Rate {
 
 static std::optional<double> computeLevel(Signal signal, const QString* text);
 
 std::optional<double> level(Signal signal, const std::optional<QString>& text) {
     if (!text || text->isEmpty()) return std::nullopt;
-    thread_local Memo<QString, std::optional<double>> memo;
-    return memo.get(QChar(0x41 + int(signal)) + *text, [&] { return computeLevel(signal, &*text); });
+    thread_local Memo<RateKey, std::optional<double>> memo;
+    return memo.get(RateKey{int(signal), *text, QString()}, [&] { return computeLevel(signal, &*text); });
 }
 
 static std::optional<double> computeLevel(Signal signal, const QString* text) {
@@ -92,9 +103,9 @@ static std::optional<double> computeLevel(Signal signal, const QString* text) {
 static std::optional<QString> computeInferred(Signal signal, const QString& label, const QString& model);
 
 std::optional<QString> inferred(Signal signal, const QString& label, const QString& model) {
-    thread_local Memo<QString, std::optional<QString>> memo;
-    const QString key = QChar(0x41 + int(signal)) + label + QChar(0) + model; // labels hold no NUL
-    return memo.get(key, [&] { return computeInferred(signal, label, model); });
+    thread_local Memo<RateKey, std::optional<QString>> memo;
+    return memo.get(RateKey{int(signal), label, model},
+                    [&] { return computeInferred(signal, label, model); });
 }
 
 static std::optional<QString> computeInferred(Signal signal, const QString& label, const QString& model) {
