@@ -85,7 +85,8 @@ double Rack::estimatedLength(const Cable& cable) const {
 QList<Rack::LinkProblem> Rack::linkProblems(const Cable& cable) const {
     const auto resolved = detail::linkEnds(*this, cable);
     if (!resolved) return {};
-    const auto& [from, to] = *resolved;
+    const detail::LinkEnd& from = resolved->first;
+    const detail::LinkEnd& to = resolved->second;
     const Signal signal = from.signal();
 
     // The two ends named, built only when a finding needs them: most cables have none.
