@@ -170,7 +170,9 @@ NetworkView::NetworkView(const Rack& rack, RackEdit edit, QSettings* store, QWid
         t->setFixedWidth(width);
         titles->addWidget(t);
     }
-    titles->addSpacing(20);
+    auto* markPlace = new QWidget(page);
+    markPlace->setFixedSize(20, 1);
+    titles->addWidget(markPlace);
     column->addLayout(titles);
 
     m_empty = new QLabel(QStringLiteral("Aucun appareil réseau dans ce rack."), page);
