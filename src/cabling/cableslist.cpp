@@ -149,7 +149,11 @@ public:
             if (!m_length->isModified()) return;
             m_length->setModified(false);
             const auto v = readLength(m_length->text(), QLocale());
-            if (!v) return;
+            if (!v) {
+                // Not a number: the field goes back to the length the cable has.
+                showText(m_length, m_lengthShown);
+                return;
+            }
             const double metres = *v;
             m_view->changeCable(m_id, [metres](Cable& c) { c.length = metres; });
         });
@@ -175,8 +179,8 @@ public:
         m_to->display(endLabel(rack, cable.to));
 
         // A length being typed is left alone until it is confirmed.
-        if (!(m_length->hasFocus() && m_length->isModified()))
-            showText(m_length, lengthText(shownLength(rack, cable), QLocale()));
+        m_lengthShown = lengthText(shownLength(rack, cable), QLocale());
+        if (!(m_length->hasFocus() && m_length->isModified())) showText(m_length, m_lengthShown);
         const bool video = rack.isVideo(cable);
         static_cast<QStackedLayout*>(m_formatPlace->layout())->setCurrentIndex(video ? 0 : 1);
         showText(m_format, cable.format.value_or(QString()));
@@ -203,6 +207,7 @@ private:
     EndBox* m_from;
     EndBox* m_to;
     QLineEdit* m_length;
+    QString m_lengthShown;
     QWidget* m_formatPlace;
     QLineEdit* m_format;
     QLineEdit* m_note;

@@ -147,6 +147,7 @@ TEST_F(CablesFixture, LengthAndFormatEditsRaiseLinkProblems) {
     QTest::keyClick(length, Qt::Key_Return);
     EXPECT_TRUE(steps.isEmpty());
     EXPECT_EQ(cableOf(Signal::hdmi).length, std::nullopt);
+    EXPECT_EQ(length->text(), lengthText(rack.estimatedLength(cableOf(Signal::hdmi)), QLocale()));
 
     length->selectAll();
     QTest::keyClicks(length, "20,5");
