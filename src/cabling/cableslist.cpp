@@ -332,7 +332,7 @@ QWidget* CablesView::rowOf(const QUuid& cable) const {
     return m_byId.value(cable, nullptr);
 }
 
-QString CablesView::summaryText() const {
+QString CablesView::summary() const {
     return m_summary->text();
 }
 

@@ -33,7 +33,7 @@ public:
 
     // The row of a cable, by identifier; null when the rack has no such cable.
     QWidget* rowOf(const QUuid& cable) const;
-    QString summaryText() const;
+    QString summary() const;
 
 private:
     friend class CableRow;

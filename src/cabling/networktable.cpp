@@ -146,10 +146,10 @@ NetworkView::NetworkView(const Rack& rack, RackEdit edit, QSettings* store, QWid
     m_base->setText(m_store->value(baseKey(), defaultBase()).toString());
     m_assign = new QPushButton(QStringLiteral("Attribuer aux appareils sans adresse"), page);
     m_assign->setObjectName(QStringLiteral("assign"));
-    m_assign->setEnabled(isValidAddress(m_base->text()));
+    m_assign->setEnabled(isValid(m_base->text()));
     connect(m_base, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_store->setValue(baseKey(), text);
-        m_assign->setEnabled(isValidAddress(text));
+        m_assign->setEnabled(isValid(text));
     });
     connect(m_assign, &QPushButton::clicked, this, &NetworkView::assign);
     first->addWidget(m_base);
@@ -190,6 +190,14 @@ NetworkView::NetworkView(const Rack& rack, RackEdit edit, QSettings* store, QWid
 }
 
 NetworkView::~NetworkView() = default;
+
+bool NetworkView::isValid(const QString& text) {
+    return isValidAddress(text);
+}
+
+QList<Device> NetworkView::devices() const {
+    return networkDevices(m_rack);
+}
 
 QString NetworkView::base() const {
     return m_base->text();

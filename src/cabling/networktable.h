@@ -38,6 +38,10 @@ public:
     // Gives the listed devices without address the next free addresses from the first address.
     void assign();
 
+    // The address rule and the listed devices, in table order.
+    static bool isValid(const QString& text);
+    QList<Device> devices() const;
+
     QString base() const;
     QWidget* rowOf(const QUuid& device) const;
 

@@ -109,7 +109,7 @@ TEST_F(CablesFixture, EmptyRackShowsOnlyTheHint) {
 TEST_F(CablesFixture, RowsFollowTheRackOrderWithSummaryAndEnds) {
     build();
     view->show();
-    EXPECT_EQ(view->summaryText(), QStringLiteral("2 SDI · 1 HDMI · 1 RJ45 · 1 Secteur"));
+    EXPECT_EQ(view->summary(), QStringLiteral("2 SDI · 1 HDMI · 1 RJ45 · 1 Secteur"));
     QWidget* first = row(rack.cables[0]);
     ASSERT_TRUE(first);
     QStringList texts;

@@ -72,6 +72,8 @@ TEST_F(NetworkFixture, ListsNetworkDevicesInBayThenHeightOrder) {
     build(&store);
     EXPECT_FALSE(view->findChild<QLabel*>("empty")->isVisible());
     EXPECT_EQ(view->rowOf(rack.devices[1].id), nullptr); // the CCU has no two-way Ethernet port
+    ASSERT_EQ(view->devices().size(), 3);
+    EXPECT_EQ(view->devices().front().name, "Serveur");
     const int serveur = view->rowOf(rack.devices[3].id)->y();
     const int sw = view->rowOf(rack.devices[2].id)->y();
     const int recorder = view->rowOf(rack.devices[0].id)->y();
