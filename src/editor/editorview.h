@@ -3,6 +3,7 @@
 // The project window's content. For now it lists the project's racks; it shows the newer-format
 // warning once, when it first comes on screen.
 
+#include "app/sidetab.h"
 #include "editor/tab.h"
 
 #include <QWidget>
@@ -14,8 +15,6 @@ class QUndoStack;
 namespace zr {
 
 class RackDocument;
-// The sidebar tabs; the application passes the first one, the library.
-enum class SideTab;
 
 class EditorView : public QWidget {
     Q_OBJECT

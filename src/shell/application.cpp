@@ -1,5 +1,8 @@
 #include "shell/application.h"
 
+#include "app/settings.h"
+#include "app/templates.h"
+#include "cabling/builtintemplates.h"
 #include "shell/documentwindow.h"
 #include "shell/selftest_entry.h"
 
@@ -38,6 +41,10 @@ ZelvarRackApp::ZelvarRackApp() {
     if (m_qtTexts.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&m_qtTexts);
+    // The settings exist from the start, and the program's folder with them.
+    AppSettings::shared();
+    // The template store sits below the catalogue and the cabling rules that build its built-ins.
+    TemplateStore::setSharedBuiltins(&builtinTemplates);
     m_documents = std::make_unique<DocumentController>();
 }
 

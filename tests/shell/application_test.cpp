@@ -5,6 +5,8 @@
 #include "shell_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
@@ -110,6 +112,13 @@ TEST_F(ApplicationTest, WithoutFilesANewProjectWindowOpensWithTheFrenchMenus) {
     }
 }
 
+TEST_F(ApplicationTest, StartUpSetsTheProgramIcon) {
+    auto app = startApp();
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+}
+
 TEST_F(ApplicationTest, AFileThatCannotBeReadOpensNothingAndIsLeftAlone) {
     const QByteArray bytes = R"({"racks": [{"name": "incomplet"}]})";
     const QString bad = write(QStringLiteral("abîmé.zlrack"), bytes);
@@ -173,6 +182,9 @@ TEST_F(ApplicationTest, ScreenshotsOfTheWindowAndItsMenus) {
         QCoreApplication::processEvents();
         EXPECT_TRUE(menu->isVisible());
         menu->grab().save(out.filePath(QStringLiteral("menu-%1.png").arg(QLatin1String(name))));
+        // The whole screen too, with the menu open over the window (under X, what a person sees).
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            out.filePath(QStringLiteral("screen-menu-%1.png").arg(QLatin1String(name))));
         menu->hide();
     }
 }
