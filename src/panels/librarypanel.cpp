@@ -403,6 +403,7 @@ void LibraryPanel::refresh() {
     while (QLayoutItem* item = m_dynLayout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
+            w->setParent(nullptr); // out of the lists at once, gone at the next turn of the loop
             w->deleteLater();
         }
         delete item;
