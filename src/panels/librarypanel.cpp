@@ -428,6 +428,8 @@ void LibraryPanel::refresh() {
     m_empty = captionLabel(QStringLiteral("Aucun matériel trouvé."), m_dynamic, TextStyle::body);
     m_empty->setVisible(shown.isEmpty());
     m_dynLayout->addWidget(m_empty);
+    for (int i = 0; i < m_dynLayout->count(); ++i)
+        if (QWidget* w = m_dynLayout->itemAt(i)->widget(); w && w != m_empty) w->setVisible(true);
     setUpdatesEnabled(true);
 }
 
