@@ -4,6 +4,7 @@
 #include "app/symbols.h"
 #include "app/theme.h"
 #include "panels/inspectorrules.h"
+#include "panels/replacesheet.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -261,7 +262,16 @@ void InspectorPanel::build() {
         if (const Device* d = shown(); d && onPhotos) onPhotos(d->spec);
     });
     connect(replace, &QPushButton::clicked, this, [this] {
-        if (const Device* d = shown(); d && onReplace) onReplace(*d);
+        const Device* d = shown();
+        if (!d) return;
+        if (onReplace) return onReplace(*d);
+        if (!library) return;
+        ReplaceSheet sheet(
+            *d, *library, [this](const DeviceSpec& p) { m_pending = p; }, this);
+        sheet.exec();
+        // The sheet is closed before the outcome is told.
+        if (const std::optional<DeviceSpec> chosen = std::exchange(m_pending, std::nullopt))
+            replaceWith(*chosen);
     });
     connect(duplicate, &QPushButton::clicked, this, [this] {
         if (onDuplicate) onDuplicate();

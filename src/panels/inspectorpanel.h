@@ -24,6 +24,7 @@ namespace zr {
 
 class FoldPanel;
 class FoldStates;
+class LibraryStore;
 
 class InspectorPanel : public QWidget {
     Q_OBJECT
@@ -33,7 +34,9 @@ public:
     // The editor window's commands on the selected device.
     std::function<void()> onDuplicate;
     std::function<void()> onDelete;
-    // Opens the product replacement sheet for the device; its choice comes back to `replaceWith`.
+    // The library the replacement sheet offers products from (not owned). Without it, or when
+    // `onReplace` is set, the button calls `onReplace`, whose choice is handed to `replaceWith`.
+    LibraryStore* library = nullptr;
     std::function<void(const Device&)> onReplace;
     // The photo menu of the device's product.
     std::function<void(const DeviceSpec&)> onPhotos;
@@ -79,7 +82,7 @@ private:
     RackEdit m_edit;
     Rack m_rack; // the last state given; read only, every change goes through m_edit
     std::optional<QUuid> m_selection;
-    std::optional<QUuid> m_builtFor;
+    std::optional<DeviceSpec> m_pending; // the product picked in the replacement sheet
 
     FoldPanel* m_section;
     QWidget* m_help;

@@ -1,0 +1,123 @@
+#include "panels/replacesheet.h"
+
+#include "library/catalogue.h"
+#include "library/store.h"
+#include "panels/replacerules.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace zr;
+
+namespace {
+
+DeviceSpec model(const QString& id, const QString& brand, const QString& name,
+                 Category c = Category::converter) {
+    DeviceSpec s;
+    s.id = id;
+    s.brand = brand;
+    s.model = name;
+    s.category = c;
+    return s;
+}
+
+QStringList ids(const QList<DeviceSpec>& list) {
+    QStringList out;
+    for (const DeviceSpec& s : list)
+        out.append(s.id);
+    return out;
+}
+
+} // namespace
+
+TEST(ReplaceRules, Candidates) {
+    const QList<DeviceSpec> list{model("cur", "AJA", "Mini"), model("a", "AJA", "Hi5 Écran"),
+                                 model("b", "Blackmagic", "Micro"), model("cur", "AJA", "Mini copie")};
+    struct Case {
+        const char* name;
+        QString search;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {"empty: everything but the current product", "", {"a", "b"}},
+        {"spaces only", "   ", {"a", "b"}},
+        {"two words in either order, accents ignored", "ecran aja", {"a"}},
+        {"same words reversed", "AJA écran", {"a"}},
+        {"category label searched", label(Category::converter).left(5), {"a", "b"}},
+        {"no match", "zzz", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ids(Replacement::candidates(list, c.search, "cur")), c.expected);
+    }
+    QList<DeviceSpec> many;
+    for (int i = 0; i < 70; ++i)
+        many.append(model(QString::number(i), "X", "Y"));
+    const QList<DeviceSpec> first = Replacement::candidates(many, "", "none");
+    ASSERT_EQ(first.size(), 60);
+    EXPECT_EQ(first.last().id, "59");
+}
+
+TEST(ReplaceRules, Caption) {
+    DeviceSpec s = model("x", "AJA", "Mini");
+    s.units = 1;
+    EXPECT_EQ(Replacement::candidateCaption(s),
+              label(Category::converter) + QStringLiteral(" · 1 U · 0 ports"));
+    s.half = true;
+    s.ports = {{Signal::sdi, PortDirection::input, 3, "SDI", std::nullopt},
+               {Signal::hdmi, PortDirection::output, 0, "HDMI", std::nullopt}};
+    EXPECT_EQ(Replacement::candidateCaption(s),
+              label(Category::converter) + QStringLiteral(" · 1 U (½) · 3 ports"));
+    s.half = false;
+    EXPECT_EQ(Replacement::candidateCaption(s),
+              label(Category::converter) + QStringLiteral(" · 1 U · 3 ports"));
+}
+
+TEST(ReplaceSheetWidget, PickOnceOrCancel) {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath("s.ini"), QSettings::IniFormat);
+    LibraryStore library(dir.filePath("materiel.json"), settings);
+    library.setUserItems({model("mine", "Atelier", "Boîtier")});
+    Device device;
+    device.name = QStringLiteral("Conv 1");
+    device.spec = BuiltinLibrary::all().first();
+    QList<DeviceSpec> picked;
+    ReplaceSheet sheet(device, library, [&](const DeviceSpec& s) { picked.append(s); });
+    EXPECT_EQ(sheet.findChild<QLabel*>("title")->text(), QStringLiteral("Remplacer « Conv 1 »"));
+    EXPECT_TRUE(sheet.findChild<QLabel*>("current")->text().startsWith(
+        QStringLiteral("Actuel : ") + device.spec.displayName() + QStringLiteral(". Les câbles suivent")));
+    EXPECT_EQ(sheet.searchField()->placeholderText(), QStringLiteral("Rechercher un produit…"));
+    ASSERT_EQ(sheet.rows().size(), 60);
+    EXPECT_EQ(sheet.rows()[0]->spec().id, "mine");
+    for (ReplaceCandidateRow* row : sheet.rows())
+        EXPECT_NE(row->spec().id, device.spec.id);
+
+    sheet.show();
+    QDir().mkpath(ZR_TEST_OUTPUT);
+    EXPECT_TRUE(sheet.grab().save(QDir(ZR_TEST_OUTPUT).filePath("replace-sheet.png")));
+
+    library.upsert(model("new", "Atelier", "Neuf")); // the list follows the store
+    EXPECT_EQ(sheet.rows()[0]->spec().id, "new");
+    QTest::keyClicks(sheet.searchField(), "boitier");
+    ASSERT_EQ(sheet.rows().size(), 1);
+    sheet.show();
+    QTest::mouseClick(sheet.rows()[0], Qt::LeftButton);
+    QTest::mouseClick(sheet.rows()[0], Qt::LeftButton);
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0].id, "mine");
+    EXPECT_FALSE(sheet.isVisible());
+
+    ReplaceSheet other(device, library, [&](const DeviceSpec& s) { picked.append(s); });
+    other.show();
+    other.cancelButton()->click();
+    EXPECT_FALSE(other.isVisible());
+    EXPECT_EQ(picked.size(), 1);
+}
