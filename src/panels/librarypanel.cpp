@@ -447,9 +447,11 @@ FoldPanel* LibraryPanel::librarySection(const QString& title, const QString& sym
         connect(row, &LibraryRow::starToggled, this,
                 [this](const QString& id) { m_library.toggleFavorite(id); });
         connect(row, &LibraryRow::menuRequested, this, [this](const DeviceSpec& s, const QPoint& at) {
-            QMenu menu;
-            fillRowMenu(menu, s);
-            menu.exec(at);
+            // Not modal: deleting the model rebuilds the list, row included, while the menu closes.
+            auto* menu = new QMenu(this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            fillRowMenu(*menu, s);
+            menu->popup(at);
         });
         connect(row, &LibraryRow::photoClicked, this, [this](const DeviceSpec& s) {
             if (onPhotoTool) onPhotoTool(QStringLiteral("edit"), &s);
@@ -471,7 +473,6 @@ void LibraryPanel::fillRowMenu(QMenu& menu, const DeviceSpec& spec) {
         menu.addAction(QStringLiteral("Modifier la fiche"), this, [this, spec] {
             if (onEdit) onEdit(spec);
         });
-        // Deferred: the menu's own row goes away with the list.
         menu.addAction(QStringLiteral("Supprimer de la bibliothèque"), this,
                        [this, id = spec.id] { m_library.remove(id); });
     } else {
@@ -566,14 +567,16 @@ QWidget* LibraryPanel::formatRow(const RackFormat& format, bool mine) {
     connect(plus, &QToolButton::clicked, this, newRack);
     row->addWidget(plus);
     w->onMenu = [this, apply, newRack, mine, id = format.id](const QPoint& at) {
-        QMenu menu;
-        menu.addAction(QStringLiteral("Appliquer au rack ouvert"), this, apply);
-        menu.addAction(QStringLiteral("Nouveau rack à ces dimensions"), this, newRack);
+        auto* menu = new QMenu(this); // not modal: removing a format rebuilds its row
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->addAction(QStringLiteral("Appliquer au rack ouvert"), this, apply);
+        menu->addAction(QStringLiteral("Nouveau rack à ces dimensions"), this, newRack);
         if (mine) {
-            menu.addSeparator();
-            menu.addAction(QStringLiteral("Retirer des favoris"), this, [this, id] { m_formats.remove(id); });
+            menu->addSeparator();
+            menu->addAction(QStringLiteral("Retirer des favoris"), this,
+                            [this, id] { m_formats.remove(id); });
         }
-        menu.exec(at);
+        menu->popup(at);
     };
     return w;
 }

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -217,6 +219,24 @@ TEST_F(LibraryPanelTest, StarAndDeletedFavorite) {
     EXPECT_TRUE(library->userItems().isEmpty());
     EXPECT_TRUE(library->favorites().contains("mine")); // still stored, no longer shown
     EXPECT_EQ(panel->sectionTitles()[2], QStringLiteral("Favoris (1)"));
+}
+
+TEST_F(LibraryPanelTest, DeletingFromTheRowsOwnMenuIsSafe) {
+    library->setUserItems({userModel("mine", "Atelier", "Boîtier", Category::accessory, 1)});
+    auto panel = makePanel();
+    panel->show();
+    LibraryRow* row = rowFor(*panel, "mine");
+    ASSERT_TRUE(row);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), row->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(row, &event);
+    QMenu* menu = panel->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("Supprimer de la bibliothèque")) a->trigger();
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(library->userItems().isEmpty());
+    EXPECT_FALSE(rowFor(*panel, "mine"));
 }
 
 TEST_F(LibraryPanelTest, RecentsSkipStaleIdentifiers) {
