@@ -7,6 +7,7 @@
 #include "panels/replacerules.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -93,6 +94,11 @@ ReplaceSheet::ReplaceSheet(const Device& device, LibraryStore& library,
     connect(&m_library, &LibraryStore::userItemsChanged, this, &ReplaceSheet::refresh);
     connect(&m_library, &LibraryStore::favoritesChanged, this, &ReplaceSheet::refresh);
     refresh();
+}
+
+void ReplaceSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) return event->accept();
+    QDialog::keyPressEvent(event);
 }
 
 QList<ReplaceCandidateRow*> ReplaceSheet::rows() const {

@@ -44,6 +44,10 @@ public:
     QList<ReplaceCandidateRow*> rows() const;
     QPushButton* cancelButton() const { return m_cancel; }
 
+protected:
+    // "Annuler" has no key: Escape leaves the sheet open.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void refresh();
 

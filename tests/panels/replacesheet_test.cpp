@@ -67,6 +67,8 @@ TEST(ReplaceSheetWidget, PickOnceOrCancel) {
 
     ReplaceSheet other(device, library, [&](const DeviceSpec& s) { picked.append(s); });
     other.show();
+    QTest::keyClick(other.searchField(), Qt::Key_Escape);
+    EXPECT_TRUE(other.isVisible());
     other.cancelButton()->click();
     EXPECT_FALSE(other.isVisible());
     EXPECT_EQ(picked.size(), 1);
