@@ -1,0 +1,151 @@
+#pragma once
+
+// The library browser of the editor window's sidebar: search and filters, favourites, recently
+// placed models, rack formats and one section per category. Models leave it by drag (their
+// identifier as plain text) or through "Ajouter au rack". It changes the user library, the
+// favourites and the user's rack formats only; the project is the host's, through callbacks.
+
+#include "library/filter.h"
+#include "model/model.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QPoint>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace zr {
+
+class FoldPanel;
+class FoldStates;
+class LibrarySearch;
+class LibraryStore;
+class PhotoStore;
+class RackFormatStore;
+struct RackFormat;
+
+// One model of the list: photo, names, height and star. Dragged, it carries the identifier.
+class LibraryRow : public QFrame {
+    Q_OBJECT
+public:
+    LibraryRow(const DeviceSpec& spec, bool favorite, const QImage& photo, QWidget* parent = nullptr);
+    const DeviceSpec& spec() const { return m_spec; }
+    QToolButton* starButton() const { return m_star; }
+    // What a drag of the row carries.
+    static QMimeData* dragData(const DeviceSpec& spec);
+
+signals:
+    void starToggled(const QString& id);
+    void menuRequested(const DeviceSpec& spec, const QPoint& globalPos);
+    void photoClicked(const DeviceSpec& spec);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    DeviceSpec m_spec;
+    QToolButton* m_star;
+    QPoint m_pressAt;
+    bool m_pressed = false;
+};
+
+class LibraryPanel : public QWidget {
+    Q_OBJECT
+public:
+    LibraryPanel(LibraryStore& library, RackFormatStore& formats, PhotoStore& photos,
+                 QWidget* parent = nullptr, FoldStates* folds = nullptr);
+    ~LibraryPanel() override;
+
+    // What the host plugs in. An empty function makes its button or item do nothing.
+    std::function<void(const DeviceSpec&)> onAdd;
+    std::function<void(const RackFormat&)> onApplyFormat;
+    std::function<void(const RackFormat&)> onNewRack;
+    // Opens the characteristics editor on a model (a new one, a copy or a user model); the editor's
+    // saving goes to `saveEdited`.
+    std::function<void(const DeviceSpec&)> onEdit;
+    // The verification sheet, with `usedIDs`.
+    std::function<void(const QSet<QString>&)> onVerify;
+    // The datasheet PDFs chosen for a batch import.
+    std::function<void(const QStringList&)> onBatch;
+    // The photo tools: "folder", "exportArchive", "importArchive", "tidy" and "edit" (front photo).
+    std::function<void(const QString& tool, const DeviceSpec* spec)> onPhotoTool;
+    // The identifiers of the models used in the open project.
+    QSet<QString> usedIDs;
+
+    const LibraryFilter& filter() const { return m_filter; }
+    void setFilter(const LibraryFilter& filter);
+    // What the characteristics editor hands back: stored in the user library.
+    void saveEdited(const DeviceSpec& spec);
+
+    // The library list and what the panel derives from it.
+    QList<DeviceSpec> libraryList() const;
+    QList<DeviceSpec> filtered() const;
+
+    // The shown sections' titles, top to bottom (for the host and tests).
+    QStringList sectionTitles() const;
+    QLineEdit* searchField() const { return m_search; }
+    QComboBox* brandPicker() const { return m_brand; }
+    QComboBox* heightPicker() const { return m_height; }
+    QPushButton* favoritesToggle() const { return m_favOnly; }
+    QLabel* countLabel() const { return m_count; }
+    QPushButton* clearButton() const { return m_clear; }
+    QLabel* emptyLabel() const { return m_empty; }
+    QPushButton* verifyButton() const { return m_verify; }
+    QList<LibraryRow*> rows() const;
+    // Fills the context menu of a model row (also used by the tests).
+    void fillRowMenu(QMenu& menu, const DeviceSpec& spec);
+
+    static QColor tint();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void rebuildSearchIndex();
+    void takePendingSearch();
+    void syncControls();
+    void refresh();
+    FoldPanel* librarySection(const QString& title, const QString& symbol, const QString& key,
+                              const QList<DeviceSpec>& models);
+    QWidget* formatRow(const RackFormat& format, bool mine);
+    FoldPanel* formatsSection();
+    void chooseSheets();
+
+    LibraryStore& m_library;
+    RackFormatStore& m_formats;
+    PhotoStore& m_photos;
+    FoldStates* m_folds;
+    LibraryFilter m_filter;
+    std::unique_ptr<LibrarySearch> m_index;
+
+    QLineEdit* m_search;
+    QComboBox* m_brand;
+    QComboBox* m_height;
+    QPushButton* m_favOnly;
+    QLabel* m_count;
+    QPushButton* m_clear;
+    QPushButton* m_verify;
+    QLabel* m_empty;
+    QWidget* m_dynamic; // the sections below "Matériel vidéo", rebuilt at each refresh
+    QVBoxLayout* m_dynLayout;
+    bool m_refreshing = false;
+};
+
+} // namespace zr

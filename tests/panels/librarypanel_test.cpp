@@ -1,0 +1,336 @@
+#include "panels/librarypanel.h"
+
+#include "app/foldpanel.h"
+#include "app/rackformats.h"
+#include "library/catalogue.h"
+#include "library/store.h"
+#include "photos/photostore.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+using namespace zr;
+
+namespace {
+
+DeviceSpec userModel(const QString& id, const QString& brand, const QString& model, Category c, int units) {
+    DeviceSpec s;
+    s.id = id;
+    s.brand = brand;
+    s.model = model;
+    s.category = c;
+    s.units = units;
+    s.weightKG = 2;
+    s.powerW = 20;
+    return s;
+}
+
+class LibraryPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        settings = std::make_unique<QSettings>(dir.filePath("settings.ini"), QSettings::IniFormat);
+        library = std::make_unique<LibraryStore>(dir.filePath("materiel.json"), *settings);
+        formats = std::make_unique<RackFormatStore>(dir.filePath("formats-rack.json"));
+        photos = std::make_unique<PhotoStore>(dir.filePath("photos"), dir.filePath("bundle"));
+        folds = std::make_unique<FoldStates>(settings.get());
+    }
+
+    std::unique_ptr<LibraryPanel> makePanel() {
+        auto panel = std::make_unique<LibraryPanel>(*library, *formats, *photos, nullptr, folds.get());
+        panel->resize(360, 900);
+        return panel;
+    }
+
+    static QStringList titlePrefixes(const QStringList& titles) {
+        QStringList out;
+        for (const QString& t : titles)
+            out.append(t.section(QStringLiteral(" ("), 0, 0));
+        return out;
+    }
+
+    static LibraryRow* rowFor(LibraryPanel& panel, const QString& id, int nth = 0) {
+        for (LibraryRow* row : panel.rows())
+            if (row->spec().id == id && nth-- == 0) return row;
+        return nullptr;
+    }
+
+    static QStringList menuTexts(LibraryPanel& panel, const DeviceSpec& spec) {
+        QMenu menu;
+        panel.fillRowMenu(menu, spec);
+        QStringList out;
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator()) out.append(a->text());
+        return out;
+    }
+
+    static void trigger(LibraryPanel& panel, const DeviceSpec& spec, const QString& text) {
+        QMenu menu;
+        panel.fillRowMenu(menu, spec);
+        for (QAction* a : menu.actions())
+            if (a->text() == text) return a->trigger();
+        ADD_FAILURE() << "no item " << text.toStdString();
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<LibraryStore> library;
+    std::unique_ptr<RackFormatStore> formats;
+    std::unique_ptr<PhotoStore> photos;
+    std::unique_ptr<FoldStates> folds;
+};
+
+TEST_F(LibraryPanelTest, InactiveFilterShowsFormatsAndEveryCategory) {
+    auto panel = makePanel();
+    const QStringList titles = panel->sectionTitles();
+    ASSERT_GE(titles.size(), 3);
+    EXPECT_EQ(titles[0], QStringLiteral("Matériel vidéo"));
+    EXPECT_EQ(titles[1], QStringLiteral("Formats de rack (7)"));
+    EXPECT_FALSE(titlePrefixes(titles).contains(QStringLiteral("Favoris")));
+    EXPECT_FALSE(titlePrefixes(titles).contains(QStringLiteral("Récents")));
+    EXPECT_TRUE(panel->emptyLabel()->isHidden());
+    EXPECT_TRUE(panel->countLabel()->isHidden());
+    EXPECT_TRUE(panel->clearButton()->isHidden());
+    EXPECT_EQ(panel->rows().size(), BuiltinLibrary::all().size());
+    EXPECT_EQ(panel->brandPicker()->itemText(0), QStringLiteral("Toute marque"));
+    QStringList heights;
+    for (int i = 0; i < panel->heightPicker()->count(); ++i)
+        heights.append(panel->heightPicker()->itemText(i));
+    EXPECT_EQ(heights, (QStringList{"Toute hauteur", "1 U", "2 U", "3 U", "4 U", "5 U et plus"}));
+    EXPECT_TRUE(panel->verifyButton()->text().startsWith(QStringLiteral("Fiches à vérifier (")));
+    EXPECT_EQ(panel->searchField()->placeholderText(), QStringLiteral("Rechercher…"));
+}
+
+TEST_F(LibraryPanelTest, SearchCasesFollowEachKeystroke) {
+    auto panel = makePanel();
+    const QString all = QString::number(BuiltinLibrary::all().size()) + QStringLiteral(" produit(s)");
+    struct Case {
+        const char* name;
+        QString typed;
+        bool nothing;
+        QString count; // empty: just check consistency with the rows
+    };
+    const QList<Case> cases{
+        {"spaces only: active, everything counted", "   ", false, all},
+        {"no match", "zzzqqqxx", true, "0 produit(s)"},
+        {"accents and case ignored", "BLACKMAGIC", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->searchField()->clear();
+        QTest::keyClicks(panel->searchField(), c.typed);
+        EXPECT_EQ(panel->filter().search, c.typed);
+        EXPECT_FALSE(panel->countLabel()->isHidden());
+        EXPECT_FALSE(panel->clearButton()->isHidden());
+        EXPECT_EQ(panel->emptyLabel()->isHidden(), !c.nothing);
+        EXPECT_EQ(panel->emptyLabel()->text(), QStringLiteral("Aucun matériel trouvé."));
+        if (!c.count.isEmpty()) {
+            EXPECT_EQ(panel->countLabel()->text(), c.count);
+        }
+        EXPECT_EQ(panel->countLabel()->text(),
+                  QString::number(panel->rows().size()) + QStringLiteral(" produit(s)"));
+        const QStringList prefixes = titlePrefixes(panel->sectionTitles());
+        EXPECT_FALSE(prefixes.contains(QStringLiteral("Formats de rack")));
+    }
+    panel->clearButton()->click();
+    EXPECT_EQ(panel->filter(), LibraryFilter{});
+    EXPECT_TRUE(panel->searchField()->text().isEmpty());
+    EXPECT_EQ(panel->sectionTitles()[1], QStringLiteral("Formats de rack (7)"));
+}
+
+TEST_F(LibraryPanelTest, SearchFieldKeepsFocusWhileListsChange) {
+    auto panel = makePanel();
+    panel->show();
+    panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    panel->searchField()->setFocus();
+    QTest::keyClicks(panel->searchField(), QStringLiteral("sdi"));
+    library->toggleFavorite(BuiltinLibrary::all().first().id); // a store change redraws the panel
+    EXPECT_TRUE(panel->searchField()->hasFocus());
+    EXPECT_EQ(panel->searchField()->text(), QStringLiteral("sdi"));
+}
+
+TEST_F(LibraryPanelTest, BrandsDifferingInCaseAreTwoOptionsKeepingBoth) {
+    library->setUserItems({userModel("u1", "Zeta", "Un", Category::monitor, 1),
+                           userModel("u2", "ZETA", "Deux", Category::monitor, 1)});
+    auto panel = makePanel();
+    const int lower = panel->brandPicker()->findText("Zeta", Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int upper = panel->brandPicker()->findText("ZETA", Qt::MatchExactly | Qt::MatchCaseSensitive);
+    ASSERT_GT(lower, 0);
+    ASSERT_GT(upper, 0);
+    EXPECT_NE(lower, upper);
+    panel->brandPicker()->setCurrentIndex(upper);
+    EXPECT_EQ(panel->filter().brand, QStringLiteral("ZETA"));
+    EXPECT_EQ(panel->countLabel()->text(), QStringLiteral("2 produit(s)"));
+    EXPECT_EQ(panel->sectionTitles().last(), label(Category::monitor) + QStringLiteral(" (2)"));
+}
+
+TEST_F(LibraryPanelTest, HeightOptions) {
+    library->setUserItems({userModel("h4", "Hx", "Quatre", Category::source, 4),
+                           userModel("h5", "Hx", "Cinq", Category::source, 5),
+                           userModel("h7", "Hx", "Sept", Category::source, 7)});
+    auto panel = makePanel();
+    panel->brandPicker()->setCurrentIndex(panel->brandPicker()->findText("Hx"));
+    panel->heightPicker()->setCurrentIndex(4);
+    EXPECT_EQ(panel->filter().height, 4);
+    EXPECT_EQ(panel->countLabel()->text(), QStringLiteral("1 produit(s)"));
+    panel->heightPicker()->setCurrentIndex(5);
+    EXPECT_EQ(panel->filter().height, 5);
+    EXPECT_EQ(panel->countLabel()->text(), QStringLiteral("2 produit(s)"));
+    EXPECT_TRUE(rowFor(*panel, "h5") && rowFor(*panel, "h7"));
+}
+
+TEST_F(LibraryPanelTest, FavoritesOnlyWithoutFavoritesFindsNothing) {
+    auto panel = makePanel();
+    panel->favoritesToggle()->click();
+    EXPECT_TRUE(panel->filter().favoritesOnly);
+    EXPECT_FALSE(panel->emptyLabel()->isHidden());
+    EXPECT_EQ(panel->countLabel()->text(), QStringLiteral("0 produit(s)"));
+}
+
+TEST_F(LibraryPanelTest, StarAndDeletedFavorite) {
+    library->setUserItems({userModel("mine", "Atelier", "Boîtier", Category::accessory, 1)});
+    auto panel = makePanel();
+    const QString builtinID = BuiltinLibrary::all().first().id;
+    LibraryRow* row = rowFor(*panel, builtinID);
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->starButton()->toolTip(), QStringLiteral("Ajouter aux favoris"));
+    row->starButton()->click();
+    EXPECT_TRUE(library->favorites().contains(builtinID));
+    library->toggleFavorite("mine");
+    EXPECT_EQ(panel->sectionTitles()[2], QStringLiteral("Favoris (2)"));
+    EXPECT_EQ(rowFor(*panel, builtinID)->starButton()->toolTip(), QStringLiteral("Retirer des favoris"));
+
+    trigger(*panel, library->userItems().first(), QStringLiteral("Supprimer de la bibliothèque"));
+    EXPECT_TRUE(library->userItems().isEmpty());
+    EXPECT_TRUE(library->favorites().contains("mine")); // still stored, no longer shown
+    EXPECT_EQ(panel->sectionTitles()[2], QStringLiteral("Favoris (1)"));
+}
+
+TEST_F(LibraryPanelTest, DeletingFromTheRowsOwnMenuIsSafe) {
+    library->setUserItems({userModel("mine", "Atelier", "Boîtier", Category::accessory, 1)});
+    auto panel = makePanel();
+    panel->show();
+    LibraryRow* row = rowFor(*panel, "mine");
+    ASSERT_TRUE(row);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), row->mapToGlobal(QPoint(5, 5)));
+    QCoreApplication::sendEvent(row, &event);
+    QMenu* menu = panel->findChild<QMenu*>();
+    ASSERT_TRUE(menu);
+    for (QAction* a : menu->actions())
+        if (a->text() == QStringLiteral("Supprimer de la bibliothèque")) a->trigger();
+    menu->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(library->userItems().isEmpty());
+    EXPECT_FALSE(rowFor(*panel, "mine"));
+}
+
+TEST_F(LibraryPanelTest, RecentsSkipStaleIdentifiers) {
+    library->used("gone");
+    auto panel = makePanel();
+    EXPECT_FALSE(titlePrefixes(panel->sectionTitles()).contains(QStringLiteral("Récents")));
+    library->used(BuiltinLibrary::all()[3].id);
+    EXPECT_TRUE(panel->sectionTitles().contains(QStringLiteral("Récents (1)")));
+}
+
+TEST_F(LibraryPanelTest, MenusCopiesAndCreation) {
+    const DeviceSpec builtin = BuiltinLibrary::all().first();
+    auto panel = makePanel();
+    QList<DeviceSpec> added, edited;
+    panel->onAdd = [&](const DeviceSpec& s) { added.append(s); };
+    panel->onEdit = [&](const DeviceSpec& s) { edited.append(s); };
+
+    EXPECT_EQ(menuTexts(*panel, builtin), (QStringList{"Ajouter au rack", "Créer une copie modifiable"}));
+    trigger(*panel, builtin, QStringLiteral("Ajouter au rack"));
+    ASSERT_EQ(added.size(), 1);
+    EXPECT_EQ(added[0], builtin);
+    EXPECT_TRUE(library->recents().isEmpty()); // the host records what it places
+
+    trigger(*panel, builtin, QStringLiteral("Créer une copie modifiable"));
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_NE(edited[0].id, builtin.id);
+    EXPECT_TRUE(library->userItems().isEmpty()); // nothing stored before saving
+    panel->saveEdited(edited[0]);
+    ASSERT_EQ(library->userItems().size(), 1);
+    EXPECT_EQ(menuTexts(*panel, edited[0]),
+              (QStringList{"Ajouter au rack", "Modifier la fiche", "Supprimer de la bibliothèque"}));
+    // The copy is listed before the model it came from.
+    const QList<LibraryRow*> rows = panel->rows();
+    qsizetype copyAt = -1, originalAt = -1;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (rows[i]->spec().id == edited[0].id) copyAt = i;
+        if (rows[i]->spec().id == builtin.id && originalAt < 0) originalAt = i;
+    }
+    EXPECT_GE(copyAt, 0);
+    EXPECT_LT(copyAt, originalAt);
+
+    for (QPushButton* b : panel->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Créer un matériel")) b->click();
+    ASSERT_EQ(edited.size(), 2);
+    EXPECT_EQ(edited[1].depthMM, 300);
+    EXPECT_EQ(library->userItems().size(), 1); // cancelled editor: nothing stored
+}
+
+TEST_F(LibraryPanelTest, DragCarriesOnlyTheIdentifier) {
+    const DeviceSpec builtin = BuiltinLibrary::all().first();
+    std::unique_ptr<QMimeData> data(LibraryRow::dragData(builtin));
+    EXPECT_EQ(data->text(), builtin.id);
+    EXPECT_EQ(data->formats(), QStringList{"text/plain"});
+}
+
+TEST_F(LibraryPanelTest, PendingSearchIsTakenWhenShown) {
+    auto panel = makePanel();
+    panel->brandPicker()->setCurrentIndex(1);
+    library->setPendingSearch(QStringLiteral("Réf"));
+    EXPECT_TRUE(library->pendingSearch()); // waits while the panel is hidden
+    panel->show();
+    EXPECT_FALSE(library->pendingSearch());
+    EXPECT_EQ(panel->searchField()->text(), QStringLiteral("Réf"));
+    EXPECT_FALSE(panel->filter().brand);
+    library->setPendingSearch(QString());
+    EXPECT_FALSE(library->pendingSearch());
+    EXPECT_TRUE(panel->searchField()->text().isEmpty());
+}
+
+TEST_F(LibraryPanelTest, UserFormatsHeadingsAndScreenshot) {
+    RackFormat mine;
+    mine.name = QStringLiteral("Mon 12 U");
+    mine.bayUnits = {12};
+    mine.bayDepths = {600};
+    formats->add(mine);
+    library->toggleFavorite(BuiltinLibrary::all()[1].id);
+    auto panel = makePanel();
+    EXPECT_EQ(panel->sectionTitles()[1], QStringLiteral("Formats de rack (8)"));
+    QStringList headings;
+    for (QLabel* l : panel->findChildren<QLabel*>("heading"))
+        headings.append(l->text());
+    EXPECT_EQ(headings, (QStringList{"Mes favoris", "Formats courants"}));
+
+    panel->show();
+    QTest::qWait(20);
+    QDir().mkpath(ZR_TEST_OUTPUT);
+    EXPECT_TRUE(panel->grab(QRect(0, 0, 360, 1100)).save(QDir(ZR_TEST_OUTPUT).filePath("library-panel.png")));
+
+    formats->remove(mine.id);
+    EXPECT_EQ(panel->sectionTitles()[1], QStringLiteral("Formats de rack (7)"));
+    EXPECT_TRUE(panel->findChildren<QLabel*>("heading").isEmpty() ||
+                std::all_of(panel->findChildren<QLabel*>("heading").begin(),
+                            panel->findChildren<QLabel*>("heading").end(),
+                            [](QLabel* l) { return l->isHidden(); }));
+}
+
+} // namespace
