@@ -2,6 +2,7 @@
 
 // The "Câbles" tab: every cable of the current rack as one editable row, with its link problems.
 
+#include "app/rackedit.h"
 #include "model/model.h"
 
 #include <QHash>
@@ -15,9 +16,6 @@ class QToolButton;
 class QVBoxLayout;
 
 namespace zr {
-
-// A change of the current rack, under an undo title.
-using RackEdit = std::function<void(const QString& title, std::function<void(Rack&)>)>;
 
 class CableRow;
 

@@ -3,6 +3,7 @@
 // The "Réseau IP" tab: the rack's network devices with their address, mask and VLAN, duplicate
 // and invalid addresses marked, and automatic addresses counted up from a first address.
 
+#include "app/rackedit.h"
 #include "model/model.h"
 
 #include <QHash>
@@ -16,9 +17,6 @@ class QSettings;
 class QVBoxLayout;
 
 namespace zr {
-
-// A change of the current rack, under an undo title.
-using RackEdit = std::function<void(const QString& title, std::function<void(Rack&)>)>;
 
 class NetworkRow;
 

@@ -6,6 +6,7 @@
 // PNG and PDF exports and the self-test; without callbacks the drawing is read-only.
 
 #include "app/drawstyle.h"
+#include "app/rackedit.h"
 #include "elevation/devicemenu.h"
 #include "elevation/facepictures.h"
 #include "elevation/metrics.h"
@@ -22,9 +23,6 @@ class QPainter;
 class QPaintDevice;
 
 namespace zr {
-
-// A named change of a rack, applied by the window as one undoable step.
-using RackEdit = std::function<void(const QString& title, std::function<void(Rack&)>)>;
 
 // A device as drawn on a face; `showRear` is a front device seen from behind.
 struct VisibleDevice {

@@ -4,7 +4,7 @@
 // number of members; adds, recolours, renames and deletes groups through the edit callback.
 
 #include "model/model.h"
-#include "panels/rackedit.h"
+#include "app/rackedit.h"
 
 #include <QHash>
 #include <QUuid>

@@ -5,7 +5,7 @@
 // edit callback; the panel is given each new state of the rack and refreshes in place.
 
 #include "model/model.h"
-#include "panels/rackedit.h"
+#include "app/rackedit.h"
 
 #include <QUuid>
 #include <QWidget>

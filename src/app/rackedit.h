@@ -7,8 +7,8 @@
 
 namespace zr {
 
-// How a side panel changes the current rack: an undo title and a mutation, which the editor window
-// applies as one undoable change of the project.
+// How a view changes the current rack: an undo title and a mutation of the rack. The editor window
+// turns it into one change of the document; views never hold a copy of the project.
 using RackEdit = std::function<void(const QString& title, std::function<void(Rack&)> mutation)>;
 
 } // namespace zr
