@@ -21,13 +21,13 @@ std::optional<qint64> canonicalIndex(QStringView text) {
 
 } // namespace
 
-std::optional<std::pair<const PortGroup*, int>> detail::groupOf(const DeviceSpec& spec, const QString& id) {
+std::optional<std::pair<const PortGroup*, int>> DeviceSpec::portGroup(QStringView id) const {
     const qsizetype dot = id.indexOf(QLatin1Char('.'));
     if (dot < 0) return std::nullopt;
-    const auto g = canonicalIndex(QStringView(id).left(dot));
-    const auto i = canonicalIndex(QStringView(id).mid(dot + 1));
-    if (!g || !i || *g >= spec.ports.size()) return std::nullopt;
-    const PortGroup& group = spec.ports[*g];
+    const auto g = canonicalIndex(id.left(dot));
+    const auto i = canonicalIndex(id.mid(dot + 1));
+    if (!g || !i || *g >= ports.size()) return std::nullopt;
+    const PortGroup& group = ports[*g];
     if (group.count <= 0 || *i >= group.count) return std::nullopt;
     return std::pair{&group, int(*i)};
 }
@@ -43,7 +43,7 @@ std::optional<QString> detail::portRate(const PortGroup& group, const DeviceSpec
 // The port "group.index" built directly from its group: allPorts() gives every port its
 // identifier from the same two indices, so the identifier is found only in that canonical form.
 std::optional<Port> detail::portOf(const DeviceSpec& spec, const QString& id) {
-    const auto found = groupOf(spec, id);
+    const auto found = spec.portGroup(id);
     if (!found) return std::nullopt;
     const auto& [group, index] = *found;
     Port p;

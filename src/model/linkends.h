@@ -17,10 +17,6 @@ std::optional<QString> portRate(const PortGroup& group, const DeviceSpec& spec);
 // The port with that identifier among spec.allPorts(), built without expanding the others.
 std::optional<Port> portOf(const DeviceSpec& spec, const QString& id);
 
-// The group and the index within it of the port "group.index", in the canonical form allPorts
-// writes; nothing for any other text.
-std::optional<std::pair<const PortGroup*, int>> groupOf(const DeviceSpec& spec, const QString& id);
-
 // One resolved end of a cable: its device, its port's group and index, and the port's rate level.
 // The port's name is only built when a finding quotes it.
 struct LinkEnd {

@@ -63,8 +63,8 @@ std::optional<std::pair<detail::LinkEnd, detail::LinkEnd>> detail::linkEnds(cons
     const Device* da = rack.device(cable.from.device);
     const Device* db = rack.device(cable.to.device);
     if (!da || !db) return std::nullopt;
-    const auto a = groupOf(da->spec, cable.from.port);
-    const auto b = groupOf(db->spec, cable.to.port);
+    const auto a = da->spec.portGroup(cable.from.port);
+    const auto b = db->spec.portGroup(cable.to.port);
     if (!a || !b) return std::nullopt;
     const std::optional<double> la = Rate::level(a->first->signal, portRate(*a->first, da->spec));
     const std::optional<double> lb = Rate::level(b->first->signal, portRate(*b->first, db->spec));

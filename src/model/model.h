@@ -67,6 +67,9 @@ struct DeviceSpec {
     std::optional<bool> half;
 
     QList<Port> allPorts() const;
+    // The group and the index within it of the port "group.index", as allPorts() names it (plain
+    // decimal indices, no sign, no leading zero), without expanding the ports; nothing otherwise.
+    std::optional<std::pair<const PortGroup*, int>> portGroup(QStringView id) const;
     QString displayName() const;
     bool isHalf() const { return half.value_or(false); }
     bool isChecked(Measure m) const { return checked && checked->contains(m); }
