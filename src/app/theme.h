@@ -1,0 +1,39 @@
+#pragma once
+
+// The colours shared by the windows and the side panels.
+
+#include "app/settings.h"
+
+#include <QColor>
+#include <QFont>
+#include <QGuiApplication>
+#include <QPalette>
+
+namespace zr {
+
+enum class TextStyle { caption, callout, body, headline, title3, title2 };
+
+namespace Theme {
+
+// Taken from the palette, so that they follow the colour scheme in use.
+QColor background(const QPalette& palette = QGuiApplication::palette()); // window background
+QColor panel(const QPalette& palette = QGuiApplication::palette());      // control background
+QColor separator(const QPalette& palette = QGuiApplication::palette());
+
+// Fixed sRGB colours.
+QColor blue();
+QColor green();
+QColor orange();
+QColor red();
+
+// The secondary colour of texts: notes, summaries, captions.
+QColor secondaryText(const QPalette& palette = QGuiApplication::palette());
+
+// Text styles, relative to the application's font so that they follow the desktop's text size.
+QFont font(TextStyle style, const QFont& base = QGuiApplication::font());
+
+// The program's palette for a colour scheme, with the accent as the highlight.
+QPalette palette(ColorScheme scheme, const QColor& accent = blue());
+
+} // namespace Theme
+} // namespace zr

@@ -1,0 +1,137 @@
+#include "app/sidetab.h"
+#include "app/symbols.h"
+#include "model/enums.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+QImage render(const QString& name, const QColor& color = Qt::red, int size = 48) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    zr::paintSymbol(p, QRectF(0, 0, size, size), name, color);
+    p.end();
+    return image;
+}
+
+int inkedPixels(const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qAlpha(image.pixel(x, y)) > 0;
+    return n;
+}
+
+TEST(Symbols, EveryNameTheInterfaceUsesHasItsOwnPicture) {
+    QStringList used = {"chevron.down",
+                        "photo",
+                        "gearshape",
+                        "clock.arrow.circlepath",
+                        "person.crop.rectangle",
+                        "exclamationmark.triangle.fill",
+                        "xmark",
+                        "trash",
+                        "plus",
+                        "star.fill",
+                        "checkmark.circle.fill",
+                        "xmark.octagon.fill"};
+    for (zr::SideTab tab : zr::allSideTabs())
+        used << zr::iconName(tab);
+    for (zr::Category c : zr::allCases<zr::Category>())
+        used << zr::icon(c);
+    for (const QString& name : used) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(zr::hasSymbol(name));
+    }
+}
+
+TEST(Symbols, EachPictureIsDrawnInItsColourAndDiffersFromTheDot) {
+    const QImage dot = render("no.such.symbol");
+    for (const QString& name : zr::symbolNames()) {
+        SCOPED_TRACE(name.toStdString());
+        const QImage image = render(name, QColor(0, 200, 0));
+        EXPECT_GT(inkedPixels(image), 20);
+        EXPECT_NE(image, render("no.such.symbol", QColor(0, 200, 0)));
+        // one colour only: no pixel carries red or blue
+        bool pure = true;
+        for (int y = 0; y < image.height() && pure; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qRed(image.pixel(x, y)) || qBlue(image.pixel(x, y))) pure = false;
+        EXPECT_TRUE(pure);
+    }
+    EXPECT_GT(inkedPixels(dot), 0);
+}
+
+// A sheet of every picture at three sizes, for a person to look at.
+TEST(Symbols, ContactSheet) {
+    const QStringList names = zr::symbolNames();
+    const int columns = 6, cell = 150, rowHeight = 64;
+    QImage sheet(columns * cell, int((names.size() + columns - 1) / columns) * rowHeight,
+                 QImage::Format_ARGB32);
+    sheet.fill(QColor(30, 31, 34));
+    QPainter p(&sheet);
+    p.setPen(QColor(200, 200, 200));
+    QFont f = p.font();
+    f.setPixelSize(9);
+    p.setFont(f);
+    for (int i = 0; i < names.size(); ++i) {
+        const QPointF at((i % columns) * cell + 6, (i / columns) * rowHeight + 6);
+        zr::paintSymbol(p, QRectF(at, QSizeF(16, 16)), names[i], Qt::white);
+        zr::paintSymbol(p, QRectF(at + QPointF(22, 0), QSizeF(24, 24)), names[i], QColor(255, 200, 60));
+        zr::paintSymbol(p, QRectF(at + QPointF(52, 0), QSizeF(40, 40)), names[i], QColor(80, 180, 255));
+        p.drawText(QRectF(at + QPointF(0, 44), QSizeF(cell - 8, 12)), names[i]);
+    }
+    p.end();
+    QDir().mkpath(ZR_TEST_OUTPUT);
+    EXPECT_TRUE(sheet.save(QDir(ZR_TEST_OUTPUT).filePath("symbols.png")));
+}
+
+TEST(Symbols, AnUnknownNameGivesACentredDot) {
+    const QImage dot = render("does.not.exist");
+    EXPECT_GT(qAlpha(dot.pixel(24, 24)), 200);
+    for (QPoint corner : {QPoint(2, 2), QPoint(45, 2), QPoint(2, 45), QPoint(45, 45), QPoint(24, 4)})
+        EXPECT_EQ(qAlpha(dot.pixel(corner)), 0);
+    EXPECT_FALSE(zr::hasSymbol("does.not.exist"));
+    EXPECT_FALSE(zr::hasSymbol("does.not.exist.fill"));
+}
+
+TEST(Symbols, TheFilledFormCoversMore) {
+    for (const char* base : {"star", "bolt", "folder", "checkmark.circle", "exclamationmark.triangle"}) {
+        SCOPED_TRACE(base);
+        const QString filled = QString::fromLatin1(base) + ".fill";
+        EXPECT_TRUE(zr::hasSymbol(filled));
+        EXPECT_GT(inkedPixels(render(filled)), inkedPixels(render(base)));
+    }
+}
+
+TEST(Symbols, IconsGiveThePixmapSizeAskedForAndFadeWhenDisabled) {
+    const QIcon icon = zr::symbolIcon("bolt", QColor(255, 0, 0));
+    const QImage normal = icon.pixmap(QSize(32, 32)).toImage();
+    const QImage disabled = icon.pixmap(QSize(32, 32), QIcon::Disabled).toImage();
+    EXPECT_EQ(normal.size(), QSize(32, 32));
+    int maxNormal = 0, maxDisabled = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            maxNormal = std::max(maxNormal, qAlpha(normal.pixel(x, y)));
+            maxDisabled = std::max(maxDisabled, qAlpha(disabled.pixel(x, y)));
+        }
+    EXPECT_EQ(maxNormal, 255);
+    EXPECT_LT(maxDisabled, 128);
+}
+
+TEST(Symbols, TheApplicationIconShipsInEverySize) {
+    const QIcon icon = zr::appIcon();
+    const QList<QSize> sizes = icon.availableSizes();
+    for (int s : {16, 32, 48, 64, 128, 256, 512})
+        EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
+    const QImage big = zr::appIconImage();
+    EXPECT_EQ(big.size(), QSize(512, 512));
+    EXPECT_EQ(qAlpha(big.pixel(0, 0)), 0);       // rounded corner
+    EXPECT_EQ(qAlpha(big.pixel(256, 256)), 255); // opaque body
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#include "app/sidetab.h"
+#include "app/theme.h"
+
+#include <QPalette>
+#include <gtest/gtest.h>
+
+namespace {
+
+void expectRgb(const QColor& c, double r, double g, double b) {
+    EXPECT_NEAR(c.redF(), r, 0.5 / 255);
+    EXPECT_NEAR(c.greenF(), g, 0.5 / 255);
+    EXPECT_NEAR(c.blueF(), b, 0.5 / 255);
+    EXPECT_EQ(c.alpha(), 255);
+}
+
+TEST(Theme, FixedColours) {
+    expectRgb(zr::Theme::blue(), 0.12, 0.58, 1.0);
+    expectRgb(zr::Theme::green(), 0.2, 0.82, 0.52);
+    expectRgb(zr::Theme::orange(), 1.0, 0.62, 0.18);
+    expectRgb(zr::Theme::red(), 1.0, 0.28, 0.32);
+}
+
+TEST(Theme, PaletteColoursFollowThePaletteAndAreOpaque) {
+    QPalette p;
+    p.setColor(QPalette::Window, QColor(10, 20, 30, 100));
+    p.setColor(QPalette::Base, QColor(40, 50, 60, 0));
+    p.setColor(QPalette::Mid, QColor(70, 80, 90, 200));
+    EXPECT_EQ(zr::Theme::background(p), QColor(10, 20, 30));
+    EXPECT_EQ(zr::Theme::panel(p), QColor(40, 50, 60));
+    EXPECT_EQ(zr::Theme::separator(p), QColor(70, 80, 90));
+}
+
+TEST(Theme, SchemesGiveDarkAndLightPalettesWithTheAccent) {
+    const QColor accent(255, 0, 128);
+    const QPalette dark = zr::Theme::palette(zr::ColorScheme::dark, accent);
+    const QPalette light = zr::Theme::palette(zr::ColorScheme::light, accent);
+    EXPECT_LT(dark.color(QPalette::Window).lightness(), 60);
+    EXPECT_GT(dark.color(QPalette::WindowText).lightness(), 200);
+    EXPECT_GT(light.color(QPalette::Window).lightness(), 200);
+    EXPECT_LT(light.color(QPalette::WindowText).lightness(), 60);
+    EXPECT_EQ(dark.color(QPalette::Highlight), accent);
+    EXPECT_EQ(light.color(QPalette::Highlight), accent);
+}
+
+TEST(Theme, TextStylesGrowFromCaptionToTitle) {
+    QFont base;
+    base.setPointSizeF(10);
+    const double caption = zr::Theme::font(zr::TextStyle::caption, base).pointSizeF();
+    const double callout = zr::Theme::font(zr::TextStyle::callout, base).pointSizeF();
+    const double body = zr::Theme::font(zr::TextStyle::body, base).pointSizeF();
+    const double title3 = zr::Theme::font(zr::TextStyle::title3, base).pointSizeF();
+    const double title2 = zr::Theme::font(zr::TextStyle::title2, base).pointSizeF();
+    EXPECT_LT(caption, callout);
+    EXPECT_LT(callout, body);
+    EXPECT_LT(body, title3);
+    EXPECT_LT(title3, title2);
+    EXPECT_GT(zr::Theme::font(zr::TextStyle::headline, base).weight(), base.weight());
+}
+
+TEST(SideTab, TableInOrderWithTitlesIconsAndColours) {
+    struct Case {
+        zr::SideTab tab;
+        QString raw, title, icon;
+        double r, g, b;
+    };
+    const Case cases[] = {
+        {zr::SideTab::library, "library", "Biblio", "books.vertical", 0.85, 0.5, 1.0},
+        {zr::SideTab::rack, "rack", "Rack", "server.rack", 0.25, 0.85, 0.95},
+        {zr::SideTab::edit, "edit", "Édition", "hand.point.up.left", 1.0, 0.8, 0.25},
+        {zr::SideTab::result, "result", "Résultat", "chart.bar.doc.horizontal", 0.4, 0.85, 0.45},
+    };
+    ASSERT_EQ(zr::allSideTabs().size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.raw.toStdString());
+        EXPECT_EQ(zr::allSideTabs()[i], c.tab);
+        EXPECT_EQ(zr::rawValue(c.tab), c.raw);
+        EXPECT_EQ(zr::sideTabFromRaw(c.raw), c.tab);
+        EXPECT_EQ(zr::title(c.tab), c.title);
+        EXPECT_EQ(zr::iconName(c.tab), c.icon);
+        expectRgb(zr::color(c.tab), c.r, c.g, c.b);
+    }
+}
+
+TEST(SideTab, OnlyTheExactRawValuesBuildATab) {
+    for (const char* text : {"Rack", "RACK", " rack", "rack ", "", "libraries", "Biblio"}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(zr::sideTabFromRaw(QString::fromUtf8(text)));
+    }
+}
+
+} // namespace
