@@ -1,1 +1,0 @@
-// The power module's sources live here.

@@ -1,0 +1,16 @@
+#pragma once
+
+// How the power module writes numbers into its French texts.
+
+#include "model/numbers.h"
+
+#include <QString>
+
+namespace zr {
+
+// A figure as plain digits, its fraction cut off (no grouping, no decimals).
+inline QString wholeText(double value) {
+    return QString::number(truncatedInteger(value));
+}
+
+} // namespace zr
