@@ -1,1 +1,0 @@
-// The editor window's sources live here.
