@@ -20,9 +20,10 @@ endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/resources/icons/zelvar-rack.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-# The manual, rendered from its HTML chapters next to the program, where it is looked for.
+# The manual, rendered from its HTML chapters at the top of the build folder, beside the program,
+# where it is looked for.
 file(GLOB zr_manual_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/manual/*)
-set(ZR_NOTICE ${CMAKE_CURRENT_BINARY_DIR}/Notice.pdf)
+set(ZR_NOTICE ${CMAKE_BINARY_DIR}/Notice.pdf)
 add_custom_command(
   OUTPUT ${ZR_NOTICE}
   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen

@@ -223,6 +223,14 @@ BackupSettings::BackupSettings(QSettings* store, QWidget* parent)
     m_summary->setText(summaryText(m_count, m_size));
 }
 
+BackupSettings::~BackupSettings() {
+    // An open sheet goes first: closing it recounts, which must not reach a half-destroyed tab.
+    if (m_sheet) {
+        disconnect(m_sheet, nullptr, this, nullptr);
+        delete m_sheet;
+    }
+}
+
 QString BackupSettings::summaryText(int count, qint64 size) {
     return QStringLiteral("%1 copie%2 · %3")
         .arg(count)

@@ -83,6 +83,7 @@ class BackupSettings : public QWidget {
     Q_OBJECT
 public:
     BackupSettings(QSettings* store, QWidget* parent = nullptr);
+    ~BackupSettings() override;
 
     // Recounts the copies of every project; runs when the tab is shown and after the recovery
     // sheet is closed.

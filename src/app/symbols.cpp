@@ -667,13 +667,6 @@ QStringList symbolNames() {
     return names;
 }
 
-QIcon appIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256, 512})
-        icon.addFile(QStringLiteral(":/icons/zelvar-rack-%1.png").arg(size), QSize(size, size));
-    return icon;
-}
-
 QImage appIconImage() {
     return QImage(QStringLiteral(":/icons/zelvar-rack-512.png"));
 }

@@ -21,9 +21,8 @@ void paintSymbol(QPainter& painter, const QRectF& rect, const QString& name, con
 bool hasSymbol(const QString& name);
 QStringList symbolNames();
 
-// The application's icon, in every size shipped.
-QIcon appIcon();
-// The icon as one large picture (512 × 512 pixels), null when missing.
+// The application's icon as one large picture (512 × 512 pixels), null when missing. Every size
+// shipped is built in as ":/icons/zelvar-rack-<size>.png".
 QImage appIconImage();
 
 } // namespace zr

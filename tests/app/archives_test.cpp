@@ -12,7 +12,7 @@
 using zr::Archives;
 
 // Readable failure messages.
-static void PrintTo(const QString& s, std::ostream* os) {
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 

@@ -19,7 +19,7 @@ using zr::Project;
 using zr::Rack;
 using zr::RackDocument;
 
-static void PrintTo(const QString& s, std::ostream* os) {
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 

@@ -15,7 +15,7 @@
 using zr::Archives;
 using zr::RecoveryWindow;
 
-static void PrintTo(const QString& s, std::ostream* os) {
+[[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
@@ -231,6 +232,17 @@ TEST_F(SettingsWindowTest, CopiesAreCountedWhenTheTabIsShownAndAfterTheSheetClos
     w->tabs()->setCurrentIndex(0);
     w->tabs()->setCurrentWidget(w->backups());
     EXPECT_EQ(w->backups()->count(), 5);
+}
+
+TEST_F(SettingsWindowTest, ClosingTheWindowWithTheSheetOpenIsSafe) {
+    auto w = window();
+    w->show();
+    w->tabs()->setCurrentWidget(w->backups());
+    w->backups()->recoverButton()->click();
+    QPointer<zr::RecoveryWindow> sheet = w->backups()->recoverySheet();
+    ASSERT_TRUE(sheet);
+    w.reset();
+    EXPECT_FALSE(sheet);
 }
 
 TEST_F(SettingsWindowTest, ShowingTheFolderNeverCreatesIt) {

@@ -124,10 +124,8 @@ TEST(Symbols, IconsGiveThePixmapSizeAskedForAndFadeWhenDisabled) {
 }
 
 TEST(Symbols, TheApplicationIconShipsInEverySize) {
-    const QIcon icon = zr::appIcon();
-    const QList<QSize> sizes = icon.availableSizes();
     for (int s : {16, 32, 48, 64, 128, 256, 512})
-        EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
+        EXPECT_EQ(QImage(QStringLiteral(":/icons/zelvar-rack-%1.png").arg(s)).size(), QSize(s, s)) << s;
     const QImage big = zr::appIconImage();
     EXPECT_EQ(big.size(), QSize(512, 512));
     EXPECT_EQ(qAlpha(big.pixel(0, 0)), 0);       // rounded corner

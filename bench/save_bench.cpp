@@ -1,0 +1,108 @@
+// Saving a large show: encoding, the atomic write and the automatic copy (with its comparison to
+// the newest copy and the pruning), as each save from the File menu does.
+
+#include "app/archives.h"
+#include "app/document.h"
+#include "large_show.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QTemporaryDir* folder = nullptr;
+
+int countCables(const zr::Project& p) {
+    int n = 0;
+    for (const zr::Rack& r : p.racks)
+        n += int(r.cables.size());
+    return n;
+}
+
+int countDevices(const zr::Project& p) {
+    int n = 0;
+    for (const zr::Rack& r : p.racks)
+        n += int(r.devices.size());
+    return n;
+}
+
+// Each save holds new bytes and comes long enough after the previous one to make a copy.
+void BM_SaveLargeShowWithCopy(benchmark::State& state) {
+    QSettings settings(folder->filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
+    zr::RackDocument document(zr::bench::largeShow());
+    QDateTime now(QDate(2026, 3, 1), QTime(9, 0));
+    document.setWallClock([&] { return now; });
+    const QString file = folder->filePath(QStringLiteral("Tournée.zlrack"));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        document.change(nullptr, QStringLiteral("Renommer"), [&](zr::Project& p) {
+            p.racks.first().name = QStringLiteral("Régie %1").arg(++round);
+        });
+        now = now.addSecs(121);
+        state.ResumeTiming();
+        if (const auto error = document.save(file, settings))
+            state.SkipWithError(error->toUtf8().constData());
+    }
+    state.counters["devices"] = countDevices(document.project());
+    state.counters["cables"] = countCables(document.project());
+    state.counters["file_kB"] = double(QFileInfo(file).size()) / 1000.0;
+    state.counters["copies_kept"] = double(zr::Archives::list().size());
+}
+BENCHMARK(BM_SaveLargeShowWithCopy)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A save whose bytes equal the newest copy: the copy is skipped after reading it back.
+void BM_SaveLargeShowUnchanged(benchmark::State& state) {
+    QSettings settings(folder->filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
+    zr::RackDocument document(zr::bench::largeShow());
+    const QString file = folder->filePath(QStringLiteral("Inchangé.zlrack"));
+    for (auto _ : state)
+        if (const auto error = document.save(file, settings))
+            state.SkipWithError(error->toUtf8().constData());
+}
+BENCHMARK(BM_SaveLargeShowUnchanged)->Unit(benchmark::kMillisecond);
+
+// The share of the save that is not encoding: the atomic write and the automatic copy.
+void BM_WriteAndCopyLargeShow(benchmark::State& state) {
+    zr::Project project = zr::bench::largeShow();
+    project.uid = QUuid::createUuid();
+    QByteArray bytes = zr::RackDocument::encode(project).value();
+    QDateTime now(QDate(2026, 3, 1), QTime(9, 0));
+    const QString file = folder->filePath(QStringLiteral("Écriture.zlrack"));
+    qint64 round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QByteArray mark = QByteArray::number(++round).rightJustified(12, ' ');
+        bytes.replace(bytes.size() - 14, 12, mark); // new bytes, same length
+        now = now.addSecs(121);
+        state.ResumeTiming();
+        if (zr::RackDocument::writeFile(bytes, file)) state.SkipWithError("write failed");
+        zr::Archives::archive(bytes, *project.uid, QStringLiteral("Écriture"), 30, now);
+    }
+}
+BENCHMARK(BM_WriteAndCopyLargeShow)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_EncodeLargeShow(benchmark::State& state) {
+    const zr::Project project = zr::bench::largeShow();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(zr::RackDocument::encode(project));
+}
+BENCHMARK(BM_EncodeLargeShow)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The automatic copies go to a temporary data folder, never the user's.
+    QTemporaryDir home;
+    folder = &home;
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,46 @@
+// The editor's start-up as the program does it, reporting the moment its first project window has
+// been painted: one byte on standard output, then the process ends at once.
+
+#include "shell/application.h"
+#include "shell/documentwindow.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !m_seen) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && qobject_cast<zr::DocumentWindow*>(widget->window())) {
+                m_seen = true;
+                // After this paint and the rest of the window's: the next turn of the event loop.
+                QTimer::singleShot(0, [] {
+                    (void)::write(STDOUT_FILENO, "p", 1);
+                    std::_Exit(0);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    bool m_seen = false;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication qapp(argc, argv);
+    FirstPaint watcher;
+    qapp.installEventFilter(&watcher);
+    zr::setApplicationNames(QStringLiteral("bench"));
+    zr::ZelvarRackApp app;
+    if (!app.start({})) return 1;
+    return QApplication::exec();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace zr {
+
+// The manual "Notice.pdf": next to the program (a build folder) or in the installed share folder.
+// Empty when it is in neither.
+QString noticePath();
+
+// Opens the manual in the default PDF viewer; does nothing when there is no manual.
+void openNotice();
+
+} // namespace zr

@@ -1,1 +1,0 @@
-// Start-up and the document windows live here.

@@ -1,0 +1,63 @@
+#include "shell/prompts.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+
+namespace zr {
+
+namespace {
+
+const QString kFilter = QStringLiteral("Projets Zelvar - Rack (*.zlrack)");
+
+void showAlert(QWidget* parent, const QString& title, const QString& text, const QString& detail) {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
+    box.setInformativeText(detail);
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+SaveChoice askSave(QWidget* parent, const QString& name) {
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Modifications non enregistrées"),
+        QStringLiteral("Voulez-vous enregistrer les modifications apportées à « %1 » ?").arg(name),
+        QMessageBox::NoButton, parent);
+    box.setInformativeText(
+        QStringLiteral("Si vous ne les enregistrez pas, vos modifications seront perdues."));
+    QPushButton* save = box.addButton(QStringLiteral("Enregistrer"), QMessageBox::AcceptRole);
+    QPushButton* discard = box.addButton(QStringLiteral("Ne pas enregistrer"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    box.setDefaultButton(save);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == save) return SaveChoice::save;
+    if (box.clickedButton() == discard) return SaveChoice::discard;
+    return SaveChoice::cancel;
+}
+
+QString documentsFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString askOpenPath(QWidget* parent) {
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Ouvrir un projet"), documentsFolder(),
+                                        kFilter);
+}
+
+QString askSavePath(QWidget* parent, const QString& suggested) {
+    QFileDialog dialog(parent, QStringLiteral("Enregistrer le projet"), suggested, kFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("zlrack"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().first();
+}
+
+} // namespace
+
+Prompts Prompts::dialogs() {
+    return Prompts{showAlert, askSave, askOpenPath, askSavePath};
+}
+
+} // namespace zr

@@ -1,0 +1,53 @@
+# Installs the build into a fresh prefix and checks that a desktop finds everything there:
+# cmake -DSOURCE_DIR=… -DBUILD_DIR=… -DPREFIX=… -P check_install.cmake
+
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${status})")
+endif()
+
+set(expected
+    bin/zelvar-rack
+    share/applications/zelvar-rack.desktop
+    share/mime/packages/zelvar-rack.xml)
+if(EXISTS ${SOURCE_DIR}/resources/icons/zelvar-rack-256.png)
+  list(APPEND expected share/icons/hicolor/256x256/apps/zelvar-rack.png
+       share/icons/hicolor/48x48/apps/zelvar-rack.png)
+endif()
+if(EXISTS ${SOURCE_DIR}/resources/icons/zelvar-rack.svg)
+  list(APPEND expected share/icons/hicolor/scalable/apps/zelvar-rack.svg)
+endif()
+if(EXISTS ${BUILD_DIR}/Notice.pdf)
+  list(APPEND expected share/zelvar-rack/Notice.pdf)
+endif()
+foreach(f IN LISTS expected)
+  if(NOT EXISTS ${PREFIX}/${f})
+    message(FATAL_ERROR "not installed: ${f}")
+  endif()
+  message(STATUS "installed: ${f}")
+endforeach()
+
+# The menu entry starts the installed program on the project files it is given.
+file(READ ${PREFIX}/share/applications/zelvar-rack.desktop entry)
+foreach(line "Exec=zelvar-rack %F" "Icon=zelvar-rack" "MimeType=application/x-zelvar-rack;")
+  string(FIND "${entry}" "${line}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "the desktop entry lacks \"${line}\"")
+  endif()
+endforeach()
+
+# The type database built from the package gives *.zlrack files the program's type.
+find_program(UPDATE_MIME update-mime-database)
+if(UPDATE_MIME)
+  execute_process(COMMAND ${UPDATE_MIME} ${PREFIX}/share/mime RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "update-mime-database refused the type file")
+  endif()
+  file(READ ${PREFIX}/share/mime/globs2 globs)
+  string(FIND "${globs}" "application/x-zelvar-rack:*.zlrack" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "*.zlrack is not bound to application/x-zelvar-rack")
+  endif()
+endif()

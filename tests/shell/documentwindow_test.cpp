@@ -1,0 +1,117 @@
+#include "shell/documentwindow.h"
+
+#include "app/document.h"
+#include "editor/editorview.h"
+#include "shell_fixture.h"
+
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUndoStack>
+
+using zr::DocumentWindow;
+using zr::Project;
+using namespace std::chrono_literals;
+
+namespace {
+
+class DocumentWindowTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        m_window = m_controller->newDocument();
+        m_window->document()->setClock([this] { return m_now; });
+        m_undoAction = m_window->findChild<QAction*>(QStringLiteral("undo"));
+        m_redoAction = m_window->findChild<QAction*>(QStringLiteral("redo"));
+        ASSERT_TRUE(m_undoAction && m_redoAction);
+    }
+    void TearDown() override {
+        choice = zr::SaveChoice::discard;
+        ShellTest::TearDown();
+    }
+    void change(const QString& title, const QString& name, std::chrono::milliseconds after = 0ms) {
+        m_now += after;
+        m_window->document()->change(m_window->undoStack(), title,
+                                     [name](Project& p) { p.racks.first().name = name; });
+    }
+    QStringList shownRacks() const {
+        QStringList names;
+        const auto* list = m_window->editor()->findChild<QListWidget*>(QStringLiteral("racks"));
+        for (int i = 0; i < list->count(); ++i)
+            names.append(list->item(i)->text());
+        return names;
+    }
+
+    DocumentWindow* m_window = nullptr;
+    QAction* m_undoAction = nullptr;
+    QAction* m_redoAction = nullptr;
+    std::chrono::steady_clock::time_point m_now{};
+};
+
+TEST_F(DocumentWindowTest, TheEditMenuCarriesTheUndoTitles) {
+    EXPECT_EQ(m_undoAction->text(), QStringLiteral("Annuler"));
+    EXPECT_FALSE(m_undoAction->isEnabled());
+    EXPECT_FALSE(m_redoAction->isEnabled());
+
+    change(QStringLiteral("Ajouter Blackmagic ATEM"), QStringLiteral("Régie"));
+    EXPECT_EQ(m_undoAction->text(), QStringLiteral("Annuler Ajouter Blackmagic ATEM"));
+    EXPECT_TRUE(m_undoAction->isEnabled());
+    EXPECT_EQ(shownRacks(), QStringList{QStringLiteral("Régie")});
+
+    m_undoAction->trigger();
+    EXPECT_EQ(m_undoAction->text(), QStringLiteral("Annuler"));
+    EXPECT_EQ(m_redoAction->text(), QStringLiteral("Rétablir Ajouter Blackmagic ATEM"));
+    EXPECT_TRUE(m_redoAction->isEnabled());
+    EXPECT_EQ(shownRacks(), QStringList{QStringLiteral("Rack vidéo")});
+
+    m_redoAction->trigger();
+    EXPECT_EQ(shownRacks(), QStringList{QStringLiteral("Régie")});
+    EXPECT_FALSE(m_redoAction->isEnabled());
+}
+
+TEST_F(DocumentWindowTest, FiveZoneTextChangesMakeOneStepAndAChangeAfterUndoIsUndoable) {
+    for (int i = 1; i <= 5; ++i)
+        change(QStringLiteral("Texte de la zone"), QStringLiteral("T%1").arg(i), i == 1 ? 0ms : 600ms);
+    EXPECT_EQ(m_window->undoStack()->count(), 1);
+    EXPECT_EQ(m_undoAction->text(), QStringLiteral("Annuler Texte de la zone"));
+    m_undoAction->trigger();
+    EXPECT_EQ(shownRacks(), QStringList{QStringLiteral("Rack vidéo")});
+    change(QStringLiteral("Texte de la zone"), QStringLiteral("Après"), 300ms);
+    EXPECT_TRUE(m_undoAction->isEnabled());
+    EXPECT_FALSE(m_redoAction->isEnabled());
+    m_undoAction->trigger();
+    EXPECT_EQ(shownRacks(), QStringList{QStringLiteral("Rack vidéo")});
+}
+
+TEST_F(DocumentWindowTest, TheTitleShowsTheModifiedMarkerUntilSaved) {
+    EXPECT_FALSE(m_window->isWindowModified());
+    change(QStringLiteral("Renommer"), QStringLiteral("Régie"));
+    EXPECT_TRUE(m_window->isWindowModified());
+    ASSERT_TRUE(m_window->saveTo(path(QStringLiteral("Spectacle.zlrack"))));
+    EXPECT_FALSE(m_window->isWindowModified());
+    EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Spectacle[*]"));
+    m_undoAction->trigger(); // back before the saved state
+    EXPECT_TRUE(m_window->isWindowModified());
+    m_redoAction->trigger();
+    EXPECT_FALSE(m_window->isWindowModified());
+}
+
+TEST_F(DocumentWindowTest, TheRecentMenuListsFilesAndCanBeCleared) {
+    QMenu* recent = m_window->menuBar()->findChild<QMenu*>(QStringLiteral("recent"));
+    ASSERT_NE(recent, nullptr);
+    emit recent->aboutToShow();
+    ASSERT_EQ(recent->actions().size(), 1);
+    EXPECT_EQ(recent->actions().first()->text(), QStringLiteral("Aucun fichier récent"));
+    EXPECT_FALSE(recent->actions().first()->isEnabled());
+
+    ASSERT_TRUE(m_window->saveTo(path(QStringLiteral("Spectacle.zlrack"))));
+    emit recent->aboutToShow();
+    QStringList texts;
+    for (const QAction* a : recent->actions())
+        if (!a->isSeparator()) texts.append(a->text());
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Spectacle.zlrack"), QStringLiteral("Effacer la liste")}));
+    recent->actions().last()->trigger();
+    EXPECT_TRUE(m_controller->recentFiles().isEmpty());
+}
+
+} // namespace
