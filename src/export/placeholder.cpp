@@ -1,1 +1,0 @@
-// The export module's sources live here.
