@@ -222,6 +222,13 @@ CustomRackSheet::CustomRackSheet(Create create, QWidget* parent)
     refresh();
 }
 
+CustomRackSheet::~CustomRackSheet() {
+    // A field that loses the focus while the children go would report into a state already gone.
+    for (NumberField* f : findChildren<NumberField*>())
+        f->disconnect(this);
+    m_name->disconnect(this);
+}
+
 bool CustomRackSheet::perBayRowsShown() const {
     return !m_bayRows.first()->isHidden();
 }

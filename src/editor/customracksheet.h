@@ -48,6 +48,7 @@ public:
     using Create = std::function<void(const Rack& rack, bool favourite)>;
 
     explicit CustomRackSheet(Create create, QWidget* parent = nullptr);
+    ~CustomRackSheet() override;
 
     const CustomRack& state() const { return m_state; }
     QLineEdit* nameField() const { return m_name; }
