@@ -1,1 +1,0 @@
-// The device library lives here.
