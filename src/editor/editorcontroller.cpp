@@ -1,6 +1,9 @@
 #include "editor/editorcontroller.h"
 
 #include "app/document.h"
+#include "app/rackformats.h"
+#include "library/catalogue.h"
+#include "library/store.h"
 #include "model/limits.h"
 #include "model/numbers.h"
 #include "power/circuits.h"
@@ -27,12 +30,22 @@ int normalLane(int lane) {
 
 } // namespace
 
+std::optional<DeviceSpec> findModel(const LibraryStore& store, const QString& id) {
+    for (const DeviceSpec& spec : store.userItems())
+        if (spec.id == id) return spec;
+    for (const DeviceSpec& spec : BuiltinLibrary::all())
+        if (spec.id == id) return spec;
+    return std::nullopt;
+}
+
 EditorServices EditorServices::shared() {
     EditorServices s;
-    s.findModel = [](const QString&) -> std::optional<DeviceSpec> { return std::nullopt; };
-    s.modelUsed = [](const QString&) {};
+    s.findModel = [](const QString& id) { return zr::findModel(LibraryStore::shared(), id); };
+    s.modelUsed = [](const QString& id) { LibraryStore::shared().used(id); };
     s.autoCable = [](Rack&) { return 0; };
-    s.saveFormat = [](const Rack&, const QString&) {};
+    s.saveFormat = [](const Rack& rack, const QString& name) {
+        RackFormatStore::shared().add(RackFormat::fromRack(rack, name));
+    };
     s.saveTemplate = [](const Rack&, const QString&) {};
     return s;
 }

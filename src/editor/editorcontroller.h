@@ -19,7 +19,11 @@ class QUndoStack;
 
 namespace zr {
 
+class LibraryStore;
 class RackDocument;
+
+// A library model by identifier: the user's models first, then the built-in catalogue.
+std::optional<DeviceSpec> findModel(const LibraryStore& store, const QString& id);
 
 // What the window uses of the shared stores, so that tests can hand in their own.
 struct EditorServices {

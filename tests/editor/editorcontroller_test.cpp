@@ -2,7 +2,11 @@
 
 #include "editor_fixture.h"
 
+#include "library/catalogue.h"
+#include "library/store.h"
+
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cmath>
@@ -1021,4 +1025,19 @@ TEST(StatusLine, FourFigures) {
     p.devices.first().spec.powerW = 2300;
     EXPECT_EQ(EditorController::figures(p)[3],
               (EditorController::Figure{QStringLiteral("2300 W"), QStringLiteral("10 A sous 230 V")}));
+}
+
+TEST(FindModel, UserModelsBeforeTheCatalogue) {
+    QTemporaryDir dir;
+    QSettings settings(dir.filePath(QStringLiteral("s.ini")), QSettings::IniFormat);
+    LibraryStore store(dir.filePath(QStringLiteral("materiel.json")), settings);
+    ASSERT_FALSE(BuiltinLibrary::all().isEmpty());
+    const DeviceSpec builtin = BuiltinLibrary::all().at(5);
+    EXPECT_EQ(findModel(store, builtin.id), builtin);
+    DeviceSpec mine = builtin;
+    mine.model = QStringLiteral("Ma version");
+    store.upsert(mine);
+    EXPECT_EQ(findModel(store, builtin.id)->model, QStringLiteral("Ma version"));
+    EXPECT_FALSE(findModel(store, QStringLiteral("Inconnu|Rien")));
+    EXPECT_FALSE(findModel(store, QString()));
 }
