@@ -141,6 +141,9 @@ public:
     void saveFavouriteFormat(const QString& name);
     void saveTemplate(const QString& name);
 
+    // Ctrl+K: the quick search, once it exists, answers this.
+    void requestSearch() { emit searchRequested(); }
+
     // ---- main area
     void zoomIn();
     void zoomOut();
@@ -179,6 +182,7 @@ signals:
     void modifiedChanged();
     // The elevation should take the keyboard focus.
     void canvasFocusRequested();
+    void searchRequested();
 
 private:
     const Device* selectedDevice(const Rack& rack) const;
