@@ -1,1 +1,0 @@
-// The cabling module's sources live here.
