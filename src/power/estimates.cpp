@@ -14,7 +14,7 @@ QList<EstimateLine> estimates(const Project& project) {
             QStringList notes;
             if (s.powerW > 0) {
                 if (!s.isChecked(Measure::power))
-                    notes.append(wholeText(s.powerW) + QStringLiteral(" W estimés"));
+                    notes.append(power::wholeText(s.powerW) + QStringLiteral(" W estimés"));
             } else if (isConsumer(d)) {
                 notes.append(QStringLiteral("puissance manquante"));
             }

@@ -1,6 +1,7 @@
 #include "power/heat.h"
 
 #include "model/numbers.h"
+#include "power/findings.h"
 #include "power/text.h"
 
 #include <algorithm>
@@ -72,37 +73,35 @@ QList<Finding> thermalFindings(const Rack& rack) {
         const QString bay =
             rack.bays < 2 ? QStringLiteral("Le rack") : QStringLiteral("Baie ") + QString::number(h.bay + 1);
         const QString flow = QString::number(airFlow(w));
-        Finding f;
-        f.level = Finding::Level::warning;
+        Finding f = power::makeFinding(Finding::Level::warning, {}, {});
         if (h.vented) {
             if (w < kVentedBayWatts) continue;
             f.title = QStringLiteral("Ventilation à vérifier");
-            f.detail = bay + QStringLiteral(" : ") + wholeText(w) + QStringLiteral(" W, soit environ ") +
-                       flow + QStringLiteral(" m³/h à évacuer. Un seul panneau suffit rarement.");
+            f.detail = bay + QStringLiteral(" : ") + power::wholeText(w) +
+                       QStringLiteral(" W, soit environ ") + flow +
+                       QStringLiteral(" m³/h à évacuer. Un seul panneau suffit rarement.");
         } else if (w >= kHotBayWatts) {
             f.title = QStringLiteral("Rack très chaud, sans ventilation");
-            f.detail = bay + QStringLiteral(" : ") + wholeText(w) + QStringLiteral(" W (") +
+            f.detail = bay + QStringLiteral(" : ") + power::wholeText(w) + QStringLiteral(" W (") +
                        QString::number(btuPerHour(w)) +
                        QStringLiteral(" BTU/h). Prévoir un panneau ventilé : environ ") + flow +
                        QStringLiteral(" m³/h pour 10 K d'écart.");
         } else {
             f.level = Finding::Level::info;
             f.title = QStringLiteral("Chaleur à surveiller");
-            f.detail = bay + QStringLiteral(" : ") + wholeText(w) +
+            f.detail = bay + QStringLiteral(" : ") + power::wholeText(w) +
                        QStringLiteral(" W. Une ventilation est conseillée si la caisse reste fermée.");
         }
         out.append(f);
     }
     for (const HotPair& p : hotNeighbours(rack)) {
-        Finding f;
-        f.level = Finding::Level::warning;
-        f.title = QStringLiteral("Appareils chauds collés");
-        f.detail = p.lower.name + QStringLiteral(" (") + wholeText(p.lower.spec.powerW) +
-                   QStringLiteral(" W) et ") + p.upper.name + QStringLiteral(" (") +
-                   wholeText(p.upper.spec.powerW) +
-                   QStringLiteral(" W) sans U vide entre eux : laisser 1U, ou un panneau ventilé.");
-        f.device = p.upper.id;
-        out.append(f);
+        out.append(power::makeFinding(
+            Finding::Level::warning, QStringLiteral("Appareils chauds collés"),
+            p.lower.name + QStringLiteral(" (") + power::wholeText(p.lower.spec.powerW) +
+                QStringLiteral(" W) et ") + p.upper.name + QStringLiteral(" (") +
+                power::wholeText(p.upper.spec.powerW) +
+                QStringLiteral(" W) sans U vide entre eux : laisser 1U, ou un panneau ventilé."),
+            p.upper.id));
     }
     return out;
 }

@@ -1,9 +1,12 @@
 #include "power/ups.h"
 
 #include "model/numbers.h"
+#include "power/findings.h"
+#include "power/ports.h"
 #include "power/text.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <vector>
 
 namespace zr {
@@ -18,8 +21,8 @@ constexpr double kUsableBattery = 0.8;
 constexpr double kShortAutonomyMinutes = 5;
 constexpr double kNearlyFullRatio = 0.8;
 
-bool isPowerOutput(const Port& p) {
-    return p.signal == Signal::power && p.direction == PortDirection::output;
+bool isPowerOutput(const PortGroup& g) {
+    return g.signal == Signal::power && g.direction == PortDirection::output;
 }
 
 // The rack's lookups, built once for every walk over it: the first device with each identifier,
@@ -29,10 +32,13 @@ public:
     explicit Walker(const Rack& rack) : m_rack(rack) {
         for (qsizetype i = rack.devices.size() - 1; i >= 0; --i)
             m_device.insert(rack.devices[i].id, i);
+        m_ends.reserve(size_t(rack.cables.size()) * 2);
         for (const Cable& c : rack.cables) {
-            m_ends[c.from.device].append(End{&c.from, &c.to});
-            m_ends[c.to.device].append(End{&c.to, &c.from});
+            m_ends.push_back(End{&c.from, &c.to});
+            m_ends.push_back(End{&c.to, &c.from});
         }
+        // By device, keeping cable order and "from" before "to" within one device.
+        std::stable_sort(m_ends.begin(), m_ends.end(), bySelf);
     }
 
     const Device* device(const QUuid& id) const {
@@ -44,31 +50,31 @@ public:
     // stack; each device is entered at most once, so the walk ends on any cable graph.
     QList<Device> downstream(const QUuid& from, QSet<QUuid>& visited) const {
         struct Frame {
-            QSet<QString> outputs; // this device's power outputs
-            const QList<End>* ends;
-            qsizetype next;
+            const DeviceSpec* spec; // the first device with the identifier
+            std::vector<End>::const_iterator next;
+            std::vector<End>::const_iterator end;
         };
         QList<Device> result;
         std::vector<Frame> stack;
         const auto enter = [&](const QUuid& id) {
             visited.insert(id);
-            Frame f{{}, nullptr, 0};
-            if (const Device* d = device(id))
-                for (const Port& p : d->spec.allPorts())
-                    if (isPowerOutput(p)) f.outputs.insert(p.id);
-            const auto it = m_ends.find(id);
-            if (it != m_ends.end() && !f.outputs.isEmpty()) f.ends = &*it;
-            stack.push_back(std::move(f));
+            const Device* d = device(id);
+            if (!d) return;
+            const PortRef key{id, {}};
+            const auto [first, last] =
+                std::equal_range(m_ends.begin(), m_ends.end(), End{&key, nullptr}, bySelf);
+            if (first != last) stack.push_back(Frame{&d->spec, first, last});
         };
         enter(from);
         while (!stack.empty()) {
             Frame& top = stack.back();
-            if (!top.ends || top.next >= top.ends->size()) {
+            if (top.next == top.end) {
                 stack.pop_back();
                 continue;
             }
-            const End& end = (*top.ends)[top.next++];
-            if (!top.outputs.contains(end.self->port)) continue;
+            const End& end = *top.next++;
+            const PortGroup* g = power::groupOfPort(*top.spec, end.self->port);
+            if (!g || !isPowerOutput(*g)) continue;
             const Device* other = device(end.other->device);
             if (!other || visited.contains(other->id)) continue;
             visited.insert(other->id);
@@ -83,15 +89,15 @@ private:
         const PortRef* self;
         const PortRef* other;
     };
+    static bool bySelf(const End& a, const End& b) { return power::uuidLess(a.self->device, b.self->device); }
+
     const Rack& m_rack;
     QHash<QUuid, qsizetype> m_device;
-    QHash<QUuid, QList<End>> m_ends;
+    std::vector<End> m_ends;
 };
 
 bool hasPowerOutput(const DeviceSpec& spec) {
-    for (const Port& p : spec.allPorts())
-        if (isPowerOutput(p)) return true;
-    return false;
+    return power::portCount(spec, isPowerOutput) > 0;
 }
 
 bool looksLikeUps(const DeviceSpec& spec) {
@@ -159,12 +165,7 @@ QList<Finding> upsFindings(const Rack& rack) {
     QList<Finding> out;
     const auto add = [&](const UPSStatus& s, Finding::Level level, const QString& title,
                          const QString& detail) {
-        Finding f;
-        f.level = level;
-        f.title = title;
-        f.detail = detail;
-        f.device = s.device.id;
-        out.append(f);
+        out.append(power::makeFinding(level, title, detail, s.device.id));
     };
     for (const UPSStatus& s : upsStatuses(rack)) {
         const QString& name = s.device.name;
@@ -177,12 +178,13 @@ QList<Finding> upsFindings(const Rack& rack) {
         }
         if (r > 0 && l / r > 1) {
             add(s, Finding::Level::error, QStringLiteral("Onduleur en surcharge"),
-                name + QStringLiteral(" : ") + wholeText(l) + QStringLiteral(" W pour environ ") +
-                    wholeText(r) + QStringLiteral(" W (") + wholeText(s.va) + QStringLiteral(" VA)"));
+                name + QStringLiteral(" : ") + power::wholeText(l) + QStringLiteral(" W pour environ ") +
+                    power::wholeText(r) + QStringLiteral(" W (") + power::wholeText(s.va) +
+                    QStringLiteral(" VA)"));
         } else if (r > 0 && l / r > kNearlyFullRatio) {
             add(s, Finding::Level::warning, QStringLiteral("Onduleur presque plein"),
-                name + QStringLiteral(" : ") + wholeText(l) + QStringLiteral(" W sur environ ") +
-                    wholeText(r) + QStringLiteral(" W, soit ") + wholeText(l / r * 100) +
+                name + QStringLiteral(" : ") + power::wholeText(l) + QStringLiteral(" W sur environ ") +
+                    power::wholeText(r) + QStringLiteral(" W, soit ") + power::wholeText(l / r * 100) +
                     QStringLiteral(" %"));
         }
         const std::optional<double> minutes = s.minutes();
