@@ -28,7 +28,9 @@ QString text(const char* utf8) {
 
 std::string signedDiff(long long found, long long wanted) {
     const long long d = found - wanted;
-    return (d > 0 ? "+" : "") + std::to_string(d);
+    std::ostringstream out;
+    out << std::showpos << d;
+    return out.str();
 }
 
 // One failure per key whose count is off, naming the total, the key and the difference.
@@ -95,7 +97,7 @@ std::string measuresText(const std::optional<QList<Measure>>& checked) {
     QStringList names;
     for (const Measure m : *checked)
         names.append(enumName(m));
-    return "[" + str(names.join(QStringLiteral(", "))) + "]";
+    return str(QLatin1Char('[') + names.join(QStringLiteral(", ")) + QLatin1Char(']'));
 }
 
 const DeviceSpec* byModel(const QList<DeviceSpec>& rows, const QString& model) {
