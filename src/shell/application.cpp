@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include "app/settings.h"
 #include "shell/documentwindow.h"
 #include "shell/selftest_entry.h"
 
@@ -38,6 +39,8 @@ ZelvarRackApp::ZelvarRackApp() {
     if (m_qtTexts.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&m_qtTexts);
+    // The settings exist from the start, and the program's folder with them.
+    AppSettings::shared();
     m_documents = std::make_unique<DocumentController>();
 }
 

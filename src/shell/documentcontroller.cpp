@@ -1,7 +1,9 @@
 #include "shell/documentcontroller.h"
 
+#include "app/aboutwindow.h"
 #include "app/document.h"
 #include "app/recoverywindow.h"
+#include "app/settingswindow.h"
 #include "shell/documentwindow.h"
 #include "shell/notice.h"
 
@@ -27,6 +29,8 @@ DocumentController::DocumentController(QObject* parent) : QObject(parent), m_pro
 DocumentController::~DocumentController() {
     for (const QPointer<DocumentWindow>& w : std::as_const(m_windows))
         delete w.data();
+    delete m_about.data();
+    delete m_settingsWindow.data();
 }
 
 DocumentWindow* DocumentController::show(DocumentWindow* window) {
@@ -121,12 +125,36 @@ void DocumentController::showRecovery() {
     });
 }
 
-void DocumentController::showAbout(QWidget*) {
-    // TODO: open the About window once it exists.
+namespace {
+
+// Brings a single window to the front.
+void present(QWidget* window) {
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
-void DocumentController::showSettings(QWidget*) {
-    // TODO: open the settings window once it exists.
+} // namespace
+
+void DocumentController::showAbout() {
+    if (!m_about) {
+        m_about = new AboutWindow();
+        m_about->setAttribute(Qt::WA_DeleteOnClose);
+        m_about->setObjectName(QStringLiteral("about"));
+    }
+    present(m_about);
+}
+
+void DocumentController::showSettings() {
+    if (!m_settingsWindow) {
+        m_settingsWindow = new SettingsWindow();
+        m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<DocumentController> self(this);
+        m_settingsWindow->setOpener([self](const QString& path) {
+            if (self) self->openFile(path);
+        });
+    }
+    present(m_settingsWindow);
 }
 
 void DocumentController::showNotice() {

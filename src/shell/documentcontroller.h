@@ -13,7 +13,9 @@
 
 namespace zr {
 
+class AboutWindow;
 class DocumentWindow;
+class SettingsWindow;
 
 class DocumentController : public QObject {
     Q_OBJECT
@@ -46,9 +48,10 @@ public:
     void clearRecentFiles();
     static constexpr int kMaxRecent = 10;
 
+    // The program's single windows: made when none is open, else brought to the front.
     void showRecovery();
-    void showAbout(QWidget* parent);
-    void showSettings(QWidget* parent);
+    void showAbout();
+    void showSettings();
     void showNotice();
 
     // Reports a failed open or save.
@@ -63,6 +66,8 @@ private:
     QSettings m_settings;
     QList<QPointer<DocumentWindow>> m_windows;
     int m_untitled = 0;
+    QPointer<AboutWindow> m_about;
+    QPointer<SettingsWindow> m_settingsWindow;
 };
 
 } // namespace zr

@@ -20,7 +20,7 @@ DocumentWindow::DocumentWindow(DocumentController* controller, RackDocument* doc
       m_untitledName(untitledName) {
     setAttribute(Qt::WA_DeleteOnClose);
     m_document->setParent(this);
-    m_editor = new EditorView(m_document, Tab::front, SideTab{}, m_undo, this);
+    m_editor = new EditorView(m_document, Tab::front, SideTab::library, m_undo, this);
     setCentralWidget(m_editor);
     resize(kDefaultWidth, kDefaultHeight);
     buildMenus();
@@ -147,8 +147,8 @@ void DocumentWindow::buildMenus() {
     refresh();
     edit->addSeparator();
     QAction* preferences =
-        edit->addAction(QStringLiteral("Préférences…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
-                        [this] { m_controller->showSettings(this); });
+        edit->addAction(QStringLiteral("Préférences…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), m_controller,
+                        [c = m_controller] { c->showSettings(); });
     preferences->setMenuRole(QAction::PreferencesRole);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Aide"));
@@ -156,8 +156,8 @@ void DocumentWindow::buildMenus() {
     help->addAction(QStringLiteral("Notice de Zelvar - Rack"), QKeySequence(Qt::Key_F1), m_controller,
                     [c = m_controller] { c->showNotice(); });
     help->addSeparator();
-    QAction* about = help->addAction(QStringLiteral("À propos de Zelvar - Rack"), this,
-                                     [this] { m_controller->showAbout(this); });
+    QAction* about = help->addAction(QStringLiteral("À propos de Zelvar - Rack"), m_controller,
+                                     [c = m_controller] { c->showAbout(); });
     about->setMenuRole(QAction::AboutRole);
 }
 

@@ -8,8 +8,8 @@
 
 namespace zr {
 
-QString noticePath() {
-    const QDir exe(QCoreApplication::applicationDirPath());
+QString noticePath(const QString& programFolder) {
+    const QDir exe(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder);
     const QString candidates[] = {
         exe.filePath(QStringLiteral("Notice.pdf")),
         exe.filePath(QStringLiteral("../share/zelvar-rack/Notice.pdf")),

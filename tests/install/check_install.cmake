@@ -1,5 +1,5 @@
 # Installs the build into a fresh prefix and checks that a desktop finds everything there:
-# cmake -DSOURCE_DIR=… -DBUILD_DIR=… -DPREFIX=… -P check_install.cmake
+# cmake -DBUILD_DIR=… -DPREFIX=… -P check_install.cmake
 
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -11,17 +11,11 @@ endif()
 set(expected
     bin/zelvar-rack
     share/applications/zelvar-rack.desktop
-    share/mime/packages/zelvar-rack.xml)
-if(EXISTS ${SOURCE_DIR}/resources/icons/zelvar-rack-256.png)
-  list(APPEND expected share/icons/hicolor/256x256/apps/zelvar-rack.png
-       share/icons/hicolor/48x48/apps/zelvar-rack.png)
-endif()
-if(EXISTS ${SOURCE_DIR}/resources/icons/zelvar-rack.svg)
-  list(APPEND expected share/icons/hicolor/scalable/apps/zelvar-rack.svg)
-endif()
-if(EXISTS ${BUILD_DIR}/Notice.pdf)
-  list(APPEND expected share/zelvar-rack/Notice.pdf)
-endif()
+    share/mime/packages/zelvar-rack.xml
+    share/icons/hicolor/48x48/apps/zelvar-rack.png
+    share/icons/hicolor/256x256/apps/zelvar-rack.png
+    share/icons/hicolor/scalable/apps/zelvar-rack.svg
+    share/zelvar-rack/Notice.pdf)
 foreach(f IN LISTS expected)
   if(NOT EXISTS ${PREFIX}/${f})
     message(FATAL_ERROR "not installed: ${f}")

@@ -5,6 +5,7 @@
 #include "shell_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -109,6 +110,13 @@ TEST_F(ApplicationTest, WithoutFilesANewProjectWindowOpensWithTheFrenchMenus) {
             EXPECT_EQ(got[i].shortcut, m.items[i].shortcut) << m.items[i].text.toStdString();
         }
     }
+}
+
+TEST_F(ApplicationTest, StartUpSetsTheProgramIcon) {
+    auto app = startApp();
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
 }
 
 TEST_F(ApplicationTest, AFileThatCannotBeReadOpensNothingAndIsLeftAlone) {

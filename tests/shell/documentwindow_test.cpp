@@ -1,9 +1,12 @@
 #include "shell/documentwindow.h"
 
+#include "app/aboutwindow.h"
 #include "app/document.h"
+#include "app/settingswindow.h"
 #include "editor/editorview.h"
 #include "shell_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -110,6 +113,37 @@ TEST_F(DocumentWindowTest, TheRecentMenuListsFilesAndCanBeCleared) {
     EXPECT_EQ(texts, (QStringList{QStringLiteral("Spectacle.zlrack"), QStringLiteral("Effacer la liste")}));
     recent->actions().last()->trigger();
     EXPECT_TRUE(m_controller->recentFiles().isEmpty());
+}
+
+template <class W>
+QList<W*> visible() {
+    QList<W*> list;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* typed = qobject_cast<W*>(w); typed && typed->isVisible()) list.append(typed);
+    return list;
+}
+
+QAction* item(QMainWindow* w, const char* menu, const QString& text) {
+    for (QAction* a : w->menuBar()->findChild<QMenu*>(QString::fromLatin1(menu))->actions())
+        if (a->text() == text) return a;
+    return nullptr;
+}
+
+TEST_F(DocumentWindowTest, AboutAndPreferencesOpenOneWindowEach) {
+    QAction* about = item(m_window, "help", QStringLiteral("À propos de Zelvar - Rack"));
+    QAction* preferences = item(m_window, "edit", QStringLiteral("Préférences…"));
+    ASSERT_TRUE(about && preferences);
+    about->trigger();
+    about->trigger();
+    preferences->trigger();
+    preferences->trigger();
+    ASSERT_EQ(visible<zr::AboutWindow>().size(), 1);
+    ASSERT_EQ(visible<zr::SettingsWindow>().size(), 1);
+    EXPECT_EQ(visible<zr::AboutWindow>().first()->windowTitle(), QStringLiteral("À propos"));
+    visible<zr::AboutWindow>().first()->close();
+    settle();
+    about->trigger();
+    EXPECT_EQ(visible<zr::AboutWindow>().size(), 1);
 }
 
 } // namespace
