@@ -2,6 +2,7 @@
 
 #include "app/document.h"
 #include "app/rackformats.h"
+#include "cabling/autocable.h"
 #include "library/catalogue.h"
 #include "library/store.h"
 #include "model/limits.h"
@@ -42,7 +43,7 @@ EditorServices EditorServices::shared() {
     EditorServices s;
     s.findModel = [](const QString& id) { return zr::findModel(LibraryStore::shared(), id); };
     s.modelUsed = [](const QString& id) { LibraryStore::shared().used(id); };
-    s.autoCable = [](Rack&) { return 0; };
+    s.autoCable = [](Rack& rack) { return zr::autoCable(rack); };
     s.saveFormat = [](const Rack& rack, const QString& name) {
         RackFormatStore::shared().add(RackFormat::fromRack(rack, name));
     };
