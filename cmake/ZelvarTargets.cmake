@@ -24,6 +24,9 @@ function(zelvar_tests folder)
   add_executable(${tname} ${sources})
   target_include_directories(${tname} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${tname} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
+  if(ARG_GUI)
+    target_link_libraries(${tname} PRIVATE Qt6::Test)
+  endif()
   target_compile_definitions(${tname} PRIVATE ZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                              ZR_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
   gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST

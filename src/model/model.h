@@ -231,6 +231,10 @@ struct RackNote {
     double x2 = 0.7;
     double y2 = 0.5;
 
+    // The two presets the annotate menu adds, each with a new id.
+    static RackNote postit(bool rear);
+    static RackNote arrow(bool rear);
+
     friend bool operator==(const RackNote&, const RackNote&) = default;
 };
 
@@ -325,6 +329,9 @@ struct Rack {
     QList<DeviceGroup> groups;
     QString notes;
     std::optional<QList<Circuit>> circuits;
+
+    // The annotations of one face, in stacking order (`notes` is the rack's free text).
+    QList<RackNote> notesRear(bool rear) const;
 
     // A bay's own height and depth.
     int unitsOf(int bay) const;

@@ -1,1 +1,0 @@
-// The elevation module's sources live here.
