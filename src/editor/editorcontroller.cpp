@@ -18,13 +18,6 @@ namespace zr {
 
 namespace {
 
-// Layout constants of the elevations at scale 1: a bay 440 wide, 18 between bays, a margin of 34,
-// one unit 440 × 44.45 / 482.6 high.
-constexpr double kMargin = 34;
-constexpr double kBayWidth = 440;
-constexpr double kBayGap = 18;
-constexpr double kUnitHeight = 440 * 44.45 / 482.6;
-
 int normalLane(int lane) {
     return lane > 0 ? 1 : 0;
 }
@@ -186,27 +179,28 @@ void EditorController::add(const DeviceSpec& spec, std::optional<int> bay, std::
 }
 
 EditorController::DropTarget EditorController::dropTarget(const Rack& rack, bool rearView, qint64 units,
-                                                          QPointF point, double z) {
+                                                          QPointF point, const RackMetrics& metrics) {
     DropTarget t;
-    const qint64 column = truncatedInteger((point.x() - kMargin * z) / (kBayWidth * z + kBayGap * z));
+    const qint64 column = truncatedInteger((point.x() - metrics.margin()) / metrics.bayStep());
     t.column = int(std::clamp<qint64>(column, 0, std::max(rack.bays - 1, 0)));
     // The row of the device's top edge, counted from the top unit of the tallest bay.
-    const qint64 row = roundedInteger((point.y() - kMargin * z) / (kUnitHeight * z) - double(units) / 2.0);
+    const qint64 row =
+        roundedInteger((point.y() - metrics.margin()) / metrics.unitHeight() - double(units) / 2.0);
     qint64 u = std::max<qint64>(qint64(rack.units) - row - units + 1, 1);
     t.bay = rearView ? rack.bays - 1 - t.column : t.column;
-    const double inColumn = point.x() - (kMargin * z + (kBayWidth + kBayGap) * z * t.column);
-    t.lane = inColumn >= (kBayWidth / 2) * z ? 1 : 0;
+    const double inColumn = point.x() - (metrics.margin() + metrics.bayStep() * t.column);
+    t.lane = inColumn >= metrics.bayWidth() / 2 ? 1 : 0;
     // Shorter bays are drawn bottom-aligned: the device's top stays inside its bay.
     u = std::min<qint64>(u, std::max<qint64>(1, qint64(rack.unitsOf(t.bay)) - units + 1));
     t.u = int(std::clamp<qint64>(u, 1, limits::kUnits));
     return t;
 }
 
-bool EditorController::drop(const std::optional<QString>& text, QPointF point, double zoom) {
+bool EditorController::drop(const std::optional<QString>& text, QPointF point, const RackMetrics& metrics) {
     if (!text || !m_services.findModel) return false;
     const std::optional<DeviceSpec> spec = m_services.findModel(*text);
     if (!spec) return false;
-    const DropTarget t = dropTarget(rack(), isRearFace(m_tab), spec->units, point, zoom);
+    const DropTarget t = dropTarget(rack(), isRearFace(m_tab), spec->units, point, metrics);
     add(*spec, t.bay, t.u, t.lane);
     return true;
 }
@@ -441,9 +435,9 @@ QString EditorController::redoTip() const {
 }
 
 double EditorController::fittedScale(const Rack& rack, QSizeF available) {
-    const double heightRatio = (available.height() - 20) / (rack.units * kUnitHeight + 2 * kMargin);
-    const double widthRatio =
-        (available.width() - 20) / (rack.bays * kBayWidth + 2 * kMargin + (rack.bays - 1) * kBayGap);
+    // One unit is 440 × 44.45 / 482.6 points high at scale 1; 68 is twice the margin, 18 the gap.
+    const double heightRatio = (available.height() - 20) / (rack.units * 40.526315789473685 + 68);
+    const double widthRatio = (available.width() - 20) / (rack.bays * 440 + 68 + (rack.bays - 1) * 18);
     double s = std::min(heightRatio, widthRatio);
     if (s > 1.4) s = 1.4;
     // Also catches a size or a rack that gives no number.
@@ -451,8 +445,14 @@ double EditorController::fittedScale(const Rack& rack, QSizeF available) {
     return s;
 }
 
-double EditorController::fitted(QSizeF available) const {
-    return fittedScale(rack(), available) * m_zoom;
+RackMetrics EditorController::fitted(QSizeF available) const {
+    return RackMetrics{fittedScale(rack(), available) * m_zoom};
+}
+
+void EditorController::setOptions(const DisplayOptions& options) {
+    if (m_options == options) return;
+    m_options = options;
+    emit optionsChanged();
 }
 
 QList<EditorController::Figure> EditorController::figures(const Rack& rack) {

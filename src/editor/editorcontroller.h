@@ -7,6 +7,7 @@
 
 #include "app/sidetab.h"
 #include "editor/tab.h"
+#include "elevation/metrics.h"
 #include "model/model.h"
 
 #include <QObject>
@@ -70,6 +71,9 @@ public:
     const std::optional<QString>& message() const { return m_message; }
     void setMessage(const std::optional<QString>& text);
     double zoom() const { return m_zoom; }
+    // What the elevations show: names, group colours, unit numbers.
+    const DisplayOptions& options() const { return m_options; }
+    void setOptions(const DisplayOptions& options);
     // The newer-format warning moved out of the document when the window is shown, once.
     const std::optional<QString>& openWarning() const { return m_openWarning; }
     void takeOpenWarning();
@@ -101,10 +105,12 @@ public:
         int lane = 0;
         friend bool operator==(const DropTarget&, const DropTarget&) = default;
     };
-    static DropTarget dropTarget(const Rack& rack, bool rearView, qint64 units, QPointF point, double zoom);
-    // A dragged text (a model identifier) dropped at a point of the front or rear elevation; answers
-    // whether the drop is taken (a known model), whatever the placement decides.
-    bool drop(const std::optional<QString>& text, QPointF point, double zoom);
+    static DropTarget dropTarget(const Rack& rack, bool rearView, qint64 units, QPointF point,
+                                 const RackMetrics& metrics);
+    // A dragged text (a model identifier) dropped at a point of the front or rear elevation drawn
+    // with `metrics`; answers whether the drop is taken (a known model), whatever the placement
+    // decides.
+    bool drop(const std::optional<QString>& text, QPointF point, const RackMetrics& metrics);
 
     void move(const QUuid& device, int bay, qint64 start, std::optional<int> lane = std::nullopt);
     // Moves the selected device by a step in thirds (±3 a unit, ±1 a third), skipping occupied
@@ -153,7 +159,7 @@ public:
     QString undoTip() const;
     QString redoTip() const;
     // The elevation scale for an available size, times the user's zoom.
-    double fitted(QSizeF available) const;
+    RackMetrics fitted(QSizeF available) const;
     static double fittedScale(const Rack& rack, QSizeF available);
 
     struct Figure {
@@ -179,6 +185,7 @@ signals:
     void selectionChanged();
     void messageChanged();
     void zoomChanged();
+    void optionsChanged();
     void modifiedChanged();
     // The elevation should take the keyboard focus.
     void canvasFocusRequested();
@@ -197,6 +204,7 @@ private:
     std::optional<QUuid> m_selection;
     std::optional<QString> m_message;
     double m_zoom = 1.0;
+    DisplayOptions m_options;
     std::optional<QString> m_openWarning;
     std::optional<Device> m_modified;
 };

@@ -5,8 +5,10 @@
 #include "app/theme.h"
 #include "editor/customracksheet.h"
 #include "editor/editordialogs.h"
+#include "editor/elevationpane.h"
 #include "editor/mainarea.h"
 #include "editor/sidebar.h"
+#include "editor/sidepane.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -36,6 +38,23 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
     m_splitter->setSizes({330, 1170});
     layout->addWidget(m_splitter);
 
+    m_front = new ElevationPane(m_controller, false);
+    m_rear = new ElevationPane(m_controller, true);
+    m_side = new SidePane(m_controller);
+    m_main->setPage(Tab::front, m_front);
+    m_main->setPage(Tab::rear, m_rear);
+    m_main->setPage(Tab::side, m_side);
+    for (auto signal : {&EditorController::projectChanged, &EditorController::currentRackChanged,
+                        &EditorController::selectionChanged, &EditorController::zoomChanged,
+                        &EditorController::optionsChanged})
+        connect(m_controller, signal, this, &EditorView::refreshViews);
+    connect(m_controller, &EditorController::tabChanged, this, &EditorView::refreshViews);
+    connect(m_main, &EditorMainArea::contentResized, this, &EditorView::refreshViews);
+    connect(m_main, &EditorMainArea::displaySwitchesChanged, m_controller,
+            [this](bool names, bool groupColors, bool unitNumbers) {
+                m_controller->setOptions(DisplayOptions{names, groupColors, unitNumbers});
+            });
+
     connect(m_sidebar, &EditorSidebar::customRackRequested, this, &EditorView::showCustomRack);
     connect(m_sidebar, &EditorSidebar::favouriteRequested, this, &EditorView::showFavouriteFormat);
     connect(m_sidebar, &EditorSidebar::templateRequested, this, &EditorView::showTemplateName);
@@ -45,6 +64,13 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
 }
 
 EditorView::~EditorView() = default;
+
+void EditorView::refreshViews() {
+    const QSizeF available = m_main->contentSize();
+    m_front->refresh(available);
+    m_rear->refresh(available);
+    m_side->refresh(available);
+}
 
 void EditorView::applyAppearance() {
     const AppSettings& settings = AppSettings::shared();

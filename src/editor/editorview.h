@@ -20,6 +20,8 @@ class QUndoStack;
 namespace zr {
 
 class EditorMainArea;
+class ElevationPane;
+class SidePane;
 class EditorSidebar;
 class RackDocument;
 
@@ -38,6 +40,9 @@ public:
     EditorSidebar* sidebar() const { return m_sidebar; }
     EditorMainArea* mainArea() const { return m_main; }
     QSplitter* splitter() const { return m_splitter; }
+    ElevationPane* frontPane() const { return m_front; }
+    ElevationPane* rearPane() const { return m_rear; }
+    SidePane* sidePane() const { return m_side; }
 
     // The window's dialogs, each opened by its command and gone once closed.
     void showCustomRack();
@@ -60,11 +65,15 @@ protected:
 private:
     void showOpenWarning();
     void applyAppearance();
+    void refreshViews();
 
     EditorController* m_controller;
     QSplitter* m_splitter = nullptr;
     EditorSidebar* m_sidebar = nullptr;
     EditorMainArea* m_main = nullptr;
+    ElevationPane* m_front = nullptr;
+    ElevationPane* m_rear = nullptr;
+    SidePane* m_side = nullptr;
     bool m_shown = false;
     // The names typed in the dialogs stay for the next time until a command sets them.
     QString m_formatName;

@@ -371,7 +371,8 @@ TEST(DropArithmetic, PointToColumnBayUnitAndLane) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(EditorController::dropTarget(*c.rack, c.rear, c.units, c.point, c.zoom), c.expected);
+        EXPECT_EQ(EditorController::dropTarget(*c.rack, c.rear, c.units, c.point, RackMetrics{c.zoom}),
+                  c.expected);
     }
 }
 
@@ -379,7 +380,7 @@ TEST(DropArithmetic, DegenerateScaleStaysInsideTheRack) {
     const Rack three = makeRack(12, 3);
     for (double zoom : {0.0, -1.0, std::nan(""), 1e300}) {
         SCOPED_TRACE(zoom);
-        const auto t = EditorController::dropTarget(three, false, 1, {100, 100}, zoom);
+        const auto t = EditorController::dropTarget(three, false, 1, {100, 100}, RackMetrics{zoom});
         EXPECT_GE(t.column, 0);
         EXPECT_LE(t.column, 2);
         EXPECT_GE(t.u, 1);
@@ -396,7 +397,7 @@ protected:
 };
 
 TEST_F(Dropping, KnownModelIsPlacedWhereItFalls) {
-    ASSERT_TRUE(editor().drop(m_library[1].id, {34 + 458 + 300, 34 + 2.5 * kUnitH}, 1));
+    ASSERT_TRUE(editor().drop(m_library[1].id, {34 + 458 + 300, 34 + 2.5 * kUnitH}, RackMetrics{1}));
     const Device& d = editor().rack().devices.last();
     EXPECT_EQ(d.bay, 1);
     EXPECT_EQ(d.u, 10);
@@ -407,16 +408,16 @@ TEST_F(Dropping, KnownModelIsPlacedWhereItFalls) {
 
 TEST_F(Dropping, RearViewPlacesARearDeviceInTheMirroredBay) {
     editor().setTab(Tab::rear);
-    ASSERT_TRUE(editor().drop(m_library[0].id, {60, 40}, 1));
+    ASSERT_TRUE(editor().drop(m_library[0].id, {60, 40}, RackMetrics{1}));
     const Device& d = editor().rack().devices.last();
     EXPECT_TRUE(d.rear);
     EXPECT_EQ(d.bay, 2);
 }
 
 TEST_F(Dropping, UnknownOrMissingTextIsNotTakenAndSaysNothing) {
-    EXPECT_FALSE(editor().drop(std::nullopt, {100, 100}, 1));
-    EXPECT_FALSE(editor().drop(QStringLiteral("Marque|Inconnu"), {100, 100}, 1));
-    EXPECT_FALSE(editor().drop(QString(), {100, 100}, 1));
+    EXPECT_FALSE(editor().drop(std::nullopt, {100, 100}, RackMetrics{1}));
+    EXPECT_FALSE(editor().drop(QStringLiteral("Marque|Inconnu"), {100, 100}, RackMetrics{1}));
+    EXPECT_FALSE(editor().drop(QString(), {100, 100}, RackMetrics{1}));
     EXPECT_FALSE(editor().message());
     EXPECT_EQ(steps(), 0);
 }
@@ -425,7 +426,7 @@ TEST_F(Dropping, TakenEvenWhenThePlacementIsRefused) {
     Rack r = makeRack(12);
     fill(r, 1, 12);
     setRack(r);
-    EXPECT_TRUE(editor().drop(m_library[0].id, {100, 100}, 1));
+    EXPECT_TRUE(editor().drop(m_library[0].id, {100, 100}, RackMetrics{1}));
     EXPECT_EQ(editor().message(), QStringLiteral("Pas de place libre pour Caméra (1 U)."));
     EXPECT_EQ(steps(), 0);
 }
@@ -989,8 +990,8 @@ TEST(Fitting, ScaleFromTheAvailableSize) {
 TEST_F(MainArea, FittedScaleTimesTheUserZoom) {
     setRack(makeRack(12));
     editor().zoomIn();
-    EXPECT_NEAR(editor().fitted({10000, 10000}), 1.4 * 1.1, 1e-9);
-    EXPECT_NEAR(editor().fitted({1, 1}), 0.35 * 1.1, 1e-9);
+    EXPECT_NEAR(editor().fitted({10000, 10000}).zoom, 1.4 * 1.1, 1e-9);
+    EXPECT_NEAR(editor().fitted({1, 1}).zoom, 0.35 * 1.1, 1e-9);
 }
 
 TEST(StatusLine, FourFigures) {

@@ -1,10 +1,12 @@
 #include "editor/editorview.h"
 
+#include "app/settings.h"
 #include "app/sidebartabbar.h"
 #include "editor/cataloguelist.h"
 #include "editor/customracksheet.h"
 #include "editor/editordialogs.h"
 #include "library/catalogue.h"
+#include "library/sample.h"
 #include "model/placement_fixtures.h"
 #include "view_fixture.h"
 
@@ -305,7 +307,23 @@ TEST_F(EditorViewTest, NewerFormatWarningShownOnce) {
     EXPECT_FALSE(view.openWarningBox());
 }
 
-TEST_F(EditorViewTest, Screenshot) {
-    open();
-    shot(QStringLiteral("editor-empty"));
+TEST_F(EditorViewTest, ScreenshotsOfTheDemonstrationProject) {
+    AppSettings& settings = AppSettings::shared();
+    const QString appearance = settings.appearance();
+    for (const QString& scheme : {QStringLiteral("dark"), QStringLiteral("light")}) {
+        SCOPED_TRACE(scheme.toStdString());
+        settings.setAppearance(scheme);
+        open(Sample::project());
+        const Rack& rack = project().racks.first();
+        ASSERT_GE(rack.devices.size(), 10);
+        editor().setSelection(rack.devices[2].id);
+        for (Tab tab : {Tab::front, Tab::rear, Tab::side}) {
+            QTest::mouseClick(main().tabButton(tab), Qt::LeftButton);
+            shot(QStringLiteral("editor-") + scheme + QStringLiteral("-") +
+                 QString::fromLatin1(tab == Tab::front  ? "front"
+                                     : tab == Tab::rear ? "rear"
+                                                        : "side"));
+        }
+    }
+    settings.setAppearance(appearance);
 }
