@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace zr {
@@ -85,7 +86,18 @@ void ElevationPane::refresh(QSizeF available) {
     if (rack.annotations)
         for (const RackNote& n : *rack.annotations)
             if (n.rear == m_rear) ++notes;
-    if (m_annotate->count() != notes || m_annotate->rear() != m_rear) m_annotate->setFace(m_rear, notes);
+    if (m_annotate->count() != notes || m_annotate->rear() != m_rear) {
+        // The menu rebuilds its items: not while one of them is still being triggered.
+        QTimer::singleShot(0, m_annotate, [this] {
+            const Rack now = m_controller->rack();
+            int count = 0;
+            if (now.annotations)
+                for (const RackNote& n : *now.annotations)
+                    if (n.rear == m_rear) ++count;
+            m_annotate->setFace(m_rear, count);
+            placeMenu();
+        });
+    }
     placeMenu();
 }
 
