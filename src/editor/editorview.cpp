@@ -45,9 +45,13 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
     m_main->setPage(Tab::rear, m_rear);
     m_main->setPage(Tab::side, m_side);
     for (auto signal : {&EditorController::projectChanged, &EditorController::currentRackChanged,
-                        &EditorController::selectionChanged, &EditorController::zoomChanged,
-                        &EditorController::optionsChanged})
+                        &EditorController::zoomChanged, &EditorController::optionsChanged})
         connect(m_controller, signal, this, &EditorView::refreshViews);
+    connect(m_controller, &EditorController::selectionChanged, this, [this] {
+        m_front->refreshSelection();
+        m_rear->refreshSelection();
+        m_side->refresh(m_main->contentSize());
+    });
     connect(m_controller, &EditorController::tabChanged, this, &EditorView::refreshViews);
     connect(m_main, &EditorMainArea::contentResized, this, &EditorView::refreshViews);
     connect(m_main, &EditorMainArea::displaySwitchesChanged, m_controller,

@@ -101,6 +101,15 @@ void ElevationPane::refresh(QSizeF available) {
     placeMenu();
 }
 
+void ElevationPane::refreshSelection() {
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    if (m_view->drawing().selection != m_controller->selection())
+        m_view->setSelection(m_controller->selection());
+}
+
 void ElevationPane::showEvent(QShowEvent* event) {
     QScrollArea::showEvent(event);
     if (m_stale) refresh(m_available);

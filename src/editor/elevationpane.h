@@ -30,6 +30,8 @@ public:
     // Shows the current state: the current rack at the scale for `available`, the selection, the
     // display switches. Only while the pane is on screen; it catches up when shown.
     void refresh(QSizeF available);
+    // Only the selection changed: drawn again without laying the rack out again.
+    void refreshSelection();
 
     static constexpr int kPadding = 8;
 
