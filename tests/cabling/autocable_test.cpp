@@ -140,11 +140,9 @@ int referenceAutoCable(Rack& rack) {
             used.insert(b);
         }
     };
-    const auto is = [](Signal s, std::initializer_list<PortDirection> directions) {
-        return Test([s, directions](const Port& p) {
-            return p.signal == s &&
-                   std::find(directions.begin(), directions.end(), p.direction) != directions.end();
-        });
+    const auto is = [](Signal s, const QList<PortDirection>& directions) {
+        return Test(
+            [s, directions](const Port& p) { return p.signal == s && directions.contains(p.direction); });
     };
     const Test inlet = is(Signal::power, {in, both});
     const Test outlet = is(Signal::power, {out, both});
