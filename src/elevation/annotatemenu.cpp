@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
+#include <algorithm>
 
 namespace zr {
 
@@ -58,6 +59,12 @@ void AnnotateMenu::rebuild() {
         });
     }
     updateGeometry();
+}
+
+QSize AnnotateMenu::sizeHint() const {
+    // Room for the capsule: 10 points on the sides, 6 above and below the label.
+    const QSize content = QToolButton::sizeHint();
+    return QSize(content.width() + 2 * 10, std::max(content.height(), fontMetrics().height()) + 2 * 6);
 }
 
 void AnnotateMenu::paintEvent(QPaintEvent* event) {

@@ -25,6 +25,7 @@ public:
     QMenu* items() const { return m_menu; }
 
     static QString label(int count);
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -28,9 +28,12 @@ public:
 
     // The photo of that model and side, or a null image.
     QImage photo(const DeviceSpec& spec, PhotoStore::Side side);
-    // The photo resampled to exactly `pixels` (its proportions ignored); a null image when there
-    // is no photo or the size is empty.
-    QImage scaled(const DeviceSpec& spec, PhotoStore::Side side, const QSize& pixels);
+    // The photo resampled to exactly `pixels` (its proportions ignored), for a device of that pixel
+    // ratio; a null image when there is no photo or the size is empty.
+    QImage scaled(const DeviceSpec& spec, PhotoStore::Side side, const QSize& pixels, double pixelRatio = 1);
+
+    // Whether the photo has no transparent pixel (false when there is no photo).
+    bool isOpaque(const DeviceSpec& spec, PhotoStore::Side side);
 
     // How many times the source was asked and how many resamplings were made: for tests and
     // benchmarks.
@@ -42,6 +45,7 @@ private:
         QString id;
         int side = 0;
         QSize size;
+        qint64 ratio = 0; // thousandths
         friend bool operator==(const Key&, const Key&) = default;
     };
     friend size_t qHash(const Key& k, size_t seed) {
@@ -55,6 +59,7 @@ private:
     std::optional<int> m_seen;
     QHash<Key, QImage> m_photos;
     QHash<Key, QImage> m_scaled;
+    QHash<Key, bool> m_opaque;
     int m_lookups = 0;
     int m_resamplings = 0;
 };

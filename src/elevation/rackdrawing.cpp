@@ -1,14 +1,17 @@
 #include "elevation/rackdrawing.h"
 
 #include "elevation/annotations.h"
+#include "elevation/facecache.h"
 #include "elevation/frontface.h"
 #include "elevation/rearface.h"
 #include "model/numbers.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStaticText>
 #include <algorithm>
 #include <cmath>
 
@@ -36,18 +39,57 @@ void centredText(QPainter& p, QPointF at, const QString& text) {
     p.drawText(QRectF(at.x() - 500, at.y() - 100, 1000, 200), Qt::AlignCenter | Qt::TextSingleLine, text);
 }
 
-QFont nameFont(const RackDrawing& d, const DrawStyle& style, const QPaintDevice* device) {
-    return DrawStyle::font(12 * d.metrics.zoom * style.textScale(), QFont::Bold, device);
+// Device names laid out once and kept: shaping text is the dearest part of painting a full rack.
+// Keyed by the font (which carries the device's resolution) and the text.
+class ShapedNames {
+public:
+    const QStaticText& get(const QFont& font, const QString& text) {
+        // A font's key is dear to make: the last one is kept.
+        if (!(font == m_font) || m_fontKey.isEmpty()) {
+            m_font = font;
+            m_fontKey = font.key();
+        }
+        const QString key = m_fontKey + QChar(0x1F) + text;
+        auto it = m_texts.find(key);
+        if (it != m_texts.end()) return *it;
+        if (m_texts.size() >= 4096) m_texts.clear();
+        QStaticText shaped(text);
+        shaped.setTextFormat(Qt::PlainText);
+        shaped.prepare(QTransform(), font);
+        return *m_texts.insert(key, shaped);
+    }
+
+private:
+    QHash<QString, QStaticText> m_texts;
+    QFont m_font;
+    QString m_fontKey;
+};
+
+ShapedNames& shapedNames() {
+    static ShapedNames names;
+    return names;
 }
 
-// The inline editor's text field and swatch row, stacked: its height at a zoom, for placing it.
-double editorHeight(double z, const QPaintDevice* device) {
-    const QFontMetricsF fm(DrawStyle::font(12 * z, QFont::Bold, device), const_cast<QPaintDevice*>(device));
-    return (fm.height() + 6 * z) + 4 * z + (12 * z + 6 * z);
+// What every device's label shares: measured once per layout.
+struct LabelMetrics {
+    double size;
+    QFont font;
+    QFontMetricsF metrics;
+    double editorHeight;
+};
+
+LabelMetrics labelMetrics(const RackDrawing& d, const DrawStyle& style, const QPaintDevice* device) {
+    const double z = d.metrics.zoom;
+    auto* pd = const_cast<QPaintDevice*>(device);
+    const double size = 12 * z * style.textScale();
+    const QFont font = DrawStyle::font(size, QFont::Bold, device);
+    // The inline editor: its text field (12 z, not scaled by the settings) over its swatch row.
+    const QFontMetricsF editorFont(DrawStyle::font(12 * z, QFont::Bold, device), pd);
+    const double editorHeight = (editorFont.height() + 6 * z) + 4 * z + (12 * z + 6 * z);
+    return LabelMetrics{size, font, QFontMetricsF(font, pd), editorHeight};
 }
 
-DeviceLayout layoutOne(const RackDrawing& d, const VisibleDevice& item, const DrawStyle& style,
-                       const QPaintDevice* device) {
+DeviceLayout layoutOne(const RackDrawing& d, const VisibleDevice& item, const LabelMetrics& lm) {
     const double z = d.metrics.zoom;
     DeviceLayout out;
     out.item = item;
@@ -57,23 +99,23 @@ DeviceLayout layoutOne(const RackDrawing& d, const VisibleDevice& item, const Dr
 
     // The editor replaces the label; it is as wide as the room it is given.
     const double editorWidth = item.showRear ? box.width() * 0.6 : box.width() - 40 * z;
-    const double eh = editorHeight(z, device);
-    const double ey = box.center().y() - eh / 2;
+    const double ey = box.center().y() - lm.editorHeight / 2;
     if (item.showRear)
-        out.editor = QRectF(box.right() - 24 * z - editorWidth, ey, editorWidth, eh);
+        out.editor = QRectF(box.right() - 24 * z - editorWidth, ey, editorWidth, lm.editorHeight);
     else
-        out.editor = QRectF(box.center().x() - editorWidth / 2, ey, editorWidth, eh);
+        out.editor = QRectF(box.center().x() - editorWidth / 2, ey, editorWidth, lm.editorHeight);
 
     if (!d.options.names) return out;
-    out.labelFont = nameFont(d, style, device);
-    const QFontMetricsF fm(out.labelFont, const_cast<QPaintDevice*>(device));
+    out.labelFont = lm.font;
+    out.labelSize = lm.size;
+    const QFontMetricsF& fm = lm.metrics;
     const double maxWidth = item.showRear ? box.width() * 0.34 : box.width() - 50 * z;
     const double pad = 10 * z;
     const double room = std::max(maxWidth - 2 * pad, 0.0);
-    out.labelText = fm.horizontalAdvance(item.device.name) <= room
-                        ? item.device.name
-                        : fm.elidedText(item.device.name, Qt::ElideRight, room);
-    const double w = std::min(fm.horizontalAdvance(out.labelText) + 2 * pad, std::max(maxWidth, 0.0));
+    const double full = shapedNames().get(lm.font, item.device.name).size().width();
+    out.labelText = full <= room ? item.device.name : fm.elidedText(item.device.name, Qt::ElideRight, room);
+    const double textWidth = full <= room ? full : shapedNames().get(lm.font, out.labelText).size().width();
+    const double w = std::min(textWidth + 2 * pad, std::max(maxWidth, 0.0));
     const double h = fm.height() + 6 * z;
     const double y = box.center().y() - h / 2;
     if (item.showRear)
@@ -81,6 +123,68 @@ DeviceLayout layoutOne(const RackDrawing& d, const VisibleDevice& item, const Dr
     else
         out.label = QRectF(box.center().x() - w / 2, y, w, h);
     return out;
+}
+
+// The device pixels a rectangle covers, snapped to the grid; nothing when the painter turns,
+// shears or enlarges past `limit` (exports at high resolution draw vectors and full photos).
+struct Snapped {
+    QPoint topLeft;
+    QSize size;
+    double ratio = 1;
+};
+
+std::optional<Snapped> snapped(const QPainter& p, const QRectF& target) {
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxScale) return std::nullopt;
+    const QRectF pixels = t.mapRect(target);
+    const qint64 left = roundedInteger(pixels.left());
+    const qint64 top = roundedInteger(pixels.top());
+    const qint64 w = roundedInteger(pixels.right()) - left;
+    const qint64 h = roundedInteger(pixels.bottom()) - top;
+    // Bounds far above any screen: a bigger picture is drawn directly rather than kept.
+    if (w < 1 || h < 1 || w > 8192 || h > 8192) return std::nullopt;
+    const double ratio = p.device() ? p.device()->devicePixelRatio() : 1.0;
+    return Snapped{QPoint(int(left), int(top)), QSize(int(w), int(h)), ratio > 0 ? ratio : 1.0};
+}
+
+bool isRaster(const QPainter& p) {
+    return p.device() && p.device()->devType() != QInternal::Printer && p.paintEngine() &&
+           p.paintEngine()->type() == QPaintEngine::Raster;
+}
+
+// A name label: the text on one line over a dark rounded chip, centred, or from the left padding
+// when it was cut to fit.
+void paintLabel(QPainter& p, const QRectF& r, const QString& text, const QFont& font, const QColor& ink,
+                double shade, double z, bool shaped) {
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QPainterPath back;
+    back.addRoundedRect(r, 4, 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(Qt::black, shade));
+    p.drawPath(back);
+    p.setPen(ink);
+    p.setFont(font);
+    const double room = r.width() - 20 * z;
+    if (shaped) {
+        const QStaticText& st = shapedNames().get(font, text);
+        const QSizeF ts = st.size();
+        p.drawStaticText(QPointF(ts.width() <= room ? r.center().x() - ts.width() / 2 : r.left() + 10 * z,
+                                 r.center().y() - ts.height() / 2),
+                         st);
+    } else {
+        p.drawText(r.adjusted(10 * z, 0, -10 * z, 0), Qt::AlignCenter | Qt::TextSingleLine, text);
+    }
+    p.restore();
+}
+
+// Copies a picture made for exactly those pixels, pixel for pixel.
+void blit(QPainter& p, const Snapped& at, const QImage& image) {
+    const QTransform world = p.worldTransform();
+    p.setWorldTransform(QTransform());
+    p.drawImage(QPointF(at.topLeft.x() / at.ratio, at.topLeft.y() / at.ratio), image);
+    p.setWorldTransform(world);
 }
 
 // The photo over the box: stretched when its proportions are close to the box's, else fitted
@@ -97,25 +201,46 @@ void paintPhoto(QPainter& p, const QImage& photo, const QRectF& box, const RackM
         target = QRectF(room.center().x() - fitted.width() / 2, room.center().y() - fitted.height() / 2,
                         fitted.width(), fitted.height());
     }
-    const QTransform t = p.deviceTransform();
-    const QRectF pixels = t.mapRect(target);
-    const bool simple = t.type() <= QTransform::TxScale;
-    const qint64 pw = roundedInteger(pixels.width());
-    const qint64 ph = roundedInteger(pixels.height());
-    // Exports at a high resolution (and enlargements) draw the photo itself.
-    if (!simple || pw >= photo.width() || ph >= photo.height() || pw < 1 || ph < 1) {
+    const std::optional<Snapped> at = snapped(p, target);
+    // Enlargements and high-resolution exports draw the photo itself.
+    if (!at || at->size.width() >= photo.width() || at->size.height() >= photo.height()) {
         p.save();
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(target, photo);
         p.restore();
         return;
     }
-    const QImage scaled = pictures.scaled(spec, side, QSize(int(pw), int(ph)));
-    p.drawImage(target, scaled);
+    blit(p, *at, pictures.scaled(spec, side, at->size, at->ratio));
 }
 
+// The generated face: from the kept pictures on screen and in images, as vectors elsewhere.
+void paintArtwork(QPainter& p, const RackDrawing& d, const VisibleDevice& item, const QRectF& box) {
+    const std::optional<Snapped> at = snapped(p, box);
+    const bool raster = isRaster(p);
+    if (item.showRear) {
+        const QSet<QString> cabled = Elevation::cabledPorts(d.rack, item.device.id);
+        if (at && raster)
+            blit(p, *at, FaceCache::shared().rear(item.device.spec, cabled, at->size, at->ratio));
+        else
+            RearFace::paint(p, box, item.device.spec, cabled);
+    } else if (at && raster) {
+        blit(p, *at, FaceCache::shared().front(item.device.spec, at->size, at->ratio));
+    } else {
+        FrontFace::paint(p, box, item.device.spec);
+    }
+}
+
+// What every device of one paint shares.
+struct PaintShared {
+    QSet<QUuid> conflicts;
+    FacePictures& pictures;
+    QString labelLook; // the part of a label's key common to every device
+};
+
 void paintDevice(QPainter& p, const RackDrawing& d, const DeviceLayout& l, const DrawStyle& style,
-                 const RackDrawingState& state, const QSet<QUuid>& conflicts, FacePictures& pictures) {
+                 const RackDrawingState& state, const PaintShared& shared) {
+    const QSet<QUuid>& conflicts = shared.conflicts;
+    FacePictures& pictures = shared.pictures;
     const double z = d.metrics.zoom;
     const Device& dev = l.item.device;
     const QRectF& box = l.box;
@@ -138,21 +263,25 @@ void paintDevice(QPainter& p, const RackDrawing& d, const DeviceLayout& l, const
     const QImage photo = pictures.photo(dev.spec, side);
     if (!photo.isNull())
         paintPhoto(p, photo, box, d.metrics, pictures, dev.spec, side);
-    else if (l.item.showRear)
-        RearFace::paint(p, box, dev.spec, Elevation::cabledPorts(d.rack, dev.id));
     else
-        FrontFace::paint(p, box, dev.spec);
+        paintArtwork(p, d, l.item, box);
 
     if (!l.label.isEmpty() && state.editing != dev.id) {
-        QPainterPath back;
-        back.addRoundedRect(l.label, 4, 4);
-        p.setPen(Qt::NoPen);
-        p.setBrush(withAlpha(Qt::black, style.highContrast ? 0.95 : 0.72));
-        p.drawPath(back);
         const Rgb c = dev.labelColor();
-        p.setPen(QColor::fromRgbF(float(c.red), float(c.green), float(c.blue)));
-        p.setFont(l.labelFont);
-        p.drawText(l.label, Qt::AlignCenter | Qt::TextSingleLine, l.labelText);
+        const QColor ink = QColor::fromRgbF(float(c.red), float(c.green), float(c.blue));
+        const double shade = style.highContrast ? 0.95 : 0.72;
+        const std::optional<Snapped> at = snapped(p, l.label);
+        if (at && isRaster(p)) {
+            const QString key = QStringLiteral("L|") + l.labelText + QChar(0x1F) +
+                                QString::number(ink.rgba(), 16) + QChar(0x1F) + shared.labelLook;
+            blit(p, *at,
+                 FaceCache::shared().picture(key, at->size, at->ratio, [&](QPainter& q, const QRectF& r) {
+                     paintLabel(q, r, l.labelText, DrawStyle::font(l.labelSize, QFont::Bold, q.device()), ink,
+                                shade, z, false);
+                 }));
+        } else {
+            paintLabel(p, l.label, l.labelText, l.labelFont, ink, shade, z, true);
+        }
     }
 
     if (d.options.groupColors) {
@@ -160,22 +289,30 @@ void paintDevice(QPainter& p, const RackDrawing& d, const DeviceLayout& l, const
             p.fillRect(QRectF(box.left(), box.top(), 5 * z, box.height()), colourOfHex(g->hex));
     }
 
-    QPen border;
-    border.setJoinStyle(Qt::MiterJoin);
-    border.setMiterLimit(10);
+    // The border, centred on the box's edge, as four bands: much cheaper than a stroke for the
+    // hundred devices of a tall rack.
+    QColor colour = withAlpha(Qt::white, 0.15);
+    double width = 1;
     if (d.selection == dev.id) {
-        border.setColor(DrawStyle::blue());
-        border.setWidthF(2.5);
+        colour = DrawStyle::blue();
+        width = 2.5;
     } else if (conflicts.contains(dev.id)) {
-        border.setColor(DrawStyle::red());
-        border.setWidthF(2);
-    } else {
-        border.setColor(withAlpha(Qt::white, 0.15));
-        border.setWidthF(1);
+        colour = DrawStyle::red();
+        width = 2;
     }
-    p.setPen(border);
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(box);
+    const double h = width / 2;
+    const QRectF outer = box.adjusted(-h, -h, h, h);
+    const QRectF bands[] = {
+        QRectF(outer.left(), outer.top(), outer.width(), width),
+        QRectF(outer.left(), outer.bottom() - width, outer.width(), width),
+        QRectF(outer.left(), outer.top() + width, width, outer.height() - 2 * width),
+        QRectF(outer.right() - width, outer.top() + width, width, outer.height() - 2 * width)};
+    const bool smooth = p.testRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::Antialiasing, width != 1);
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    p.drawRects(bands, 4);
+    p.setRenderHint(QPainter::Antialiasing, smooth);
 }
 
 } // namespace
@@ -203,12 +340,53 @@ namespace Elevation {
 
 QList<DeviceLayout> layout(const RackDrawing& drawing, const DrawStyle& style, const QPaintDevice* device) {
     QList<DeviceLayout> out;
-    for (const VisibleDevice& v : drawing.visible())
-        out.append(layoutOne(drawing, v, style, device));
+    const LabelMetrics lm = labelMetrics(drawing, style, device);
+    const QList<VisibleDevice> visible = drawing.visible();
+    out.reserve(visible.size());
+    for (const VisibleDevice& v : visible)
+        out.append(layoutOne(drawing, v, lm));
     return out;
 }
 
-void paintFrame(QPainter& p, const RackDrawing& d, const DrawStyle& style) {
+namespace {
+
+// Heights of a bay hidden under opaque devices, as sorted, merged (top, bottom) spans.
+using Spans = QList<std::pair<double, double>>;
+
+Spans merged(Spans spans) {
+    std::sort(spans.begin(), spans.end());
+    Spans out;
+    for (const auto& s : spans) {
+        if (!out.isEmpty() && s.first <= out.last().second)
+            out.last().second = std::max(out.last().second, s.second);
+        else
+            out.append(s);
+    }
+    return out;
+}
+
+// The parts of [top, bottom] that no span covers.
+Spans uncovered(double top, double bottom, const Spans& covered) {
+    Spans out;
+    double y = top;
+    for (const auto& [a, b] : covered) {
+        if (b <= y) continue;
+        if (a >= bottom) break;
+        if (a > y) out.append({y, a});
+        y = std::max(y, b);
+    }
+    if (y < bottom) out.append({y, bottom});
+    return out;
+}
+
+bool within(double top, double bottom, const Spans& covered) {
+    for (const auto& [a, b] : covered)
+        if (a <= top && bottom <= b) return true;
+    return false;
+}
+
+// The frame; the ground, rails and holes that opaque devices will cover anyway are left out.
+void frame(QPainter& p, const RackDrawing& d, const DrawStyle& style, const QHash<int, Spans>& hidden) {
     const RackMetrics& m = d.metrics;
     const double z = m.zoom;
     const Rack& rack = d.rack;
@@ -221,27 +399,34 @@ void paintFrame(QPainter& p, const RackDrawing& d, const DrawStyle& style) {
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(QRectF(8 * z, 12 * z, size.width() - 16 * z, size.height() - 24 * z), 6, 6);
 
+    // Straight edges need no antialiasing, and the rasteriser is much faster without it.
+    p.setRenderHint(QPainter::Antialiasing, false);
     const double unit = m.unitHeight();
     const QFont captionFont = DrawStyle::font(10 * z * style.textScale(), QFont::Normal, p.device());
-    QPainterPath holes;
-    QPainterPath lines;
+    // Hundreds of holes and lines: drawn as lists, not as one complex path; a line is a rectangle
+    // one point high centred on its height.
+    QList<QRectF> holes;
+    QList<QRectF> lines;
     for (int i = 0; i < rack.bays; ++i) {
         const int c = rack.unitsOf(i);
         const QRectF r = m.bayRect(rack, i, d.rearView);
         if (c > 0) {
-            p.fillRect(r, grey(0.04));
-            p.fillRect(QRectF(r.left(), r.top(), m.railWidth(), r.height()), grey(0.24));
-            p.fillRect(QRectF(r.right() - m.railWidth(), r.top(), m.railWidth(), r.height()), grey(0.24));
+            const Spans covered = hidden.value(RackMetrics::column(rack, i, d.rearView));
+            for (const auto& [top, bottom] : uncovered(r.top(), r.bottom(), covered)) {
+                p.fillRect(QRectF(r.left(), top, r.width(), bottom - top), grey(0.04));
+                p.fillRect(QRectF(r.left(), top, m.railWidth(), bottom - top), grey(0.24));
+                p.fillRect(QRectF(r.right() - m.railWidth(), top, m.railWidth(), bottom - top), grey(0.24));
+            }
             for (int k = 0; k < 3 * c; ++k) {
                 const double y = r.top() + unit * (k + 0.5) / 3 - 2 * z;
-                holes.addRect(QRectF(r.left() + m.holeInset(), y, m.holeSize(), m.holeSize()));
-                holes.addRect(
+                if (within(y, y + m.holeSize(), covered)) continue;
+                holes.append(QRectF(r.left() + m.holeInset(), y, m.holeSize(), m.holeSize()));
+                holes.append(
                     QRectF(r.right() - m.railWidth() + m.holeInset(), y, m.holeSize(), m.holeSize()));
             }
             for (int j = 1; j < std::max(c, 2); ++j) {
                 const double y = r.top() + j * unit;
-                lines.moveTo(r.left(), y);
-                lines.lineTo(r.right(), y);
+                lines.append(QRectF(r.left(), y - 0.5, r.width(), 1));
             }
         }
         if (rack.bays != 1) {
@@ -250,13 +435,12 @@ void paintFrame(QPainter& p, const RackDrawing& d, const DrawStyle& style) {
             centredText(p, QPointF(r.center().x(), r.top() - 9 * z), QStringLiteral("Baie %1").arg(i + 1));
         }
     }
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.fillPath(holes, Qt::black);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawRects(holes.constData(), int(holes.size()));
+    p.setBrush(withAlpha(Qt::white, 0.07));
+    p.drawRects(lines.constData(), int(lines.size()));
     p.setRenderHint(QPainter::Antialiasing);
-    QPen linePen(withAlpha(Qt::white, 0.07), 1);
-    p.setPen(linePen);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(lines);
 
     if (d.options.unitNumbers) {
         p.setFont(captionFont);
@@ -267,26 +451,54 @@ void paintFrame(QPainter& p, const RackDrawing& d, const DrawStyle& style) {
     p.restore();
 }
 
+} // namespace
+
+void paintFrame(QPainter& p, const RackDrawing& d, const DrawStyle& style) {
+    frame(p, d, style, {});
+}
+
 void paint(QPainter& p, const RackDrawing& d, const DrawStyle& style, const RackDrawingState& state) {
     FacePictures& pictures = d.photos ? *d.photos : FacePictures::shared();
     p.save();
     p.setRenderHint(QPainter::TextAntialiasing);
-    paintFrame(p, d, style);
 
-    const QSet<QUuid> conflicts = d.rack.depthConflicts();
     const QList<DeviceLayout> layouts = layout(d, style, p.device());
+    const double shade = style.highContrast ? 0.95 : 0.72;
+    const double labelSize = 12 * d.metrics.zoom * style.textScale();
+    const PaintShared shared{d.rack.depthConflicts(), pictures,
+                             QString::number(shade) + QChar(0x1F) + QString::number(labelSize) + QChar(0x1F) +
+                                 QString::number(d.metrics.zoom)};
+
+    // Under a full-width device whose picture is opaque the frame cannot be seen: in a full rack
+    // that is most of it. A point is kept at each end for the antialiased edges.
+    QHash<int, Spans> hidden;
+    for (const DeviceLayout& l : layouts) {
+        const Device& dev = l.item.device;
+        if (dev.spec.isHalf() || state.dragging == dev.id || l.box.height() <= 2) continue;
+        const PhotoStore::Side side = l.item.showRear ? PhotoStore::Side::rear : PhotoStore::Side::front;
+        const QImage photo = pictures.photo(dev.spec, side);
+        if (!photo.isNull() && stretchesPhoto(photo.deviceIndependentSize(), l.box.size()) &&
+            !pictures.isOpaque(dev.spec, side))
+            continue;
+        hidden[RackMetrics::column(d.rack, dev.bay, d.rearView)].append(
+            {l.box.top() + 1, l.box.bottom() - 1});
+    }
+    for (Spans& spans : hidden)
+        spans = merged(spans);
+    frame(p, d, style, hidden);
+
     const DeviceLayout* lifted = nullptr;
     for (const DeviceLayout& l : layouts) {
         if (state.dragging == l.item.device.id) {
             lifted = &l;
             continue;
         }
-        paintDevice(p, d, l, style, state, conflicts, pictures);
+        paintDevice(p, d, l, style, state, shared);
     }
     if (lifted) {
         p.save();
         p.translate(state.dragOffset);
-        paintDevice(p, d, *lifted, style, state, conflicts, pictures);
+        paintDevice(p, d, *lifted, style, state, shared);
         p.restore();
     }
 

@@ -74,7 +74,8 @@ struct DeviceLayout {
     QRectF label; // the name label; empty when no label is shown
     QString labelText;
     QFont labelFont;
-    QRectF editor; // where the inline editor stands
+    double labelSize = 12; // the font's size in the drawing's units
+    QRectF editor;         // where the inline editor stands
 };
 
 namespace Elevation {

@@ -1,5 +1,6 @@
 #include "elevation/annotatemenu.h"
 
+#include <QDir>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -44,4 +45,10 @@ TEST(AnnotateMenu, ItsLabelCountsTheNotesOfTheFaceAndTheClearItemNeedsOne) {
     EXPECT_NE(added[0].id, added[1].id);
     EXPECT_EQ(added[2].kind, RackNote::Kind::arrow);
     EXPECT_EQ(added[2].hex, 0xFF453Au);
+
+    menu.show();
+    const QImage look = menu.grab().toImage();
+    const QString folder = QStringLiteral(ZR_TEST_OUTPUT) + QStringLiteral("/elevation");
+    QDir().mkpath(folder);
+    look.save(folder + QStringLiteral("/annotate-menu.png"));
 }

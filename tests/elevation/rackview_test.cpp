@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 using namespace zr;
@@ -218,4 +219,28 @@ TEST_F(RackViewTest, ARackChangedDuringADragKeepsTheDrag) {
     EXPECT_EQ(view.state().dragging, full.id);
     QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 50));
     EXPECT_EQ(moves.size(), 1);
+}
+
+TEST_F(RackViewTest, TooltipsNameTheDeviceOrTheRenameGesture) {
+    auto tipAt = [](RackView& view, QPoint at) {
+        QToolTip::hideText();
+        QHelpEvent event(QEvent::ToolTip, at, view.mapToGlobal(at));
+        QApplication::sendEvent(&view, &event);
+        return QToolTip::text();
+    };
+    RackView view(drawing());
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QRectF box = view.drawing().metrics.deviceRect(rack, full, false);
+    EXPECT_EQ(tipAt(view, (box.topLeft() + QPointF(10, 10)).toPoint()),
+              QString::fromUtf8("Marque Boîtier — 1 U, U5 +1 trou à U6"));
+
+    RackDrawing d = drawing();
+    d.onLabel = [](const QUuid&, const QString&, const std::optional<quint32>&) {};
+    RackView editable(d);
+    editable.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editable));
+    EXPECT_EQ(tipAt(editable, box.center().toPoint()),
+              QStringLiteral("Double-clic : renommer et choisir la couleur"));
+    QToolTip::hideText();
 }
