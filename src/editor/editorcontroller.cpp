@@ -2,6 +2,7 @@
 
 #include "app/document.h"
 #include "app/rackformats.h"
+#include "app/templates.h"
 #include "cabling/autocable.h"
 #include "library/catalogue.h"
 #include "library/store.h"
@@ -40,7 +41,7 @@ EditorServices EditorServices::shared() {
     s.saveFormat = [](const Rack& rack, const QString& name) {
         RackFormatStore::shared().add(RackFormat::fromRack(rack, name));
     };
-    s.saveTemplate = [](const Rack&, const QString&) {};
+    s.saveTemplate = [](const Rack& rack, const QString& name) { TemplateStore::shared().add(rack, name); };
     return s;
 }
 

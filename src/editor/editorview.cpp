@@ -63,6 +63,13 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
     connect(m_sidebar, &EditorSidebar::favouriteRequested, this, &EditorView::showFavouriteFormat);
     connect(m_sidebar, &EditorSidebar::templateRequested, this, &EditorView::showTemplateName);
     connect(m_sidebar, &EditorSidebar::deleteRackRequested, this, &EditorView::confirmDeleteRack);
+    // The characteristics sheet comes with the side panels; until then the menu entry says so.
+    connect(m_controller, &EditorController::modifiedChanged, this, [this] {
+        if (!m_controller->modified()) return;
+        m_controller->setModified(std::nullopt);
+        m_controller->setMessage(
+            QStringLiteral("La fiche des caractéristiques arrive dans une prochaine version."));
+    });
     connect(&AppSettings::shared(), &AppSettings::changed, this, &EditorView::applyAppearance);
     applyAppearance();
 }

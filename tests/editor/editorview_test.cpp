@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "app/sidebartabbar.h"
+#include "app/templates.h"
 #include "editor/cataloguelist.h"
 #include "editor/customracksheet.h"
 #include "editor/editordialogs.h"
@@ -274,6 +275,25 @@ TEST_F(EditorViewTest, FavouriteFormatNamedAfterTheRack) {
     EXPECT_EQ(editor().message(),
               QStringLiteral("Favori « Mon 12 U » ajouté à la bibliothèque (Formats de rack)."));
     EXPECT_EQ(undo().count(), 0);
+}
+
+TEST_F(EditorViewTest, TemplateWithAnEmptyNameTakesTheRackName) {
+    Project p;
+    p.racks.first().name = QStringLiteral("Régie plateau");
+    open(p);
+    const qsizetype before = TemplateStore::shared().user().size();
+    editor().setSide(SideTab::rack);
+    QTest::mouseClick(sidebar().templateButton(), Qt::LeftButton);
+    NameDialog* dialog = view().templateDialog();
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("Régie plateau"));
+    EXPECT_EQ(dialog->field()->placeholderText(), QStringLiteral("Nom du modèle"));
+    dialog->field()->setText(QStringLiteral("   "));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    ASSERT_EQ(TemplateStore::shared().user().size(), before + 1);
+    EXPECT_EQ(TemplateStore::shared().user().last().name, QStringLiteral("Régie plateau"));
+    EXPECT_EQ(undo().count(), 0);
+    EXPECT_FALSE(editor().message());
 }
 
 TEST_F(EditorViewTest, NewerFormatWarningShownOnce) {

@@ -230,3 +230,24 @@ TEST_F(ElevationPaneTest, ProjectChangesRefreshTheSameView) {
     undo().undo();
     EXPECT_EQ(before->drawing().rack, project().racks.first());
 }
+
+TEST_F(ElevationPaneTest, DeviceMenuEntriesReachTheCommands) {
+    const RackDrawing& drawing = view().frontPane()->rackView()->drawing();
+    ASSERT_TRUE(drawing.menu);
+    drawing.menu->duplicate(high);
+    EXPECT_EQ(undo().undoText(), QStringLiteral("Dupliquer"));
+    EXPECT_EQ(project().racks.first().devices.size(), 4);
+    drawing.menu->modify(low);
+    EXPECT_EQ(editor().selection(), low);
+    EXPECT_EQ(editor().message(),
+              QStringLiteral("La fiche des caractéristiques arrive dans une prochaine version."));
+    EXPECT_EQ(undo().count(), 1);
+    view().frontPane()->rackView()->drawing().menu->remove(low);
+    EXPECT_FALSE(device(low));
+    EXPECT_EQ(undo().undoText(), QStringLiteral("Retirer l'appareil"));
+    // Inline renaming: name and colour in one step.
+    view().frontPane()->rackView()->drawing().onLabel(high, QStringLiteral("Grille"), 0x00FF00);
+    EXPECT_EQ(device(high)->name, QStringLiteral("Grille"));
+    EXPECT_EQ(device(high)->labelHex, 0x00FF00u);
+    EXPECT_EQ(undo().undoText(), QStringLiteral("Étiquette"));
+}
