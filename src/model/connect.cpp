@@ -21,9 +21,7 @@ std::optional<qint64> canonicalIndex(QStringView text) {
 
 } // namespace
 
-// The port "group.index" built directly from its group: allPorts() gives every port its
-// identifier from the same two indices, so the identifier is found only in that canonical form.
-std::optional<Port> detail::portOf(const DeviceSpec& spec, const QString& id) {
+std::optional<std::pair<const PortGroup*, int>> detail::groupOf(const DeviceSpec& spec, const QString& id) {
     const qsizetype dot = id.indexOf(QLatin1Char('.'));
     if (dot < 0) return std::nullopt;
     const auto g = canonicalIndex(QStringView(id).left(dot));
@@ -31,12 +29,29 @@ std::optional<Port> detail::portOf(const DeviceSpec& spec, const QString& id) {
     if (!g || !i || *g >= spec.ports.size()) return std::nullopt;
     const PortGroup& group = spec.ports[*g];
     if (group.count <= 0 || *i >= group.count) return std::nullopt;
+    return std::pair{&group, int(*i)};
+}
+
+QString detail::portName(const PortGroup& group, int index) {
+    return group.count == 1 ? group.label : group.label + QLatin1Char(' ') + QString::number(index + 1);
+}
+
+std::optional<QString> detail::portRate(const PortGroup& group, const DeviceSpec& spec) {
+    return group.rate ? group.rate : Rate::inferred(group.signal, group.label, spec.model);
+}
+
+// The port "group.index" built directly from its group: allPorts() gives every port its
+// identifier from the same two indices, so the identifier is found only in that canonical form.
+std::optional<Port> detail::portOf(const DeviceSpec& spec, const QString& id) {
+    const auto found = groupOf(spec, id);
+    if (!found) return std::nullopt;
+    const auto& [group, index] = *found;
     Port p;
     p.id = id;
-    p.signal = group.signal;
-    p.direction = group.direction;
-    p.name = group.count == 1 ? group.label : group.label + QLatin1Char(' ') + QString::number(*i + 1);
-    p.rate = group.rate ? group.rate : Rate::inferred(group.signal, group.label, spec.model);
+    p.signal = group->signal;
+    p.direction = group->direction;
+    p.name = portName(*group, index);
+    p.rate = portRate(*group, spec);
     return p;
 }
 

@@ -95,20 +95,20 @@ std::optional<std::pair<QString, VideoFormat>> VideoFormat::capacity(Signal sign
 }
 
 QList<Rack::LinkProblem> detail::formatFindings(const Cable& cable, const LinkEnd& from, const LinkEnd& to,
-                                                const QString& ends) {
-    if (!cable.format || !carriesPictures(from.port.signal)) return {};
+                                                const std::function<const QString&()>& ends) {
+    if (!cable.format || !carriesPictures(from.signal())) return {};
     const QString text = trimmedBlanks(*cable.format);
     if (text.isEmpty()) return {};
 
     const std::optional<VideoFormat> f = VideoFormat::parse(text);
     if (!f)
         return {{Finding::Level::warning, QStringLiteral("Format non reconnu"),
-                 ends + QStringLiteral(" : « ") + text +
+                 ends() + QStringLiteral(" : « ") + text +
                      QStringLiteral(" » (exemples : 4K60, 1080p50, 1080i25)")}};
 
     QList<LinkProblem> out;
     const double wanted = f->pixelRate();
-    const Signal signal = from.port.signal;
+    const Signal signal = from.signal();
     std::optional<double> m;
     if (from.level && to.level)
         m = std::min(*from.level, *to.level);
@@ -120,7 +120,7 @@ QList<Rack::LinkProblem> detail::formatFindings(const Cable& cable, const LinkEn
         if (const auto cap = VideoFormat::capacity(signal, *m);
             cap && cap->second.pixelRate() * 1.001 < wanted)
             out.append({Finding::Level::error, QStringLiteral("Format non supporté"),
-                        ends + QStringLiteral(" : ") + text + QStringLiteral(" ne passe pas en ") +
+                        ends() + QStringLiteral(" : ") + text + QStringLiteral(" ne passe pas en ") +
                             Rate::name(signal, *m) + QStringLiteral(", la liaison porte au mieux ") +
                             cap->first});
     }
@@ -140,7 +140,8 @@ QList<Rack::LinkProblem> Rack::formatProblems(const Cable& cable, const QString&
     if (!cable.format || trimmedBlanks(*cable.format).isEmpty()) return {};
     const auto resolved = detail::linkEnds(*this, cable);
     if (!resolved) return {};
-    return detail::formatFindings(cable, resolved->first, resolved->second, ends);
+    return detail::formatFindings(cable, resolved->first, resolved->second,
+                                  [&ends]() -> const QString& { return ends; });
 }
 
 bool Rack::isVideo(const Cable& cable) const {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace zr::json {
 
@@ -46,8 +47,10 @@ Value Value::operator[](std::string_view key) const {
     const auto range = m_doc->children(m_node);
     for (std::uint32_t i = 0; i < range.size; ++i) {
         const auto& c = range.begin[i];
-        if (c.keyLength == key.size() && m_doc->bytes(c.keyBegin, c.keyLength) == key)
-            return Value(m_doc, c.value);
+        if (c.keyLength != key.size()) continue;
+        const std::string_view k = m_doc->bytes(c.keyBegin, c.keyLength);
+        if (!key.empty() && k.front() != key.front()) continue;
+        if (k == key) return Value(m_doc, c.value);
     }
     return {};
 }
@@ -96,8 +99,13 @@ private:
     }
 
     void skip() {
-        while (m_p != m_end && (*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t'))
+        for (;;) {
+            // Indentation comes in long runs of spaces: take them eight at a time.
+            while (m_end - m_p >= 8 && std::memcmp(m_p, "        ", 8) == 0)
+                m_p += 8;
+            if (m_p == m_end || !(*m_p == ' ' || *m_p == '\n' || *m_p == '\r' || *m_p == '\t')) return;
             ++m_p;
+        }
     }
 
     bool literal(const char* word, std::size_t length) {
@@ -675,7 +683,7 @@ void Document::writeNode(std::string& out, std::uint32_t node, bool indented, in
         first = false;
         if (indented) {
             out.push_back('\n');
-            out.append(std::size_t(depth + 1) * 4, ' ');
+            out.append(std::size_t(depth + 1) * 2, ' ');
         }
         if (isObject) {
             writeString(out, bytes(c->keyBegin, c->keyLength));
@@ -685,7 +693,7 @@ void Document::writeNode(std::string& out, std::uint32_t node, bool indented, in
     }
     if (indented) {
         out.push_back('\n');
-        out.append(std::size_t(depth) * 4, ' ');
+        out.append(std::size_t(depth) * 2, ' ');
     }
     out.push_back(isObject ? '}' : ']');
     scratch[std::size_t(depth)] = std::move(items);

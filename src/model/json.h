@@ -91,7 +91,7 @@ public:
     void insert(std::uint32_t object, std::string_view key, std::uint32_t value);
     void setRoot(std::uint32_t node) { m_root = node; }
 
-    // Writes the root (or the node) with object keys in sorted order; indented with four spaces.
+    // Writes the root (or the node) with object keys in sorted order; indented by two spaces a level.
     QByteArray write(bool indented) const;
     QByteArray write(std::uint32_t node, bool indented) const;
 

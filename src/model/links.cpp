@@ -18,7 +18,8 @@ struct LengthLimit {
     QString advice;
 };
 
-std::optional<LengthLimit> lengthLimit(Signal signal, std::optional<double> m, const Port& a, const Port& b) {
+std::optional<LengthLimit> lengthLimit(Signal signal, std::optional<double> m, const detail::LinkEnd& a,
+                                       const detail::LinkEnd& b) {
     switch (signal) {
     case Signal::sdi: {
         const double limit = !m ? 100 : *m >= 12 ? 70 : *m >= 6 ? 100 : 120;
@@ -34,9 +35,10 @@ std::optional<LengthLimit> lengthLimit(Signal signal, std::optional<double> m, c
         return LengthLimit{100, m && *m >= 10 ? 55.0 : 90.0,
                            QStringLiteral("Un câble Cat 6A est nécessaire pour 10 G au-delà de 55 m")};
     case Signal::usb: {
+        // A port's name is its group's label, perhaps followed by a number: the label says it.
         const QLatin1String thunderbolt("Thunderbolt");
-        if (a.name.contains(thunderbolt, Qt::CaseInsensitive) ||
-            b.name.contains(thunderbolt, Qt::CaseInsensitive))
+        if (a.group->label.contains(thunderbolt, Qt::CaseInsensitive) ||
+            b.group->label.contains(thunderbolt, Qt::CaseInsensitive))
             return LengthLimit{
                 3, 0.8, QStringLiteral("Un câble Thunderbolt passif tient 0,8 m ; au-delà, un câble actif")};
         return LengthLimit{5, 3, QStringLiteral("Au-delà, prévoir une rallonge active")};
@@ -61,12 +63,16 @@ std::optional<std::pair<detail::LinkEnd, detail::LinkEnd>> detail::linkEnds(cons
     const Device* da = rack.device(cable.from.device);
     const Device* db = rack.device(cable.to.device);
     if (!da || !db) return std::nullopt;
-    std::optional<Port> a = portOf(da->spec, cable.from.port);
-    std::optional<Port> b = portOf(db->spec, cable.to.port);
+    const auto a = groupOf(da->spec, cable.from.port);
+    const auto b = groupOf(db->spec, cable.to.port);
     if (!a || !b) return std::nullopt;
-    const std::optional<double> la = Rate::level(a->signal, a->rate);
-    const std::optional<double> lb = Rate::level(b->signal, b->rate);
-    return std::pair{LinkEnd{da, std::move(*a), la}, LinkEnd{db, std::move(*b), lb}};
+    const std::optional<double> la = Rate::level(a->first->signal, portRate(*a->first, da->spec));
+    const std::optional<double> lb = Rate::level(b->first->signal, portRate(*b->first, db->spec));
+    return std::pair{LinkEnd{da, a->first, a->second, la}, LinkEnd{db, b->first, b->second, lb}};
+}
+
+QString detail::LinkEnd::name() const {
+    return portName(*group, index);
 }
 
 double Rack::estimatedLength(const Cable& cable) const {
@@ -79,21 +85,27 @@ double Rack::estimatedLength(const Cable& cable) const {
 QList<Rack::LinkProblem> Rack::linkProblems(const Cable& cable) const {
     const auto resolved = detail::linkEnds(*this, cable);
     if (!resolved) return {};
-    const auto& [from, to] = *resolved;
-    const Port& a = from.port;
-    const Port& b = to.port;
+    const detail::LinkEnd& from = resolved->first;
+    const detail::LinkEnd& to = resolved->second;
+    const Signal signal = from.signal();
 
-    const QString ends = from.device->name + QStringLiteral(" (") + a.name + QStringLiteral(") → ") +
-                         to.device->name + QStringLiteral(" (") + b.name + QLatin1Char(')');
+    // The two ends named, built only when a finding needs them: most cables have none.
+    std::optional<QString> endsText;
+    const auto ends = [&]() -> const QString& {
+        if (!endsText)
+            endsText = from.device->name + QStringLiteral(" (") + from.name() + QStringLiteral(") → ") +
+                       to.device->name + QStringLiteral(" (") + to.name() + QLatin1Char(')');
+        return *endsText;
+    };
     QList<LinkProblem> out;
 
     const std::optional<double>& la = from.level;
     const std::optional<double>& lb = to.level;
     if (la && lb && *la != *lb)
         out.append({Finding::Level::warning, QStringLiteral("Liaison limitée"),
-                    ends + QStringLiteral(" : ") + Rate::name(a.signal, *la) + QStringLiteral(" vers ") +
-                        Rate::name(a.signal, *lb) + QStringLiteral(", la liaison se limite à ") +
-                        Rate::name(a.signal, std::min(*la, *lb))});
+                    ends() + QStringLiteral(" : ") + Rate::name(signal, *la) + QStringLiteral(" vers ") +
+                        Rate::name(signal, *lb) + QStringLiteral(", la liaison se limite à ") +
+                        Rate::name(signal, std::min(*la, *lb))});
 
     std::optional<double> m;
     if (la && lb)
@@ -103,15 +115,15 @@ QList<Rack::LinkProblem> Rack::linkProblems(const Cable& cable) const {
     else
         m = lb;
 
-    if (const auto limit = lengthLimit(a.signal, m, a, b)) {
+    if (const auto limit = lengthLimit(signal, m, from, to)) {
         const double length = cable.length ? *cable.length : lengthBetween(*this, *from.device, *to.device);
         const QString suffix = cable.length ? QString() : QStringLiteral(" (longueur estimée)");
         auto measured = [&] {
-            return ends + QStringLiteral(" : ") + fr(length) + QStringLiteral(" m") + suffix;
+            return ends() + QStringLiteral(" : ") + fr(length) + QStringLiteral(" m") + suffix;
         };
         if (length > limit->limit)
             out.append({Finding::Level::error, QStringLiteral("Câble trop long"),
-                        measured() + QStringLiteral(", ") + label(a.signal) +
+                        measured() + QStringLiteral(", ") + label(signal) +
                             QStringLiteral(" ne passe pas au-delà de ") + fr(limit->limit) +
                             QStringLiteral(" m")});
         else if (length > limit->warning)

@@ -1,6 +1,7 @@
 #include "model/model.h"
 #include "model/numbers.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -29,10 +30,47 @@ std::optional<double> readNumber(QStringView text) {
 
 } // namespace
 
+// Rates are pure functions of short texts that repeat across a rack (the same labels and models on
+// many devices), and their regular expressions dominate the link checks: remember recent answers.
+// One table per thread, emptied when it grows, so it needs no lock and stays small.
+template <class Key, class Value>
+class Memo {
+public:
+    template <class Compute>
+    Value get(const Key& key, Compute compute) {
+        if (const auto it = m_table.constFind(key); it != m_table.constEnd()) return *it;
+        if (m_table.size() >= 4096) m_table.clear();
+        const Value v = compute();
+        m_table.insert(key, v);
+        return v;
+    }
+
+private:
+    QHash<Key, Value> m_table;
+};
+
+// Keys of the remembered answers: copies of the texts share their data, so making one allocates nothing.
+struct RateKey {
+    int signal;
+    QString first;
+    QString second;
+    friend bool operator==(const RateKey&, const RateKey&) = default;
+};
+size_t qHash(const RateKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.signal, k.first, k.second);
+}
+
 namespace Rate {
+
+static std::optional<double> computeLevel(Signal signal, const QString* text);
 
 std::optional<double> level(Signal signal, const std::optional<QString>& text) {
     if (!text || text->isEmpty()) return std::nullopt;
+    thread_local Memo<RateKey, std::optional<double>> memo;
+    return memo.get(RateKey{int(signal), *text, QString()}, [&] { return computeLevel(signal, &*text); });
+}
+
+static std::optional<double> computeLevel(Signal signal, const QString* text) {
     switch (signal) {
     case Signal::hdmi:
     case Signal::dp: {
@@ -62,7 +100,15 @@ std::optional<double> level(Signal signal, const std::optional<QString>& text) {
     }
 }
 
+static std::optional<QString> computeInferred(Signal signal, const QString& label, const QString& model);
+
 std::optional<QString> inferred(Signal signal, const QString& label, const QString& model) {
+    thread_local Memo<RateKey, std::optional<QString>> memo;
+    return memo.get(RateKey{int(signal), label, model},
+                    [&] { return computeInferred(signal, label, model); });
+}
+
+static std::optional<QString> computeInferred(Signal signal, const QString& label, const QString& model) {
     if (level(signal, label)) return label;
     switch (signal) {
     case Signal::sdi: {

@@ -12,27 +12,77 @@ namespace zr {
 
 // The photo bank: one front and one rear photograph per library model, as PNG files in the user's
 // folder, falling back on photos shipped with the program. Every change bumps `revision`.
+//
+// A model's files are named from its identifier (`stem`). Identifiers come from files and may hold
+// "/", "..", NUL or anything else: every name built here stays directly inside its folder, and an
+// identifier whose name the file system cannot hold (too long) has no files at all: its lookup
+// finds nothing and storing a photo for it is refused.
+//
+// Main thread only, like the views that read it.
 class PhotoStore : public QObject {
     Q_OBJECT
 public:
     enum class Side { front, rear };
 
-    // The default folder is "Photos" in the program's folder; `bundleFolder` holds the shipped photos.
+    // Stored photos are at most this wide.
+    static constexpr int kMaxWidth = 1600;
+    // The longest stem, in UTF-8 bytes, whose files fit the usual 255-byte limit on a file name
+    // with the longest suffix the bank uses (".front.heic").
+    static constexpr int kMaxNameBytes = 255;
+    static constexpr int kMaxStemBytes = kMaxNameBytes - 11;
+
+    // The default folder is "Photos" in the program's folder; an empty `bundleFolder` means the
+    // shipped photos beside the program (`defaultBundleFolder`), if any.
     explicit PhotoStore(const QString& folder = QString(), const QString& bundleFolder = QString(),
                         QObject* parent = nullptr);
     static PhotoStore& shared();
 
-    // The photo of that model and side (user photo, else shipped photo), or a null image. Cached.
+    // "front" or "rear": the side's part of every file name.
+    static QString sideName(Side side);
+    // The name stem of a model: its identifier with every user-perceived character that is neither a
+    // letter nor a number replaced by one "-" (no collapsing, no trimming, case kept).
+    static QString stem(const QString& id);
+    // The stem when it can name a file (not longer than kMaxStemBytes, no "/" or NUL), else nothing.
+    static std::optional<QString> fileStem(const QString& id);
+    // "ZelvarRack/Photos" in the user's data folder.
+    static QString defaultFolder();
+    // The folder "BundledPhotos" beside the executable, or in the installed share folder; empty when
+    // neither exists.
+    static QString defaultBundleFolder();
+
+    // The photo of that model and side (user photo, else shipped photo), or a null image. Cached,
+    // misses included; files changed behind the store's back are not seen.
     QImage image(const DeviceSpec& spec, Side side) const;
+    // Stores the image as the user's photo, at most kMaxWidth wide. False when the image is empty, the
+    // model's name is unusable, or encoding, the folder or the write fails; nothing changes then.
+    bool set(const QImage& image, const DeviceSpec& spec, Side side);
+    // Deletes the user's photo (errors ignored); always bumps `revision`.
+    void remove(const DeviceSpec& spec, Side side);
+    // The number of entries of the user's folder whose name ends in ".png" (case sensitive).
+    int count() const;
+
+    // The user's PNG file of that model and side, whether it exists or not; nothing when the
+    // identifier cannot name a file.
+    std::optional<QString> userFile(const DeviceSpec& spec, Side side) const;
+    // The shipped HEIC file of that model and side (not tested for existence); nothing without a
+    // shipped folder or a usable name.
+    std::optional<QString> bundledFile(const DeviceSpec& spec, Side side) const;
+
     int revision() const { return m_revision; }
     QString folder() const { return m_folder; }
+    QString bundleFolder() const { return m_bundleFolder; }
 
 signals:
     void changed();
 
 protected:
+    // For the bulk operations that change many files at once.
+    void clearCache() { m_cache.clear(); }
+    void bump();
+
     QString m_folder;
     QString m_bundleFolder;
+    // Key: the user's file path of one model and side; a key with no image is a cached miss.
     mutable QHash<QString, std::optional<QImage>> m_cache;
     int m_revision = 0;
 };

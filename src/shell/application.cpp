@@ -1,6 +1,8 @@
 #include "shell/application.h"
 
 #include "app/settings.h"
+#include "app/templates.h"
+#include "cabling/builtintemplates.h"
 #include "shell/documentwindow.h"
 #include "shell/selftest_entry.h"
 
@@ -41,6 +43,8 @@ ZelvarRackApp::ZelvarRackApp() {
         QCoreApplication::installTranslator(&m_qtTexts);
     // The settings exist from the start, and the program's folder with them.
     AppSettings::shared();
+    // The template store sits below the catalogue and the cabling rules that build its built-ins.
+    TemplateStore::setSharedBuiltins(&builtinTemplates);
     m_documents = std::make_unique<DocumentController>();
 }
 

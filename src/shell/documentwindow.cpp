@@ -28,7 +28,13 @@ DocumentWindow::DocumentWindow(DocumentController* controller, RackDocument* doc
     updateTitle();
 }
 
-DocumentWindow::~DocumentWindow() = default;
+DocumentWindow::~DocumentWindow() {
+    // Children go in the order they were made, the undo stack first: the menus' refreshers and the
+    // editor, which use it and the document, must not outlive them.
+    m_undo->disconnect(this);
+    delete m_editor;
+    m_editor = nullptr;
+}
 
 QString DocumentWindow::displayName() const {
     return m_path.isEmpty() ? m_untitledName : QFileInfo(m_path).completeBaseName();

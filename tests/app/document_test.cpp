@@ -191,7 +191,7 @@ TEST_F(DocumentTest, EncodingWritesFormatThreeIndentedAndSortedWithoutTouchingTh
     ASSERT_TRUE(d);
     const QByteArray bytes = RackDocument::encode(d->project()).value();
     EXPECT_EQ(QJsonDocument::fromJson(bytes).object().value(QStringLiteral("formatVersion")).toInt(), 3);
-    EXPECT_TRUE(bytes.contains("\n    \"formatVersion\": 3"));
+    EXPECT_TRUE(bytes.contains("\n  \"formatVersion\": 3"));
     EXPECT_LT(bytes.indexOf("\"formatVersion\""), bytes.indexOf("\"racks\""));
     EXPECT_LT(bytes.indexOf("\"racks\""), bytes.indexOf("\"uid\""));
     EXPECT_EQ(d->project().formatVersion, 7);

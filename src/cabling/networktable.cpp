@@ -1,0 +1,250 @@
+#include "cabling/networktable.h"
+
+#include "app/settings.h"
+#include "app/symbols.h"
+#include "app/theme.h"
+#include "cabling/ipaddress.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSettings>
+#include <QSignalBlocker>
+
+namespace zr {
+
+namespace {
+
+void setSecondary(QWidget* w) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, Theme::secondaryText());
+    w->setPalette(p);
+}
+
+void showText(QLineEdit* field, const QString& text) {
+    if (field->text() == text) return;
+    const QSignalBlocker block(field);
+    field->setText(text);
+}
+
+QLabel* columnTitle(const QString& text, QWidget* parent) {
+    auto* title = new QLabel(text, parent);
+    QFont bold = Theme::font(TextStyle::caption);
+    bold.setBold(true);
+    title->setFont(bold);
+    setSecondary(title);
+    return title;
+}
+
+} // namespace
+
+// One device's line: its names, the three editable texts and the address mark.
+class NetworkRow : public QWidget {
+public:
+    NetworkRow(NetworkView* view, const QUuid& id, QWidget* parent)
+        : QWidget(parent), m_view(view), m_id(id) {
+        setObjectName(id.toString(QUuid::WithoutBraces));
+        auto* line = new QHBoxLayout(this);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(8);
+
+        auto* names = new QWidget(this);
+        auto* lines = new QVBoxLayout(names);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
+        m_name = new QLabel(names);
+        m_model = new QLabel(names);
+        QFont small = Theme::font(TextStyle::caption);
+        small.setPointSizeF(small.pointSizeF() * 0.9);
+        m_model->setFont(small);
+        setSecondary(m_model);
+        lines->addWidget(m_name);
+        lines->addWidget(m_model);
+        names->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+        m_ip = field(QStringLiteral("ip"), QStringLiteral("—"), 140, NetworkField::ip);
+        m_mask = field(QStringLiteral("mask"), QString(), 130, NetworkField::mask);
+        m_vlan = field(QStringLiteral("vlan"), QString(), 60, NetworkField::vlan);
+        m_mark = new QLabel(this);
+        m_mark->setObjectName(QStringLiteral("mark"));
+        m_mark->setFixedWidth(20);
+
+        line->addWidget(names, 1);
+        line->addWidget(m_ip);
+        line->addWidget(m_mask);
+        line->addWidget(m_vlan);
+        line->addWidget(m_mark);
+    }
+
+    void refresh(const Rack& rack, const Device& device) {
+        m_name->setText(device.name);
+        m_model->setText(device.spec.displayName());
+        showText(m_ip, device.ip);
+        showText(m_mask, device.mask);
+        showText(m_vlan, device.vlan);
+        const AddressStatus status = addressStatus(rack, device.ip);
+        if (status == AddressStatus::ok) {
+            m_mark->clear();
+            m_mark->setToolTip(QString());
+        } else {
+            m_mark->setPixmap(
+                symbolIcon(QStringLiteral("exclamationmark.triangle.fill"), Theme::red()).pixmap(16, 16));
+            m_mark->setToolTip(addressStatusText(status));
+        }
+    }
+
+private:
+    QLineEdit* field(const QString& name, const QString& placeholder, int width, NetworkField which) {
+        auto* f = new QLineEdit(this);
+        f->setObjectName(name);
+        f->setPlaceholderText(placeholder);
+        f->setFixedWidth(width);
+        const QUuid id = m_id;
+        QObject::connect(f, &QLineEdit::textEdited, this, [this, id, which](const QString& text) {
+            m_view->m_edit(QStringLiteral("Réseau"),
+                           [id, which, text](Rack& r) { setNetworkField(r, id, which, text); });
+        });
+        return f;
+    }
+
+    NetworkView* m_view;
+    QUuid m_id;
+    QLabel* m_name;
+    QLabel* m_model;
+    QLineEdit* m_ip;
+    QLineEdit* m_mask;
+    QLineEdit* m_vlan;
+    QLabel* m_mark;
+};
+
+NetworkView::NetworkView(const Rack& rack, RackEdit edit, QSettings* store, QWidget* parent)
+    : QWidget(parent), m_edit(std::move(edit)), m_store(store ? store : AppSettings::shared().store()) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+
+    auto* page = new QWidget(scroll);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(6);
+    scroll->setWidget(page);
+
+    auto* first = new QHBoxLayout;
+    first->setSpacing(8);
+    first->addWidget(new QLabel(QStringLiteral("Première adresse"), page));
+    m_base = new QLineEdit(page);
+    m_base->setObjectName(QStringLiteral("base"));
+    m_base->setPlaceholderText(defaultBase());
+    m_base->setFixedWidth(140);
+    m_base->setText(m_store->value(baseKey(), defaultBase()).toString());
+    m_assign = new QPushButton(QStringLiteral("Attribuer aux appareils sans adresse"), page);
+    m_assign->setObjectName(QStringLiteral("assign"));
+    m_assign->setEnabled(isValid(m_base->text()));
+    connect(m_base, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_store->setValue(baseKey(), text);
+        m_assign->setEnabled(isValid(text));
+    });
+    connect(m_assign, &QPushButton::clicked, this, &NetworkView::assign);
+    first->addWidget(m_base);
+    first->addWidget(m_assign);
+    first->addStretch(1);
+    column->addLayout(first);
+
+    auto* titles = new QHBoxLayout;
+    titles->setContentsMargins(0, 8, 0, 0);
+    titles->setSpacing(8);
+    auto* device = columnTitle(QStringLiteral("Appareil"), page);
+    device->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(device, 1);
+    for (const auto& [text, width] :
+         {std::pair{QStringLiteral("Adresse IP"), 140}, std::pair{QStringLiteral("Masque"), 130},
+          std::pair{QStringLiteral("VLAN"), 60}}) {
+        auto* t = columnTitle(text, page);
+        t->setFixedWidth(width);
+        titles->addWidget(t);
+    }
+    auto* markPlace = new QWidget(page);
+    markPlace->setFixedSize(20, 1);
+    titles->addWidget(markPlace);
+    column->addLayout(titles);
+
+    m_empty = new QLabel(QStringLiteral("Aucun appareil réseau dans ce rack."), page);
+    m_empty->setObjectName(QStringLiteral("empty"));
+    setSecondary(m_empty);
+    column->addWidget(m_empty);
+
+    m_rows = new QVBoxLayout;
+    m_rows->setContentsMargins(0, 0, 0, 0);
+    m_rows->setSpacing(6);
+    column->addLayout(m_rows);
+    column->addStretch(1);
+
+    setRack(rack);
+}
+
+NetworkView::~NetworkView() = default;
+
+bool NetworkView::isValid(const QString& text) {
+    return isValidAddress(text);
+}
+
+QList<Device> NetworkView::devices() const {
+    return networkDevices(m_rack);
+}
+
+QString NetworkView::base() const {
+    return m_base->text();
+}
+
+QWidget* NetworkView::rowOf(const QUuid& device) const {
+    return m_byId.value(device, nullptr);
+}
+
+void NetworkView::setRack(const Rack& rack) {
+    m_rack = rack;
+    const QList<Device> listed = networkDevices(rack);
+    m_empty->setVisible(listed.isEmpty());
+
+    QSet<QUuid> ids;
+    for (const Device& d : listed)
+        ids.insert(d.id);
+    for (auto it = m_byId.begin(); it != m_byId.end();) {
+        if (ids.contains(it.key())) {
+            ++it;
+            continue;
+        }
+        m_rows->removeWidget(it.value());
+        it.value()->hide();
+        it.value()->deleteLater();
+        it = m_byId.erase(it);
+    }
+    QSet<QUuid> shown;
+    for (const Device& d : listed) {
+        if (shown.contains(d.id)) continue; // a repeated identifier keeps its first row
+        shown.insert(d.id);
+        NetworkRow*& row = m_byId[d.id];
+        if (!row) row = new NetworkRow(this, d.id, m_empty->parentWidget());
+        const int at = int(shown.size()) - 1;
+        if (m_rows->indexOf(row) != at) {
+            m_rows->removeWidget(row);
+            m_rows->insertWidget(at, row);
+        }
+        row->refresh(rack, d);
+        row->setVisible(true);
+    }
+}
+
+void NetworkView::assign() {
+    const auto plan = planAddresses(m_rack, m_base->text());
+    if (!plan) return;
+    m_edit(QStringLiteral("Attribuer les adresses"), [plan = *plan](Rack& r) { applyAddresses(r, plan); });
+}
+
+} // namespace zr

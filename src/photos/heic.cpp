@@ -1,0 +1,80 @@
+#include "photos/heic.h"
+
+#include <QFile>
+#include <cstring>
+#include <libheif/heif.h>
+#include <memory>
+
+namespace zr::Heic {
+
+namespace {
+
+// libheif wants one heif_init per process before its plugins are used; it is never undone, the
+// plugins live as long as the program.
+void initialiseOnce() {
+    static const bool done = [] {
+        heif_init(nullptr);
+        return true;
+    }();
+    (void)done;
+}
+
+struct ContextDeleter {
+    void operator()(heif_context* c) const { heif_context_free(c); }
+};
+struct HandleDeleter {
+    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+};
+struct ImageDeleter {
+    void operator()(heif_image* i) const { heif_image_release(i); }
+};
+
+} // namespace
+
+QImage read(const QString& path) {
+    initialiseOnce();
+    if (path.isEmpty()) return QImage();
+    const QByteArray name = QFile::encodeName(path);
+    if (name.contains('\0')) return QImage();
+
+    std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+    if (!context) return QImage();
+    heif_context_set_maximum_image_size_limit(context.get(), kMaxSide);
+    if (heif_context_read_from_file(context.get(), name.constData(), nullptr).code != heif_error_Ok)
+        return QImage();
+
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok || !rawHandle)
+        return QImage();
+    std::unique_ptr<heif_image_handle, HandleDeleter> handle(rawHandle);
+    const int declaredWidth = heif_image_handle_get_width(handle.get());
+    const int declaredHeight = heif_image_handle_get_height(handle.get());
+    if (declaredWidth < 1 || declaredHeight < 1 || declaredWidth > kMaxSide || declaredHeight > kMaxSide)
+        return QImage();
+
+    heif_image* rawImage = nullptr;
+    if (heif_decode_image(handle.get(), &rawImage, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, nullptr)
+                .code != heif_error_Ok ||
+        !rawImage)
+        return QImage();
+    std::unique_ptr<heif_image, ImageDeleter> image(rawImage);
+
+    const int width = heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int height = heif_image_get_height(image.get(), heif_channel_interleaved);
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) return QImage();
+    if (heif_image_get_bits_per_pixel(image.get(), heif_channel_interleaved) != 32) return QImage();
+    int stride = 0;
+    const uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    if (!plane || stride < rowBytes) return QImage();
+
+    const bool premultiplied = heif_image_handle_is_premultiplied_alpha(handle.get()) != 0;
+    QImage out(width, height,
+               premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888);
+    if (out.isNull()) return QImage();
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out.scanLine(y), plane + qsizetype(y) * stride, size_t(rowBytes));
+    return out;
+}
+
+} // namespace zr::Heic
