@@ -203,7 +203,7 @@ void paintPhoto(QPainter& p, const QImage& photo, const QRectF& box, const RackM
     }
     const std::optional<Snapped> at = snapped(p, target);
     // Enlargements and high-resolution exports draw the photo itself.
-    if (!at || at->size.width() >= photo.width() || at->size.height() >= photo.height()) {
+    if (!at || !isRaster(p) || at->size.width() >= photo.width() || at->size.height() >= photo.height()) {
         p.save();
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(target, photo);

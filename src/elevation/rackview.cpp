@@ -377,7 +377,10 @@ void RackView::editNote(const QUuid& id) {
         }
     });
     // Below the note's point (a post-it's centre, an arrow's tail).
-    const QPointF anchor = Annotations::tail(*it, m_drawing.size());
+    // Notes read from a file may lie outside the image: the popover stays over the view.
+    const QPointF tail = Annotations::tail(*it, m_drawing.size());
+    const QPointF anchor(std::clamp(tail.x(), 0.0, double(width())),
+                         std::clamp(tail.y(), 0.0, double(height())));
     const QPoint global =
         mapToGlobal(QPoint(int(roundedInteger(anchor.x())), int(roundedInteger(anchor.y()))));
     editor->adjustSize();

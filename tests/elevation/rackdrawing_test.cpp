@@ -1,6 +1,10 @@
 #include "elevation/rackdrawing.h"
 
+#include "elevation/facecache.h"
 #include "support.h"
+
+#include <QBuffer>
+#include <QPdfWriter>
 
 #include <gtest/gtest.h>
 
@@ -353,4 +357,32 @@ TEST(RackDrawing, DepthConflictIsOutlinedInRed) {
     ASSERT_EQ(rack.depthConflicts().size(), 3);
     save(render(none(drawingOf(rack)), DrawStyle::dark(), 2), QStringLiteral("depth-conflict-front"));
     save(render(none(drawingOf(rack, true)), DrawStyle::dark(), 2), QStringLiteral("depth-conflict-rear"));
+}
+
+TEST(RackDrawing, APdfPageGetsVectorsAndFullPhotosNotScreenPictures) {
+    PhotoBank bank;
+    Rack rack = demoRack();
+    bank.front.insert(rack.devices[1].spec.id, photo(1200, 220, QColor(200, 40, 40)));
+    RackDrawing d = drawingOf(rack);
+    d.photos = &bank.pictures;
+    rack.annotations = QList<RackNote>{RackNote::postit(false)};
+    d.rack = rack;
+    const int painted = FaceCache::shared().paintings();
+    const int resampled = bank.pictures.resamplings();
+
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&pdf);
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter p(&writer);
+        const double scale = std::min(writer.width() / d.size().width(), writer.height() / d.size().height());
+        p.scale(scale, scale);
+        Elevation::paint(p, d, DrawStyle::light());
+    }
+    EXPECT_GT(pdf.data().size(), 10000);
+    EXPECT_TRUE(pdf.data().startsWith("%PDF"));
+    EXPECT_EQ(FaceCache::shared().paintings(), painted);
+    EXPECT_EQ(bank.pictures.resamplings(), resampled);
 }
