@@ -6,6 +6,8 @@
 #include "editor/cataloguelist.h"
 #include "editor/customracksheet.h"
 #include "editor/editordialogs.h"
+#include "editor/elevationpane.h"
+#include "elevation/rackview.h"
 #include "library/catalogue.h"
 #include "library/sample.h"
 #include "model/placement_fixtures.h"
@@ -325,6 +327,24 @@ TEST_F(EditorViewTest, NewerFormatWarningShownOnce) {
     view.show();
     QCoreApplication::processEvents();
     EXPECT_FALSE(view.openWarningBox());
+}
+
+// The elevation inside the window shows what it shows on its own: nothing of it depends on where
+// the window puts it. Disabled while the elevation's copied pictures (faces and photos) are placed
+// with the painter's device offset twice: inside a window they land shifted by the view's position.
+TEST_F(EditorViewTest, DISABLED_ElevationPaintsTheSameInsideTheWindow) {
+    open(Sample::project());
+    RackView* rackView = view().frontPane()->rackView();
+    const QImage alone = rackView->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = rackView->mapTo(&view(), QPoint(0, 0));
+    const QImage inWindow =
+        view().grab().toImage().copy(QRect(at, rackView->size())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(alone.size(), inWindow.size());
+    int differing = 0;
+    for (int y = 0; y < alone.height(); y += 3)
+        for (int x = 0; x < alone.width(); x += 3)
+            if (alone.pixel(x, y) != inWindow.pixel(x, y)) ++differing;
+    EXPECT_LT(differing, alone.width() * alone.height() / 9 / 100) << "pixels that differ: " << differing;
 }
 
 TEST_F(EditorViewTest, ScreenshotsOfTheDemonstrationProject) {
