@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "editor/editorcontroller.h"
+#include "editor/widgets.h"
 #include "elevation/annotatemenu.h"
 #include "elevation/rackview.h"
 
@@ -52,7 +53,7 @@ ElevationPane::ElevationPane(EditorController* controller, bool rear, QWidget* p
         m_controller->edit(title, change);
     };
     m_view = new RackView(drawing, DrawStyle::dark(), m_area);
-    m_view->followSettings(AppSettings::shared(), ColorScheme::dark);
+    m_view->followSettings(AppSettings::shared(), systemScheme());
     layout->addWidget(m_view);
     setWidget(m_area);
 

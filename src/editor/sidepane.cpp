@@ -3,6 +3,7 @@
 #include "app/drawstyle.h"
 #include "app/settings.h"
 #include "editor/editorcontroller.h"
+#include "editor/widgets.h"
 #include "elevation/sidedrawing.h"
 
 #include <QVBoxLayout>
@@ -22,10 +23,9 @@ SidePane::SidePane(EditorController* controller, QWidget* parent)
     drawing.menu = DeviceMenu{[this](const QUuid& id) { m_controller->menuDuplicate(id); },
                               [this](const QUuid& id) { m_controller->menuModify(id); },
                               [this](const QUuid& id) { m_controller->menuDelete(id); }};
-    m_view = new SideView(drawing, DrawStyle::fromSettings(AppSettings::shared(), ColorScheme::dark));
-    connect(&AppSettings::shared(), &AppSettings::changed, m_view, [this] {
-        m_view->setDrawStyle(DrawStyle::fromSettings(AppSettings::shared(), ColorScheme::dark));
-    });
+    m_view = new SideView(drawing, DrawStyle::fromSettings(AppSettings::shared(), systemScheme()));
+    connect(&AppSettings::shared(), &AppSettings::changed, m_view,
+            [this] { m_view->setDrawStyle(DrawStyle::fromSettings(AppSettings::shared(), systemScheme())); });
     setWidget(m_view);
 }
 

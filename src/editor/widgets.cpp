@@ -94,6 +94,11 @@ QIcon editorIcon(const QString& name, const QColor& color) {
     return icon;
 }
 
+ColorScheme systemScheme() {
+    return Theme::background(QGuiApplication::palette()).lightnessF() < 0.5 ? ColorScheme::dark
+                                                                            : ColorScheme::light;
+}
+
 void prominent(QWidget* button) {
     const QPalette inherited =
         button->parentWidget() ? button->parentWidget()->palette() : QGuiApplication::palette();
