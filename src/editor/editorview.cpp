@@ -1,39 +1,104 @@
 #include "editor/editorview.h"
 
 #include "app/document.h"
+#include "app/settings.h"
+#include "app/theme.h"
+#include "editor/customracksheet.h"
+#include "editor/editordialogs.h"
+#include "editor/elevationpane.h"
+#include "editor/mainarea.h"
+#include "editor/sidebar.h"
+#include "editor/sidepane.h"
 
-#include <QLabel>
-#include <QListWidget>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace zr {
 
-EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack* undo, QWidget* parent)
-    : QWidget(parent), m_document(document), m_undo(undo), m_tab(tab), m_side(side) {
+EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack* undo, QWidget* parent,
+                       EditorServices services)
+    : QWidget(parent),
+      m_controller(new EditorController(document, undo, tab, side, std::move(services), this)) {
+    setObjectName(QStringLiteral("editor"));
+    setMinimumSize(1100, 700);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 20, 24, 20);
-    m_heading = new QLabel(this);
-    QFont font = m_heading->font();
-    font.setPointSizeF(font.pointSizeF() * 1.3);
-    font.setBold(true);
-    m_heading->setFont(font);
-    m_racks = new QListWidget(this);
-    m_racks->setObjectName(QStringLiteral("racks"));
-    layout->addWidget(m_heading);
-    layout->addWidget(m_racks, 1);
-    connect(m_document, &RackDocument::changed, this, &EditorView::refresh);
-    refresh();
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setChildrenCollapsible(false);
+    m_sidebar = new EditorSidebar(m_controller, m_splitter);
+    m_main = new EditorMainArea(m_controller, m_splitter);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(m_main);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({330, 1170});
+    layout->addWidget(m_splitter);
+
+    m_front = new ElevationPane(m_controller, false);
+    m_rear = new ElevationPane(m_controller, true);
+    m_side = new SidePane(m_controller);
+    m_main->setPage(Tab::front, m_front);
+    m_main->setPage(Tab::rear, m_rear);
+    m_main->setPage(Tab::side, m_side);
+    for (auto signal : {&EditorController::projectChanged, &EditorController::currentRackChanged,
+                        &EditorController::zoomChanged, &EditorController::optionsChanged})
+        connect(m_controller, signal, this, &EditorView::refreshViews);
+    connect(m_controller, &EditorController::selectionChanged, this, [this] {
+        m_front->refreshSelection();
+        m_rear->refreshSelection();
+        m_side->refresh(m_main->contentSize());
+    });
+    connect(m_controller, &EditorController::tabChanged, this, &EditorView::refreshViews);
+    connect(m_main, &EditorMainArea::contentResized, this, &EditorView::refreshViews);
+    connect(m_main, &EditorMainArea::displaySwitchesChanged, m_controller,
+            [this](bool names, bool groupColors, bool unitNumbers) {
+                m_controller->setOptions(DisplayOptions{names, groupColors, unitNumbers});
+            });
+
+    connect(m_sidebar, &EditorSidebar::customRackRequested, this, &EditorView::showCustomRack);
+    connect(m_sidebar, &EditorSidebar::favouriteRequested, this, &EditorView::showFavouriteFormat);
+    connect(m_sidebar, &EditorSidebar::templateRequested, this, &EditorView::showTemplateName);
+    connect(m_sidebar, &EditorSidebar::deleteRackRequested, this, &EditorView::confirmDeleteRack);
+    // The characteristics sheet comes with the side panels; until then the menu entry says so.
+    connect(m_controller, &EditorController::modifiedChanged, this, [this] {
+        if (!m_controller->modified()) return;
+        m_controller->setModified(std::nullopt);
+        m_controller->setMessage(
+            QStringLiteral("La fiche des caractéristiques arrive dans une prochaine version."));
+    });
+    connect(&AppSettings::shared(), &AppSettings::changed, this, &EditorView::applyAppearance);
+    applyAppearance();
 }
 
-void EditorView::refresh() {
-    const QList<Rack>& racks = m_document->project().racks;
-    m_heading->setText(QStringLiteral("%1 rack(s)").arg(racks.size()));
-    m_racks->clear();
-    for (const Rack& rack : racks)
-        m_racks->addItem(rack.name);
+EditorView::~EditorView() = default;
+
+void EditorView::refreshViews() {
+    const QSizeF available = m_main->contentSize();
+    m_front->refresh(available);
+    m_rear->refresh(available);
+    m_side->refresh(available);
+}
+
+void EditorView::applyAppearance() {
+    const AppSettings& settings = AppSettings::shared();
+    const QColor accent = settings.accent();
+    QPalette p;
+    if (const std::optional<ColorScheme> scheme = settings.scheme()) {
+        p = Theme::palette(*scheme, accent);
+    } else {
+        p = QGuiApplication::palette();
+        p.setColor(QPalette::Highlight, accent);
+        p.setColor(QPalette::Link, accent);
+    }
+    setPalette(p);
+    setAutoFillBackground(true);
+    QPalette background = palette();
+    background.setColor(QPalette::Window, Theme::background(p));
+    setPalette(background);
 }
 
 void EditorView::showEvent(QShowEvent* event) {
@@ -45,7 +110,8 @@ void EditorView::showEvent(QShowEvent* event) {
 }
 
 void EditorView::showOpenWarning() {
-    const std::optional<QString> text = m_document->takeOpenWarning();
+    m_controller->takeOpenWarning();
+    const std::optional<QString>& text = m_controller->openWarning();
     if (!text) return;
     auto* box = new QMessageBox(QMessageBox::Warning, warningTitle(), warningTitle(), QMessageBox::NoButton,
                                 window());
@@ -54,6 +120,69 @@ void EditorView::showOpenWarning() {
     box->addButton(warningButton(), QMessageBox::AcceptRole);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
+    // However it is closed, the warning is not shown again in this window.
+    connect(box, &QMessageBox::finished, m_controller, &EditorController::dismissOpenWarning);
+    m_openWarning = box;
+    box->open();
+}
+
+void EditorView::showCustomRack() {
+    if (m_customRack) return;
+    auto* sheet = new CustomRackSheet(
+        [this](const Rack& rack, bool favourite) { m_controller->createCustomRack(rack, favourite); },
+        window());
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_customRack = sheet;
+    sheet->open();
+}
+
+void EditorView::showFavouriteFormat() {
+    if (m_favourite) return;
+    m_formatName = m_controller->rack().name;
+    m_favourite = favouriteFormatDialog(
+        m_formatName,
+        [this](const QString& name) {
+            m_formatName = name;
+            m_controller->saveFavouriteFormat(name);
+        },
+        window());
+    connect(m_favourite->field(), &QLineEdit::textChanged, this,
+            [this](const QString& t) { m_formatName = t; });
+    m_favourite->open();
+}
+
+void EditorView::showTemplateName() {
+    if (m_template) return;
+    m_templateName = m_controller->rack().name;
+    m_template = templateNameDialog(
+        m_templateName,
+        [this](const QString& name) {
+            m_templateName = name;
+            m_controller->saveTemplate(name);
+        },
+        window());
+    connect(m_template->field(), &QLineEdit::textChanged, this,
+            [this](const QString& t) { m_templateName = t; });
+    m_template->open();
+}
+
+void EditorView::confirmDeleteRack() {
+    if (m_confirmDelete || !m_controller->canDeleteRack()) return;
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Supprimer le rack"),
+                                QStringLiteral("Supprimer le rack « ") + m_controller->rack().name +
+                                    QStringLiteral(" » ?"),
+                                QMessageBox::NoButton, window());
+    box->setObjectName(QStringLiteral("confirmDelete"));
+    QPushButton* cancel = box->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    QPushButton* remove = box->addButton(QStringLiteral("Supprimer"), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("delete"));
+    box->setDefaultButton(cancel);
+    box->setEscapeButton(cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    connect(remove, &QPushButton::clicked, m_controller, &EditorController::deleteCurrentRack);
+    m_confirmDelete = box;
     box->open();
 }
 

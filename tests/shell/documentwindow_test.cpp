@@ -7,7 +7,7 @@
 #include "shell_fixture.h"
 
 #include <QApplication>
-#include <QListWidget>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QUndoStack>
@@ -37,12 +37,10 @@ protected:
         m_window->document()->change(m_window->undoStack(), title,
                                      [name](Project& p) { p.racks.first().name = name; });
     }
+    // The name of the rack the editor shows, as its status line gives it.
     QStringList shownRacks() const {
-        QStringList names;
-        const auto* list = m_window->editor()->findChild<QListWidget*>(QStringLiteral("racks"));
-        for (int i = 0; i < list->count(); ++i)
-            names.append(list->item(i)->text());
-        return names;
+        const auto* name = m_window->editor()->findChild<QLabel*>(QStringLiteral("rackName"));
+        return name ? QStringList{name->text()} : QStringList{};
     }
 
     DocumentWindow* m_window = nullptr;

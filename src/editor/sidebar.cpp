@@ -1,0 +1,237 @@
+#include "editor/sidebar.h"
+
+#include "app/document.h"
+#include "app/settings.h"
+#include "app/sidebartabbar.h"
+#include "app/theme.h"
+#include "editor/cataloguelist.h"
+#include "editor/editorcontroller.h"
+#include "editor/widgets.h"
+#include "library/catalogue.h"
+#include "library/store.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace zr {
+
+namespace {
+
+QPixmap fitted(const QImage& image, QSize box, qreal ratio) {
+    QImage scaled = image.scaled(box * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(scaled);
+}
+
+} // namespace
+
+EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
+    : QWidget(parent), m_controller(controller) {
+    setObjectName(QStringLiteral("sidebar"));
+    setMinimumWidth(300);
+    setMaximumWidth(420);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(10, 10, 10, 10);
+    column->setSpacing(10);
+
+    // Brand header: the client's logo or name, then the provider's logo.
+    m_brand = new QWidget(this);
+    m_brand->setObjectName(QStringLiteral("brand"));
+    auto* brand = new QVBoxLayout(m_brand);
+    brand->setContentsMargins(0, 0, 0, 0);
+    brand->setSpacing(6);
+    m_clientLogo = new QLabel(m_brand);
+    m_clientLogo->setObjectName(QStringLiteral("clientLogo"));
+    m_clientLogo->setAlignment(Qt::AlignCenter);
+    m_company = new SecondaryLabel(QString(), m_brand);
+    m_company->setObjectName(QStringLiteral("company"));
+    m_company->setAlignment(Qt::AlignCenter);
+    QFont companyFont = Theme::font(TextStyle::callout);
+    companyFont.setWeight(QFont::DemiBold);
+    m_company->setFont(companyFont);
+    m_company->setTextFormat(Qt::PlainText);
+    m_companyLogo = new QLabel(m_brand);
+    m_companyLogo->setObjectName(QStringLiteral("companyLogo"));
+    m_companyLogo->setAlignment(Qt::AlignCenter);
+    brand->addWidget(m_clientLogo);
+    brand->addWidget(m_company);
+    brand->addWidget(m_companyLogo);
+    column->addWidget(m_brand);
+
+    m_tabBar = new SidebarTabBar(this);
+    m_tabBar->setSelection(m_controller->side());
+    connect(m_tabBar, &SidebarTabBar::selectionChanged, m_controller, &EditorController::setSide);
+    column->addWidget(m_tabBar);
+
+    m_autoCable = new QPushButton(QStringLiteral("Câblage auto"), this);
+    m_autoCable->setObjectName(QStringLiteral("autoCable"));
+    m_autoCable->setDefault(false);
+    m_autoCable->setAutoDefault(false);
+    m_autoCable->setFocusPolicy(Qt::NoFocus);
+    m_autoCable->setMinimumHeight(34);
+    m_autoCable->setToolTip(QStringLiteral("Câblage auto (Ctrl+R)"));
+    connect(m_autoCable, &QPushButton::clicked, m_controller, &EditorController::autoCable);
+    column->addWidget(m_autoCable);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("sidebarScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_stack = new QStackedWidget;
+    m_scroll->setWidget(m_stack);
+    column->addWidget(m_scroll, 1);
+
+    // Library: the plain list of models, dragged out or added with a double click.
+    auto* library = new QWidget;
+    auto* libraryColumn = new QVBoxLayout(library);
+    libraryColumn->setContentsMargins(0, 0, 0, 0);
+    libraryColumn->setSpacing(12);
+    auto* hint = new SecondaryLabel(
+        QStringLiteral("Glissez un modèle dans la vue Avant ou Arrière, ou double-cliquez pour l'ajouter."),
+        library);
+    hint->setWordWrap(true);
+    hint->setFont(Theme::font(TextStyle::caption));
+    libraryColumn->addWidget(hint);
+    m_catalogue = new CatalogueList(library);
+    connect(m_catalogue, &CatalogueList::addRequested, this,
+            [this](const DeviceSpec& spec) { m_controller->add(spec); });
+    libraryColumn->addWidget(m_catalogue, 1);
+    m_pages.insert(SideTab::library, library);
+
+    m_pages.insert(SideTab::rack, buildRackPage());
+    m_pages.insert(SideTab::edit, comingLater(QStringLiteral(
+                                      "L'inspecteur de l'appareil arrive dans une prochaine version.")));
+    m_pages.insert(
+        SideTab::result,
+        comingLater(QStringLiteral("Les résultats et les exports arrivent dans une prochaine version.")));
+    for (SideTab tab : allSideTabs())
+        m_stack->addWidget(m_pages.value(tab));
+
+    // Ctrl+R runs the cabling at once, and only while its button is enabled.
+    m_autoCableShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
+    m_autoCableShortcut->setObjectName(QStringLiteral("autoCableShortcut"));
+    m_autoCableShortcut->setContext(Qt::WindowShortcut);
+    connect(m_autoCableShortcut, &QShortcut::activated, m_controller, &EditorController::autoCable);
+
+    // Window commands without a button of their own.
+    auto* duplicate = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
+    duplicate->setObjectName(QStringLiteral("duplicateShortcut"));
+    duplicate->setContext(Qt::WindowShortcut);
+    connect(duplicate, &QShortcut::activated, m_controller, &EditorController::duplicate);
+    auto* search = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_K), this);
+    search->setObjectName(QStringLiteral("searchShortcut"));
+    search->setContext(Qt::WindowShortcut);
+    connect(search, &QShortcut::activated, m_controller, &EditorController::requestSearch);
+
+    connect(m_controller, &EditorController::sideChanged, this, &EditorSidebar::refreshSide);
+    connect(m_controller, &EditorController::projectChanged, this, &EditorSidebar::refreshRack);
+    connect(m_controller, &EditorController::currentRackChanged, this, &EditorSidebar::refreshRack);
+    connect(&LibraryStore::shared(), &LibraryStore::userItemsChanged, this, &EditorSidebar::refreshCatalogue);
+    connect(&AppSettings::shared(), &AppSettings::changed, this, &EditorSidebar::refreshBrand);
+
+    refreshCatalogue();
+    refreshBrand();
+    refreshSide();
+    refreshRack();
+}
+
+QWidget* EditorSidebar::buildRackPage() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    const auto button = [page, column](const QString& text, const QString& name, const QString& icon) {
+        auto* b = new QPushButton(text, page);
+        b->setObjectName(name);
+        b->setIcon(editorIcon(icon, page->palette().color(QPalette::ButtonText)));
+        b->setFocusPolicy(Qt::NoFocus);
+        column->addWidget(b);
+        return b;
+    };
+    m_customRack = button(QStringLiteral("Rack sur mesure…"), QStringLiteral("customRackButton"),
+                          QStringLiteral("server.rack"));
+    m_favourite = button(QStringLiteral("Enregistrer ces dimensions en favori"),
+                         QStringLiteral("favouriteButton"), QStringLiteral("star"));
+    m_template = button(QStringLiteral("Enregistrer comme modèle"), QStringLiteral("templateButton"),
+                        QStringLiteral("square.and.arrow.down"));
+    m_deleteRack = button(QStringLiteral("Supprimer le rack"), QStringLiteral("deleteRackButton"),
+                          QStringLiteral("trash"));
+    connect(m_customRack, &QPushButton::clicked, this, &EditorSidebar::customRackRequested);
+    connect(m_favourite, &QPushButton::clicked, this, &EditorSidebar::favouriteRequested);
+    connect(m_template, &QPushButton::clicked, this, &EditorSidebar::templateRequested);
+    connect(m_deleteRack, &QPushButton::clicked, this, &EditorSidebar::deleteRackRequested);
+    auto* later = new SecondaryLabel(
+        QStringLiteral("Les autres réglages du rack arrivent dans une prochaine version."), page);
+    later->setWordWrap(true);
+    column->addWidget(later);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* EditorSidebar::currentPage() const {
+    return m_stack->currentWidget();
+}
+
+void EditorSidebar::refreshSide() {
+    const SideTab side = m_controller->side();
+    if (m_tabBar->selection() != side) {
+        const QSignalBlocker blocker(m_tabBar);
+        m_tabBar->setSelection(side);
+    }
+    m_stack->setCurrentWidget(m_pages.value(side));
+}
+
+void EditorSidebar::refreshRack() {
+    m_autoCable->setEnabled(m_controller->canAutoCable());
+    m_autoCableShortcut->setEnabled(m_controller->canAutoCable());
+    m_deleteRack->setEnabled(m_controller->canDeleteRack());
+}
+
+void EditorSidebar::refreshCatalogue() {
+    QList<DeviceSpec> models = LibraryStore::shared().userItems();
+    models += BuiltinLibrary::all();
+    m_catalogue->setModels(models);
+}
+
+void EditorSidebar::refreshBrand() {
+    m_refreshingBrand = true;
+    const AppSettings& settings = AppSettings::shared();
+    const qreal ratio = devicePixelRatioF();
+    const QSize box(240, 100);
+    if (const std::optional<QImage> client = settings.shownClientLogo()) {
+        m_clientLogo->setPixmap(fitted(*client, box, ratio));
+        m_clientLogo->show();
+        m_company->hide();
+    } else {
+        m_clientLogo->clear();
+        m_clientLogo->hide();
+        m_company->setText(settings.company());
+        m_company->setVisible(!settings.company().isEmpty());
+    }
+    const bool light = Theme::background(palette()).lightnessF() >= 0.5;
+    if (const std::optional<QImage> company = settings.shownCompanyLogo(light)) {
+        m_companyLogo->setPixmap(fitted(*company, box, ratio));
+        m_companyLogo->show();
+    } else {
+        m_companyLogo->clear();
+        m_companyLogo->hide();
+    }
+    m_brand->setVisible(!m_clientLogo->isHidden() || !m_company->isHidden() || !m_companyLogo->isHidden());
+    prominent(m_autoCable);
+    m_autoCable->setIcon(editorIcon(QStringLiteral("cable.connector"), Qt::white));
+    m_refreshingBrand = false;
+}
+
+void EditorSidebar::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // The provider's logo has a variant for light backgrounds.
+    if (event->type() == QEvent::PaletteChange && !m_refreshingBrand) refreshBrand();
+}
+
+} // namespace zr

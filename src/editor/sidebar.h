@@ -1,0 +1,77 @@
+#pragma once
+
+// The left column of the project window: the brand header, the bar of the four sidebar tabs, the
+// automatic-cabling button and the chosen tab's content in a scrolling column.
+
+#include "app/sidetab.h"
+
+#include <QHash>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QShortcut;
+class QStackedWidget;
+
+namespace zr {
+
+class CatalogueList;
+class EditorController;
+class SecondaryLabel;
+class SidebarTabBar;
+
+class EditorSidebar : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditorSidebar(EditorController* controller, QWidget* parent = nullptr);
+
+    SidebarTabBar* tabBar() const { return m_tabBar; }
+    QPushButton* autoCableButton() const { return m_autoCable; }
+    CatalogueList* catalogue() const { return m_catalogue; }
+    QWidget* page(SideTab tab) const { return m_pages.value(tab); }
+    QWidget* currentPage() const;
+    QWidget* brand() const { return m_brand; }
+    QPushButton* customRackButton() const { return m_customRack; }
+    QPushButton* favouriteButton() const { return m_favourite; }
+    QPushButton* templateButton() const { return m_template; }
+    QPushButton* deleteRackButton() const { return m_deleteRack; }
+
+    // Re-reads the settings' logos and names.
+    void refreshBrand();
+
+signals:
+    void customRackRequested();
+    void favouriteRequested();
+    void templateRequested();
+    void deleteRackRequested();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    QWidget* buildRackPage();
+    void refreshSide();
+    void refreshRack();
+    void refreshCatalogue();
+
+    EditorController* m_controller;
+    QWidget* m_brand = nullptr;
+    QLabel* m_clientLogo = nullptr;
+    SecondaryLabel* m_company = nullptr;
+    QLabel* m_companyLogo = nullptr;
+    SidebarTabBar* m_tabBar = nullptr;
+    QPushButton* m_autoCable = nullptr;
+    QShortcut* m_autoCableShortcut = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    QHash<SideTab, QWidget*> m_pages;
+    CatalogueList* m_catalogue = nullptr;
+    QPushButton* m_customRack = nullptr;
+    QPushButton* m_favourite = nullptr;
+    QPushButton* m_template = nullptr;
+    QPushButton* m_deleteRack = nullptr;
+    bool m_refreshingBrand = false;
+};
+
+} // namespace zr

@@ -1,0 +1,129 @@
+#include "editor/widgets.h"
+
+#include "app/symbols.h"
+#include "app/theme.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <QVBoxLayout>
+
+namespace zr {
+
+SecondaryLabel::SecondaryLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    recolour();
+}
+
+void SecondaryLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_recolouring) recolour();
+}
+
+void SecondaryLabel::recolour() {
+    m_recolouring = true;
+    // Only the text colour is our own: everything else keeps following the window.
+    const QPalette inherited = parentWidget() ? parentWidget()->palette() : QGuiApplication::palette();
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, Theme::secondaryText(inherited));
+    setPalette(p);
+    m_recolouring = false;
+}
+
+namespace {
+
+void drawComposed(QPainter& p, const QRectF& r, const QString& name, const QColor& color) {
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = std::min(r.width(), r.height());
+    QPen pen(color, std::max(1.5, s / 11), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    if (name == QLatin1String("plus.magnifyingglass") || name == QLatin1String("minus.magnifyingglass")) {
+        paintSymbol(p, r, QStringLiteral("magnifyingglass"), color);
+        // The sign inside the lens, which sits in the upper left part of the symbol.
+        const QPointF c = r.topLeft() + QPointF(r.width() * 0.42, r.height() * 0.42);
+        const double h = s * 0.13;
+        p.setPen(pen);
+        p.drawLine(c - QPointF(h, 0), c + QPointF(h, 0));
+        if (name.startsWith(QLatin1String("plus"))) p.drawLine(c - QPointF(0, h), c + QPointF(0, h));
+        return;
+    }
+    if (name == QLatin1String("arrow.down.doc.fill")) {
+        const QRectF page(r.left() + s * 0.18, r.top() + s * 0.06, s * 0.64, s * 0.88);
+        QPainterPath doc;
+        const double fold = s * 0.2;
+        doc.moveTo(page.topLeft());
+        doc.lineTo(page.right() - fold, page.top());
+        doc.lineTo(page.right(), page.top() + fold);
+        doc.lineTo(page.bottomRight());
+        doc.lineTo(page.bottomLeft());
+        doc.closeSubpath();
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawPath(doc);
+        // The arrow is cut out of the page.
+        p.setCompositionMode(QPainter::CompositionMode_Clear);
+        QPen cut(Qt::black, std::max(1.5, s / 10), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+        p.setPen(cut);
+        const double x = page.center().x();
+        p.drawLine(QPointF(x, page.top() + s * 0.22), QPointF(x, page.bottom() - s * 0.18));
+        p.drawLine(QPointF(x - s * 0.14, page.bottom() - s * 0.32), QPointF(x, page.bottom() - s * 0.18));
+        p.drawLine(QPointF(x + s * 0.14, page.bottom() - s * 0.32), QPointF(x, page.bottom() - s * 0.18));
+        return;
+    }
+    if (name == QLatin1String("bolt.trianglebadge.exclamationmark.fill")) {
+        paintSymbol(p, QRectF(r.topLeft(), QSizeF(s * 0.7, s * 0.7)), QStringLiteral("bolt.fill"), color);
+        paintSymbol(p, QRectF(r.left() + s * 0.42, r.top() + s * 0.42, s * 0.58, s * 0.58),
+                    QStringLiteral("exclamationmark.triangle.fill"), color);
+        return;
+    }
+    paintSymbol(p, r, name, color);
+}
+
+} // namespace
+
+QIcon editorIcon(const QString& name, const QColor& color) {
+    if (hasSymbol(name)) return symbolIcon(name, color);
+    QIcon icon;
+    for (int side : {16, 20, 32, 40, 64}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        drawComposed(p, QRectF(1, 1, side - 2, side - 2), name, color);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+ColorScheme systemScheme() {
+    return Theme::background(QGuiApplication::palette()).lightnessF() < 0.5 ? ColorScheme::dark
+                                                                            : ColorScheme::light;
+}
+
+void prominent(QWidget* button) {
+    const QPalette inherited =
+        button->parentWidget() ? button->parentWidget()->palette() : QGuiApplication::palette();
+    QPalette p = button->palette();
+    p.setColor(QPalette::Button, inherited.color(QPalette::Highlight));
+    p.setColor(QPalette::ButtonText, Qt::white);
+    QColor faded = inherited.color(QPalette::Highlight);
+    faded.setAlphaF(0.35f);
+    p.setColor(QPalette::Disabled, QPalette::Button, faded);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(255, 255, 255, 140));
+    button->setPalette(p);
+}
+
+QWidget* comingLater(const QString& text, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* layout = new QVBoxLayout(page);
+    auto* label = new SecondaryLabel(text, page);
+    label->setObjectName(QStringLiteral("comingLater"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setFont(Theme::font(TextStyle::body));
+    layout->addStretch(1);
+    layout->addWidget(label);
+    layout->addStretch(1);
+    return page;
+}
+
+} // namespace zr

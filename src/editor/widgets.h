@@ -1,0 +1,41 @@
+#pragma once
+
+// Small pieces shared by the editor window's bands.
+
+#include "app/settings.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QLabel>
+#include <QString>
+
+namespace zr {
+
+// A text in the secondary colour of its window; it follows the window's palette when that changes.
+class SecondaryLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit SecondaryLabel(const QString& text = QString(), QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void recolour();
+    bool m_recolouring = false;
+};
+
+// The symbols of the window's buttons, drawn in one colour; the names the shared set lacks
+// ("plus.magnifyingglass", "arrow.down.doc.fill", …) are composed here.
+QIcon editorIcon(const QString& name, const QColor& color);
+
+// The desktop's own scheme, for drawings when the settings follow the system.
+ColorScheme systemScheme();
+
+// The look of a window's main buttons: the accent colour with white text.
+void prominent(QWidget* button);
+
+// A line in the middle of an empty page: "La vue Synoptique arrive dans une prochaine version."
+QWidget* comingLater(const QString& text, QWidget* parent = nullptr);
+
+} // namespace zr
