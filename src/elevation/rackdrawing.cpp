@@ -183,7 +183,10 @@ void paintLabel(QPainter& p, const QRectF& r, const QString& text, const QFont& 
 void blit(QPainter& p, const Snapped& at, const QImage& image) {
     const QTransform world = p.worldTransform();
     p.setWorldTransform(QTransform());
-    p.drawImage(QPointF(at.topLeft.x() / at.ratio, at.topLeft.y() / at.ratio), image);
+    // Without the world transform the painter still places the widget in its window and scales to
+    // device pixels: undo exactly that, or a widget away from its window's corner draws off place.
+    const QTransform base = p.deviceTransform();
+    p.drawImage(base.inverted().map(QPointF(at.topLeft)), image);
     p.setWorldTransform(world);
 }
 

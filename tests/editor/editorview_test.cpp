@@ -332,7 +332,7 @@ TEST_F(EditorViewTest, NewerFormatWarningShownOnce) {
 // The elevation inside the window shows what it shows on its own: nothing of it depends on where
 // the window puts it. Disabled while the elevation's copied pictures (faces and photos) are placed
 // with the painter's device offset twice: inside a window they land shifted by the view's position.
-TEST_F(EditorViewTest, DISABLED_ElevationPaintsTheSameInsideTheWindow) {
+TEST_F(EditorViewTest, ElevationPaintsTheSameInsideTheWindow) {
     open(Sample::project());
     RackView* rackView = view().frontPane()->rackView();
     const QImage alone = rackView->grab().toImage().convertToFormat(QImage::Format_RGB32);
