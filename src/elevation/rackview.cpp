@@ -47,6 +47,8 @@ RackView::RackView(RackDrawing drawing, const DrawStyle& style, QWidget* parent)
 }
 
 RackView::~RackView() {
+    // The label editor is a child: going, it may report a lost focus to a view already half gone.
+    m_labelEditor->disconnect(this);
     if (m_noteEditor) m_noteEditor->deleteLater();
 }
 

@@ -186,7 +186,7 @@ TEST_F(Adding, FaceFollowsTheTabAndOnlyHalfWidthModelsGetALane) {
         editor().setTab(c.tab);
         editor().add(named(QStringLiteral("M"), 1, c.half));
         ASSERT_EQ(editor().rack().devices.size(), 1);
-        const Device& d = editor().rack().devices.first();
+        const Device d = editor().rack().devices.first();
         EXPECT_EQ(d.rear, c.rear);
         EXPECT_EQ(d.side, c.side);
         EXPECT_EQ(d.u, 12);
@@ -299,7 +299,7 @@ TEST_F(Adding, HalfWidthTriesTheChosenLaneThenTheOtherAtEachOffset) {
             fill(r, u);
         setRack(r);
         editor().add(named(QStringLiteral("Demi"), 1, true), 0, 6, c.lane);
-        const Device& d = editor().rack().devices.last();
+        const Device d = editor().rack().devices.last();
         EXPECT_EQ(d.spec.model, QStringLiteral("Demi"));
         EXPECT_EQ(d.u, c.u);
         EXPECT_EQ(d.side, c.side);
@@ -398,7 +398,7 @@ protected:
 
 TEST_F(Dropping, KnownModelIsPlacedWhereItFalls) {
     ASSERT_TRUE(editor().drop(m_library[1].id, {34 + 458 + 300, 34 + 2.5 * kUnitH}, RackMetrics{1}));
-    const Device& d = editor().rack().devices.last();
+    const Device d = editor().rack().devices.last();
     EXPECT_EQ(d.bay, 1);
     EXPECT_EQ(d.u, 10);
     EXPECT_EQ(d.side, 1);
@@ -409,7 +409,7 @@ TEST_F(Dropping, KnownModelIsPlacedWhereItFalls) {
 TEST_F(Dropping, RearViewPlacesARearDeviceInTheMirroredBay) {
     editor().setTab(Tab::rear);
     ASSERT_TRUE(editor().drop(m_library[0].id, {60, 40}, RackMetrics{1}));
-    const Device& d = editor().rack().devices.last();
+    const Device d = editor().rack().devices.last();
     EXPECT_TRUE(d.rear);
     EXPECT_EQ(d.bay, 2);
 }
