@@ -12,7 +12,7 @@
 namespace zr::power {
 
 // The group of the port "group.index" as DeviceSpec::allPorts() names it (plain decimal indices,
-// no sign, no leading zero), or nothing when the spec has no such port.
+// no sign, no leading zero), or nothing when the device specification has no such port.
 const PortGroup* groupOfPort(const DeviceSpec& spec, QStringView id);
 
 // A strict order on identifiers that only compares their bytes (QUuid's own order also weighs the
@@ -24,7 +24,7 @@ inline bool uuidLess(const QUuid& a, const QUuid& b) {
     return std::memcmp(a.data4, b.data4, sizeof a.data4) < 0;
 }
 
-// Whether the spec has at least one port at all.
+// Whether the device specification has at least one port at all.
 bool hasPorts(const DeviceSpec& spec);
 
 // The number of ports whose group satisfies the test.
