@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace zr {
@@ -24,6 +25,20 @@ void Panel::paintEvent(QPaintEvent*) {
     p.setPen(QPen(outline, 1));
     p.setBrush(Theme::panel(palette()));
     p.drawRoundedRect(r, kRadius, kRadius);
+}
+
+QWidget* scrollingPage(QWidget* owner) {
+    auto* outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(owner);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(scroll);
+    auto* page = new QWidget(scroll);
+    scroll->setWidget(page);
+    return page;
 }
 
 } // namespace zr

@@ -26,4 +26,8 @@ private:
     QVBoxLayout* m_layout;
 };
 
+// Fills `owner` with a frameless area that scrolls vertically and returns the page inside it, which
+// grows with the area's width.
+QWidget* scrollingPage(QWidget* owner);
+
 } // namespace zr

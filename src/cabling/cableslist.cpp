@@ -1,5 +1,6 @@
 #include "cabling/cableslist.h"
 
+#include "app/panel.h"
 #include "app/symbols.h"
 #include "app/theme.h"
 #include "cabling/cablerows.h"
@@ -217,20 +218,10 @@ private:
 
 CablesView::CablesView(const Rack& rack, RackEdit edit, QWidget* parent)
     : QWidget(parent), m_edit(std::move(edit)) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-
-    auto* page = new QWidget(scroll);
+    auto* page = scrollingPage(this);
     auto* stack = new QVBoxLayout(page);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
-    scroll->setWidget(page);
 
     m_empty =
         new QLabel(QStringLiteral("Aucun câble. Utilisez « Câblage auto » ou l'onglet Synoptique."), page);

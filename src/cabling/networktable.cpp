@@ -1,5 +1,6 @@
 #include "cabling/networktable.h"
 
+#include "app/panel.h"
 #include "app/settings.h"
 #include "app/symbols.h"
 #include "app/theme.h"
@@ -121,20 +122,10 @@ private:
 
 NetworkView::NetworkView(const Rack& rack, RackEdit edit, QSettings* store, QWidget* parent)
     : QWidget(parent), m_edit(std::move(edit)), m_store(store ? store : AppSettings::shared().store()) {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll);
-
-    auto* page = new QWidget(scroll);
+    auto* page = scrollingPage(this);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
-    scroll->setWidget(page);
 
     auto* first = new QHBoxLayout;
     first->setSpacing(8);
