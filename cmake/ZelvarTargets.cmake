@@ -11,7 +11,7 @@ endfunction()
 # One test program per folder of tests/; every .cpp in the folder belongs to it.
 # A folder without its own main.cpp uses the shared one of tests/support.
 function(zelvar_tests folder)
-  cmake_parse_arguments(ARG "GUI" "" "DEPS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;XVFB" "" "DEPS;ENV" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   string(REPLACE "/" "_" tname "tests_${folder}")
   if(NOT EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/main.cpp)
@@ -29,6 +29,14 @@ function(zelvar_tests folder)
   endif()
   target_compile_definitions(${tname} PRIVATE ZR_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                              ZR_TEST_OUTPUT="${CMAKE_BINARY_DIR}/test-output")
-  gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+  if(ARG_XVFB)
+    # Real windows on an X server of their own: one test entry runs the whole program.
+    find_program(XVFB_RUN xvfb-run REQUIRED)
+    add_test(NAME ${folder}.Xvfb
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1200x24" $<TARGET_FILE:${tname}>)
+    set_tests_properties(${folder}.Xvfb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;${ARG_ENV}")
+  else()
+    gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+  endif()
 endfunction()

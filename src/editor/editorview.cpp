@@ -3,6 +3,8 @@
 #include "app/document.h"
 #include "app/settings.h"
 #include "app/theme.h"
+#include "cabling/cableslist.h"
+#include "cabling/networktable.h"
 #include "editor/customracksheet.h"
 #include "editor/editordialogs.h"
 #include "editor/elevationpane.h"
@@ -44,6 +46,13 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
     m_main->setPage(Tab::front, m_front);
     m_main->setPage(Tab::rear, m_rear);
     m_main->setPage(Tab::side, m_side);
+    const RackEdit edit = [this](const QString& title, std::function<void(Rack&)> mutation) {
+        m_controller->edit(title, mutation);
+    };
+    m_cables = new CablesView(m_controller->rack(), edit);
+    m_network = new NetworkView(m_controller->rack(), edit);
+    m_main->setPage(Tab::cables, m_cables);
+    m_main->setPage(Tab::network, m_network);
     for (auto signal : {&EditorController::projectChanged, &EditorController::currentRackChanged,
                         &EditorController::zoomChanged, &EditorController::optionsChanged})
         connect(m_controller, signal, this, &EditorView::refreshViews);
@@ -53,6 +62,8 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
         m_side->refresh(m_main->contentSize());
     });
     connect(m_controller, &EditorController::tabChanged, this, &EditorView::refreshViews);
+    connect(m_controller, &EditorController::projectChanged, this, &EditorView::refreshTables);
+    connect(m_controller, &EditorController::currentRackChanged, this, &EditorView::refreshTables);
     connect(m_main, &EditorMainArea::contentResized, this, &EditorView::refreshViews);
     connect(m_main, &EditorMainArea::displaySwitchesChanged, m_controller,
             [this](bool names, bool groupColors, bool unitNumbers) {
@@ -81,6 +92,13 @@ void EditorView::refreshViews() {
     m_front->refresh(available);
     m_rear->refresh(available);
     m_side->refresh(available);
+}
+
+void EditorView::refreshTables() {
+    // The tables keep their rows and only take the new values.
+    const Rack rack = m_controller->rack();
+    m_cables->setRack(rack);
+    m_network->setRack(rack);
 }
 
 void EditorView::applyAppearance() {

@@ -19,7 +19,9 @@ class QUndoStack;
 
 namespace zr {
 
+class CablesView;
 class EditorMainArea;
+class NetworkView;
 class ElevationPane;
 class SidePane;
 class EditorSidebar;
@@ -43,6 +45,8 @@ public:
     ElevationPane* frontPane() const { return m_front; }
     ElevationPane* rearPane() const { return m_rear; }
     SidePane* sidePane() const { return m_side; }
+    CablesView* cablesView() const { return m_cables; }
+    NetworkView* networkView() const { return m_network; }
 
     // The window's dialogs, each opened by its command and gone once closed.
     void showCustomRack();
@@ -66,6 +70,7 @@ private:
     void showOpenWarning();
     void applyAppearance();
     void refreshViews();
+    void refreshTables();
 
     EditorController* m_controller;
     QSplitter* m_splitter = nullptr;
@@ -74,6 +79,8 @@ private:
     ElevationPane* m_front = nullptr;
     ElevationPane* m_rear = nullptr;
     SidePane* m_side = nullptr;
+    CablesView* m_cables = nullptr;
+    NetworkView* m_network = nullptr;
     bool m_shown = false;
     // The names typed in the dialogs stay for the next time until a command sets them.
     QString m_formatName;

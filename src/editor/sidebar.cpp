@@ -1,14 +1,17 @@
 #include "editor/sidebar.h"
 
 #include "app/document.h"
+#include "app/rackformats.h"
 #include "app/settings.h"
 #include "app/sidebartabbar.h"
 #include "app/theme.h"
-#include "editor/cataloguelist.h"
 #include "editor/editorcontroller.h"
 #include "editor/widgets.h"
-#include "library/catalogue.h"
 #include "library/store.h"
+#include "panels/inspectorpanel.h"
+#include "panels/librarypanel.h"
+#include "panels/quicksearch.h"
+#include "photos/photostore.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -87,26 +90,21 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
     m_scroll->setWidget(m_stack);
     column->addWidget(m_scroll, 1);
 
-    // Library: the plain list of models, dragged out or added with a double click.
-    auto* library = new QWidget;
-    auto* libraryColumn = new QVBoxLayout(library);
-    libraryColumn->setContentsMargins(0, 0, 0, 0);
-    libraryColumn->setSpacing(12);
-    auto* hint = new SecondaryLabel(
-        QStringLiteral("Glissez un modèle dans la vue Avant ou Arrière, ou double-cliquez pour l'ajouter."),
-        library);
-    hint->setWordWrap(true);
-    hint->setFont(Theme::font(TextStyle::caption));
-    libraryColumn->addWidget(hint);
-    m_catalogue = new CatalogueList(library);
-    connect(m_catalogue, &CatalogueList::addRequested, this,
-            [this](const DeviceSpec& spec) { m_controller->add(spec); });
-    libraryColumn->addWidget(m_catalogue, 1);
-    m_pages.insert(SideTab::library, library);
-
+    // Library: the browser of the user's and built-in models.
+    m_library = new LibraryPanel(LibraryStore::shared(), RackFormatStore::shared(), PhotoStore::shared());
+    m_library->setObjectName(QStringLiteral("libraryPanel"));
+    m_library->onAdd = [this](const DeviceSpec& spec) { m_controller->add(spec); };
+    m_pages.insert(SideTab::library, m_library);
     m_pages.insert(SideTab::rack, buildRackPage());
-    m_pages.insert(SideTab::edit, comingLater(QStringLiteral(
-                                      "L'inspecteur de l'appareil arrive dans une prochaine version.")));
+    // Edit: the inspector of the selected device.
+    m_inspector = new InspectorPanel([this](const QString& title, std::function<void(Rack&)> mutation) {
+        m_controller->edit(title, mutation);
+    });
+    m_inspector->setObjectName(QStringLiteral("inspectorPanel"));
+    m_inspector->library = &LibraryStore::shared();
+    m_inspector->onDuplicate = [this] { m_controller->duplicate(); };
+    m_inspector->onDelete = [this] { m_controller->deleteSelection(); };
+    m_pages.insert(SideTab::edit, m_inspector);
     m_pages.insert(
         SideTab::result,
         comingLater(QStringLiteral("Les résultats et les exports arrivent dans une prochaine version.")));
@@ -128,14 +126,14 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
     search->setObjectName(QStringLiteral("searchShortcut"));
     search->setContext(Qt::WindowShortcut);
     connect(search, &QShortcut::activated, m_controller, &EditorController::requestSearch);
+    connect(m_controller, &EditorController::searchRequested, this, &EditorSidebar::showSearch);
 
     connect(m_controller, &EditorController::sideChanged, this, &EditorSidebar::refreshSide);
     connect(m_controller, &EditorController::projectChanged, this, &EditorSidebar::refreshRack);
     connect(m_controller, &EditorController::currentRackChanged, this, &EditorSidebar::refreshRack);
-    connect(&LibraryStore::shared(), &LibraryStore::userItemsChanged, this, &EditorSidebar::refreshCatalogue);
+    connect(m_controller, &EditorController::selectionChanged, this, &EditorSidebar::refreshInspector);
     connect(&AppSettings::shared(), &AppSettings::changed, this, &EditorSidebar::refreshBrand);
 
-    refreshCatalogue();
     refreshBrand();
     refreshSide();
     refreshRack();
@@ -188,15 +186,43 @@ void EditorSidebar::refreshSide() {
 }
 
 void EditorSidebar::refreshRack() {
+    m_library->usedIDs = usedIDs(m_controller->document()->project());
+    refreshInspector();
     m_autoCable->setEnabled(m_controller->canAutoCable());
     m_autoCableShortcut->setEnabled(m_controller->canAutoCable());
     m_deleteRack->setEnabled(m_controller->canDeleteRack());
 }
 
-void EditorSidebar::refreshCatalogue() {
-    QList<DeviceSpec> models = LibraryStore::shared().userItems();
-    models += BuiltinLibrary::all();
-    m_catalogue->setModels(models);
+void EditorSidebar::refreshInspector() {
+    m_inspector->setRack(m_controller->rack(), m_controller->selection());
+}
+
+QSet<QString> EditorSidebar::usedIDs(const Project& project) {
+    QSet<QString> ids;
+    for (const Rack& rack : project.racks)
+        for (const Device& device : rack.devices)
+            ids.insert(device.spec.id);
+    return ids;
+}
+
+void EditorSidebar::showSearch() {
+    if (m_search) return;
+    auto* sheet = new QuickSearch(
+        m_controller->rack(),
+        [this](const QUuid& device) {
+            m_controller->setSelection(device);
+            m_controller->setSide(SideTab::edit);
+        },
+        [this](const QString& text) {
+            LibraryStore::shared().setPendingSearch(text);
+            m_controller->setSide(SideTab::library);
+        },
+        this);
+    sheet->setObjectName(QStringLiteral("quickSearch"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_search = sheet;
+    sheet->open();
 }
 
 void EditorSidebar::refreshBrand() {

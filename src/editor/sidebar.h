@@ -4,8 +4,11 @@
 // automatic-cabling button and the chosen tab's content in a scrolling column.
 
 #include "app/sidetab.h"
+#include "panels/quicksearch.h"
 
 #include <QHash>
+#include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QLabel;
@@ -16,8 +19,10 @@ class QStackedWidget;
 
 namespace zr {
 
-class CatalogueList;
 class EditorController;
+class InspectorPanel;
+class LibraryPanel;
+struct Project;
 class SecondaryLabel;
 class SidebarTabBar;
 
@@ -28,7 +33,10 @@ public:
 
     SidebarTabBar* tabBar() const { return m_tabBar; }
     QPushButton* autoCableButton() const { return m_autoCable; }
-    CatalogueList* catalogue() const { return m_catalogue; }
+    LibraryPanel* library() const { return m_library; }
+    InspectorPanel* inspector() const { return m_inspector; }
+    // The quick search while it is open.
+    QuickSearch* quickSearch() const { return m_search; }
     QWidget* page(SideTab tab) const { return m_pages.value(tab); }
     QWidget* currentPage() const;
     QWidget* brand() const { return m_brand; }
@@ -39,6 +47,11 @@ public:
 
     // Re-reads the settings' logos and names.
     void refreshBrand();
+    // Ctrl+K: the quick search over the current rack, on the sidebar.
+    void showSearch();
+
+    // The models used anywhere in the project, for the library's verification list.
+    static QSet<QString> usedIDs(const Project& project);
 
 signals:
     void customRackRequested();
@@ -53,7 +66,7 @@ private:
     QWidget* buildRackPage();
     void refreshSide();
     void refreshRack();
-    void refreshCatalogue();
+    void refreshInspector();
 
     EditorController* m_controller;
     QWidget* m_brand = nullptr;
@@ -66,7 +79,9 @@ private:
     QScrollArea* m_scroll = nullptr;
     QStackedWidget* m_stack = nullptr;
     QHash<SideTab, QWidget*> m_pages;
-    CatalogueList* m_catalogue = nullptr;
+    LibraryPanel* m_library = nullptr;
+    InspectorPanel* m_inspector = nullptr;
+    QPointer<QuickSearch> m_search;
     QPushButton* m_customRack = nullptr;
     QPushButton* m_favourite = nullptr;
     QPushButton* m_template = nullptr;

@@ -3,7 +3,6 @@
 #include "app/settings.h"
 #include "app/sidebartabbar.h"
 #include "app/templates.h"
-#include "editor/cataloguelist.h"
 #include "editor/customracksheet.h"
 #include "editor/editordialogs.h"
 #include "editor/elevationpane.h"
@@ -11,6 +10,9 @@
 #include "library/catalogue.h"
 #include "library/sample.h"
 #include "model/placement_fixtures.h"
+#include "cabling/cableslist.h"
+#include "cabling/networktable.h"
+#include "panels/librarypanel.h"
 #include "view_fixture.h"
 
 #include <QAbstractButton>
@@ -65,8 +67,6 @@ TEST_F(EditorViewTest, ViewTabsOfLaterViewsSayTheyComeLater) {
     const Case cases[] = {
         {Tab::view3D, QStringLiteral("La vue 3D arrive dans une prochaine version.")},
         {Tab::links, QStringLiteral("La vue Synoptique arrive dans une prochaine version.")},
-        {Tab::cables, QStringLiteral("La vue Câbles arrive dans une prochaine version.")},
-        {Tab::network, QStringLiteral("La vue Réseau IP arrive dans une prochaine version.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(title(c.tab).toStdString());
@@ -75,6 +75,11 @@ TEST_F(EditorViewTest, ViewTabsOfLaterViewsSayTheyComeLater) {
         EXPECT_EQ(main().content()->currentWidget(), main().page(c.tab));
         EXPECT_EQ(shownLine(main().page(c.tab)), c.line);
     }
+    // The tables are the real ones.
+    QTest::mouseClick(main().tabButton(Tab::cables), Qt::LeftButton);
+    EXPECT_EQ(main().content()->currentWidget(), view().cablesView());
+    QTest::mouseClick(main().tabButton(Tab::network), Qt::LeftButton);
+    EXPECT_EQ(main().content()->currentWidget(), view().networkView());
     // The controller's tab drives the buttons too.
     editor().setTab(Tab::rear);
     EXPECT_TRUE(main().tabButton(Tab::rear)->isChecked());
@@ -189,23 +194,17 @@ TEST_F(EditorViewTest, CtrlDDuplicatesTheSelection) {
     EXPECT_EQ(undo().undoText(), QStringLiteral("Dupliquer"));
 }
 
-TEST_F(EditorViewTest, CatalogueListDragsTheIdentifierAndAddsOnDoubleClick) {
+TEST_F(EditorViewTest, LibraryPanelAddsToTheFirstFreeSlot) {
     open();
-    CatalogueList* list = sidebar().catalogue();
-    ASSERT_GE(list->count(), int(BuiltinLibrary::all().size()));
+    LibraryPanel* library = sidebar().library();
+    ASSERT_TRUE(library);
+    EXPECT_EQ(sidebar().currentPage(), library);
     const DeviceSpec& spec = BuiltinLibrary::all().at(3);
-    QListWidgetItem* item = list->itemFor(spec.id);
-    ASSERT_TRUE(item);
-    EXPECT_EQ(item->text(), CatalogueList::rowText(spec));
-    std::unique_ptr<QMimeData> data(list->model()->mimeData({list->indexFromItem(item)}));
-    ASSERT_TRUE(data);
-    EXPECT_EQ(data->text(), spec.id);
-    list->scrollToItem(item);
-    const QRect r = list->visualItemRect(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_TRUE(library->onAdd);
+    library->onAdd(spec);
     ASSERT_EQ(project().racks.first().devices.size(), 1);
     EXPECT_EQ(project().racks.first().devices.first().spec.id, spec.id);
+    EXPECT_EQ(undo().undoText(), EditorController::addTitle(spec));
 }
 
 TEST_F(EditorViewTest, SidebarTabsFollowTheController) {

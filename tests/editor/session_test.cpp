@@ -4,12 +4,12 @@
 
 #include "app/app.h"
 #include "app/document.h"
-#include "editor/cataloguelist.h"
 #include "editor/editorview.h"
 #include "editor/elevationpane.h"
 #include "editor/mainarea.h"
 #include "editor/sidebar.h"
 #include "elevation/rackview.h"
+#include "panels/librarypanel.h"
 #include "shell/documentcontroller.h"
 #include "shell/documentwindow.h"
 
@@ -70,17 +70,12 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // A catalogue row pressed as a drag begins, carried over the front view and let go at a point
-    // of the elevation: the list's own drag payload reaches the view as the platform delivers it.
+    // A library model carried over the front view and let go at a point of the elevation: the
+    // library row's own drag payload reaches the view as the platform delivers it.
     static void dragModel(EditorView* view, const QString& id, QPointF at) {
-        CatalogueList* list = view->sidebar()->catalogue();
-        QListWidgetItem* item = list->itemFor(id);
-        ASSERT_TRUE(item) << id.toStdString();
-        list->scrollToItem(item);
-        const QPoint from = list->visualItemRect(item).center();
-        QTest::mousePress(list->viewport(), Qt::LeftButton, {}, from);
-        std::unique_ptr<QMimeData> data(list->model()->mimeData({list->indexFromItem(item)}));
-        QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, from);
+        const std::optional<DeviceSpec> spec = view->controller()->services().findModel(id);
+        ASSERT_TRUE(spec) << id.toStdString();
+        std::unique_ptr<QMimeData> data(LibraryRow::dragData(*spec));
         ASSERT_TRUE(data);
 
         ElevationPane* pane = view->frontPane();
