@@ -94,6 +94,20 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
     m_library = new LibraryPanel(LibraryStore::shared(), RackFormatStore::shared(), PhotoStore::shared());
     m_library->setObjectName(QStringLiteral("libraryPanel"));
     m_library->onAdd = [this](const DeviceSpec& spec) { m_controller->add(spec); };
+    // Tools that come with the datasheet reader and the photo bank's exchange; until then the
+    // message line says so rather than leaving a button that does nothing.
+    const auto later = [this](const QString& text) {
+        return [this, text] { m_controller->setMessage(text); };
+    };
+    m_library->onVerify =
+        [say = later(QStringLiteral("La vérification des fiches arrive dans une prochaine version."))](
+            const QSet<QString>&) { say(); };
+    m_library->onBatch = [say = later(QStringLiteral(
+                              "L'import des fiches techniques PDF arrive dans une prochaine version."))](
+                             const QStringList&) { say(); };
+    m_library->onPhotoTool = [say = later(QStringLiteral(
+                                  "Les outils de la banque de photos arrivent dans une prochaine version."))](
+                                 const QString&, const DeviceSpec*) { say(); };
     m_pages.insert(SideTab::library, m_library);
     m_pages.insert(SideTab::rack, buildRackPage());
     // Edit: the inspector of the selected device.
