@@ -109,8 +109,10 @@ SpecStepper::SpecStepper(QWidget* parent)
     m_minus->setAccessibleName(QStringLiteral("Moins"));
     m_plus->setText(QStringLiteral("+"));
     m_plus->setAccessibleName(QStringLiteral("Plus"));
-    row->addWidget(m_minus);
-    row->addWidget(m_plus);
+    for (QToolButton* b : {m_minus, m_plus}) {
+        b->setFixedWidth(22);
+        row->addWidget(b);
+    }
     connect(m_minus, &QToolButton::clicked, this, [this] { step(-1); });
     connect(m_plus, &QToolButton::clicked, this, [this] { step(1); });
 }
@@ -199,7 +201,9 @@ SpecEditor::SpecEditor(const DeviceSpec& spec, const QString& label, bool mounte
     auto* footer = new QHBoxLayout;
     m_refusalLine = text(QString(), this, TextStyle::caption, Theme::red());
     m_refusalLine->setObjectName(QStringLiteral("refusal"));
+    // The stretch keeps the buttons on the right while no sentence is shown.
     footer->addWidget(m_refusalLine, 1);
+    footer->addStretch(0);
     m_cancel = new QPushButton(QStringLiteral("Annuler"), this);
     m_cancel->setAutoDefault(false);
     m_save = new QPushButton(QStringLiteral("Enregistrer"), this);
@@ -432,7 +436,8 @@ void SpecEditor::buildPortRows() {
             QStringLiteral("Débit ou version : 12G, 3G, 2.0, 10G… (vide : déduit du nom, sinon inconnu)"));
         r.rate->setFixedWidth(64);
         r.count = new SpecStepper(r.row);
-        r.count->setFixedWidth(80);
+        // Wide enough for "× 128" beside its two buttons.
+        r.count->setFixedWidth(kCountWidth);
         r.count->display(g.count, SpecRules::kMinCount, SpecRules::kMaxCount, SpecRules::countText(g.count));
         r.remove = new QToolButton(r.row);
         r.remove->setAutoRaise(true);

@@ -153,6 +153,7 @@ public:
     using OnSave = std::function<void(const DeviceSpec& spec, const QString& label)>;
 
     static constexpr int kWidth = 560;
+    static constexpr int kCountWidth = 100;
 
     // `refusal` may be empty (nothing refused).
     SpecEditor(const DeviceSpec& spec, const QString& label, bool mounted, Refusal refusal, OnSave onSave,
