@@ -688,8 +688,10 @@ void SpecEditor::save() {
     m_saved = true;
     if (!SpecRules::photosToStore(m_read.choice, m_read.pictures.size()).isEmpty())
         m_read.savePictures(m_photos ? *m_photos : PhotoStore::shared(), m_spec);
+    // The opener may close and delete the sheet from its callback.
+    const QPointer<SpecEditor> self(this);
     if (m_onSave) m_onSave(m_spec, m_label);
-    accept();
+    if (self) accept();
 }
 
 } // namespace zr

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -228,6 +229,21 @@ TEST_F(SpecEditorTest, LibraryModelHandsTheLabelBack) {
     EXPECT_EQ(saved.calls, 1);
     EXPECT_EQ(saved.spec, model());
     EXPECT_EQ(saved.label, QString());
+}
+
+TEST_F(SpecEditorTest, OpenerMayDeleteTheSheetWhenSaved) {
+    SpecEditor* editor = nullptr;
+    int calls = 0;
+    editor = new SpecEditor(model(), QString(), false, {}, [&](const DeviceSpec& s, const QString&) {
+        ++calls;
+        EXPECT_EQ(s, model());
+        delete editor;
+    });
+    const QPointer<SpecEditor> watch(editor);
+    editor->show();
+    editor->saveButton()->click();
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(watch.isNull());
 }
 
 TEST_F(SpecEditorTest, CancelAndEscapeKeepNothing) {
