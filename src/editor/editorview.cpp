@@ -11,6 +11,8 @@
 #include "editor/mainarea.h"
 #include "editor/sidebar.h"
 #include "editor/sidepane.h"
+#include "panels/librarypanel.h"
+#include "panels/speceditor.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -74,13 +76,9 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
     connect(m_sidebar, &EditorSidebar::favouriteRequested, this, &EditorView::showFavouriteFormat);
     connect(m_sidebar, &EditorSidebar::templateRequested, this, &EditorView::showTemplateName);
     connect(m_sidebar, &EditorSidebar::deleteRackRequested, this, &EditorView::confirmDeleteRack);
-    // The characteristics sheet comes with the side panels; until then the menu entry says so.
-    connect(m_controller, &EditorController::modifiedChanged, this, [this] {
-        if (!m_controller->modified()) return;
-        m_controller->setModified(std::nullopt);
-        m_controller->setMessage(
-            QStringLiteral("La fiche des caractéristiques arrive dans une prochaine version."));
-    });
+    connect(m_controller, &EditorController::modifiedChanged, this, &EditorView::showCharacteristics);
+    // The library's models are edited in the same sheet, saved into the user library.
+    m_sidebar->library()->onEdit = [this](const DeviceSpec& spec) { showModelSheet(spec); };
     connect(&AppSettings::shared(), &AppSettings::changed, this, &EditorView::applyAppearance);
     applyAppearance();
 }
@@ -183,6 +181,36 @@ void EditorView::showTemplateName() {
     connect(m_template->field(), &QLineEdit::textChanged, this,
             [this](const QString& t) { m_templateName = t; });
     m_template->open();
+}
+
+void EditorView::showCharacteristics() {
+    const std::optional<Device>& device = m_controller->modified();
+    if (!device || m_characteristics) return;
+    auto* sheet = new SpecEditor(
+        device->spec, device->name, true,
+        [this](const DeviceSpec& spec) { return m_controller->modifyRefusal(spec); },
+        [this](const DeviceSpec& spec, const QString& name) { m_controller->saveModified(spec, name); },
+        window());
+    sheet->setObjectName(QStringLiteral("characteristics"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    // However it closes, the window forgets the device under edit.
+    connect(sheet, &QDialog::finished, m_controller, [this] { m_controller->setModified(std::nullopt); });
+    m_characteristics = sheet;
+    sheet->open();
+}
+
+void EditorView::showModelSheet(const DeviceSpec& spec) {
+    if (m_modelSheet) return;
+    LibraryPanel* library = m_sidebar->library();
+    auto* sheet = new SpecEditor(
+        spec, QString(), false, {},
+        [library](const DeviceSpec& edited, const QString&) { library->saveEdited(edited); }, window());
+    sheet->setObjectName(QStringLiteral("modelSheet"));
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    m_modelSheet = sheet;
+    sheet->open();
 }
 
 void EditorView::confirmDeleteRack() {

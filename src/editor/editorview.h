@@ -10,6 +10,7 @@
 #include "editor/editordialogs.h"
 #include "editor/tab.h"
 
+#include "panels/speceditor.h"
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -53,6 +54,11 @@ public:
     void showFavouriteFormat();
     void showTemplateName();
     void confirmDeleteRack();
+    // The characteristics of the device under edit (`modified`), and of a library model.
+    void showCharacteristics();
+    void showModelSheet(const DeviceSpec& spec);
+    SpecEditor* characteristicsSheet() const { return m_characteristics; }
+    SpecEditor* modelSheet() const { return m_modelSheet; }
     CustomRackSheet* customRackSheet() const { return m_customRack; }
     NameDialog* favouriteDialog() const { return m_favourite; }
     NameDialog* templateDialog() const { return m_template; }
@@ -81,6 +87,8 @@ private:
     SidePane* m_side = nullptr;
     CablesView* m_cables = nullptr;
     NetworkView* m_network = nullptr;
+    QPointer<SpecEditor> m_characteristics;
+    QPointer<SpecEditor> m_modelSheet;
     bool m_shown = false;
     // The names typed in the dialogs stay for the next time until a command sets them.
     QString m_formatName;

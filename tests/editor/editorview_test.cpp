@@ -3,16 +3,18 @@
 #include "app/settings.h"
 #include "app/sidebartabbar.h"
 #include "app/templates.h"
+#include "cabling/cableslist.h"
+#include "cabling/networktable.h"
 #include "editor/customracksheet.h"
 #include "editor/editordialogs.h"
 #include "editor/elevationpane.h"
 #include "elevation/rackview.h"
 #include "library/catalogue.h"
 #include "library/sample.h"
+#include "library/store.h"
 #include "model/placement_fixtures.h"
-#include "cabling/cableslist.h"
-#include "cabling/networktable.h"
 #include "panels/librarypanel.h"
+#include "panels/speceditor.h"
 #include "view_fixture.h"
 
 #include <QAbstractButton>
@@ -205,6 +207,65 @@ TEST_F(EditorViewTest, LibraryPanelAddsToTheFirstFreeSlot) {
     ASSERT_EQ(project().racks.first().devices.size(), 1);
     EXPECT_EQ(project().racks.first().devices.first().spec.id, spec.id);
     EXPECT_EQ(undo().undoText(), EditorController::addTitle(spec));
+}
+
+// A 1 U device in a 12 U bay whose other units are all taken: its sheet refuses 2 U until another
+// device leaves, then saves the new height and name in one step.
+TEST_F(EditorViewTest, CharacteristicsSheetRefusesAHeightWithoutRoom) {
+    Project p;
+    Rack& r = p.racks.first();
+    ASSERT_EQ(r.units, 12);
+    QList<QUuid> ids;
+    for (int u = 1; u <= 12; ++u)
+        ids.append(mount(r, unitsSpec(1), {.bay = 0, .u = u}));
+    open(p);
+    const QUuid target = ids[5];
+    editor().menuModify(target);
+    SpecEditor* sheet = view().characteristicsSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->saveButton()->isEnabled());
+    QTest::mouseClick(sheet->heightStepper()->plusButton(), Qt::LeftButton);
+    EXPECT_EQ(sheet->spec().units, 2);
+    EXPECT_EQ(sheet->refusalLabel()->text(), QStringLiteral("Pas la place pour 2 U dans ce rack."));
+    EXPECT_FALSE(sheet->saveButton()->isEnabled());
+
+    // The device above leaves (the sheet is modal for a person, not for the test).
+    editor().edit(QStringLiteral("Retirer l'appareil"), [id = ids[6]](Rack& rack) { rack.remove(id); });
+    sheet->nameField()->selectAll();
+    QTest::keyClicks(sheet->nameField(), QStringLiteral("Lecteur"));
+    QTest::mouseClick(sheet->heightStepper()->minusButton(), Qt::LeftButton);
+    QTest::mouseClick(sheet->heightStepper()->plusButton(), Qt::LeftButton);
+    ASSERT_TRUE(sheet->saveButton()->isEnabled());
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(view().characteristicsSheet());
+    const Device* d = project().racks.first().device(target);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->spec.units, 2);
+    EXPECT_EQ(d->name, QStringLiteral("Lecteur"));
+    EXPECT_EQ(undo().undoText(), QStringLiteral("Modifier les caractéristiques"));
+}
+
+TEST_F(EditorViewTest, LibraryModelsAreEditedInTheSameSheet) {
+    open();
+    LibraryPanel* library = sidebar().library();
+    ASSERT_TRUE(library->onEdit);
+    DeviceSpec model = BuiltinLibrary::all().first();
+    model.id = QStringLiteral("Essai|Modèle du test");
+    model.model = QStringLiteral("Modèle du test");
+    library->onEdit(model);
+    SpecEditor* sheet = view().modelSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_FALSE(sheet->isMounted());
+    EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("Fiche matériel"));
+    EXPECT_TRUE(sheet->datasheetBox());
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(view().modelSheet());
+    ASSERT_FALSE(LibraryStore::shared().userItems().isEmpty());
+    EXPECT_EQ(LibraryStore::shared().userItems().first().id, model.id);
+    EXPECT_TRUE(project().racks.first().devices.isEmpty());
+    LibraryStore::shared().remove(model.id);
 }
 
 TEST_F(EditorViewTest, SidebarTabsFollowTheController) {

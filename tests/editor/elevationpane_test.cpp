@@ -1,4 +1,5 @@
 #include "editor/elevationpane.h"
+#include "panels/speceditor.h"
 
 #include "editor/sidepane.h"
 #include "elevation/annotatemenu.h"
@@ -8,6 +9,7 @@
 #include "model/placement_fixtures.h"
 #include "view_fixture.h"
 
+#include <QLabel>
 #include <QAction>
 #include <QCheckBox>
 #include <QDragEnterEvent>
@@ -239,8 +241,14 @@ TEST_F(ElevationPaneTest, DeviceMenuEntriesReachTheCommands) {
     EXPECT_EQ(project().racks.first().devices.size(), 4);
     drawing.menu->modify(low);
     EXPECT_EQ(editor().selection(), low);
-    EXPECT_EQ(editor().message(),
-              QStringLiteral("La fiche des caractéristiques arrive dans une prochaine version."));
+    SpecEditor* sheet = view().characteristicsSheet();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isMounted());
+    EXPECT_EQ(sheet->titleLabel()->text(), QStringLiteral("Caractéristiques de l'appareil"));
+    QTest::mouseClick(sheet->cancelButton(), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(view().characteristicsSheet());
+    EXPECT_FALSE(editor().modified());
     EXPECT_EQ(undo().count(), 1);
     view().frontPane()->rackView()->drawing().menu->remove(low);
     EXPECT_FALSE(device(low));
