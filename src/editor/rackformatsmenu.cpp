@@ -19,7 +19,8 @@ QPushButton* wideButton(const QString& text, const QString& icon, const QString&
     b->setToolTip(help);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // As wide as the section, and never wider: a long text is cut rather than the column widened.
+    b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return b;
 }
 

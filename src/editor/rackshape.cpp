@@ -22,16 +22,12 @@ namespace zr {
 
 namespace {
 
-QFont fixedDigits(QFont f) {
-    f.setStyleHint(QFont::Monospace);
-    f.setFamily(QStringLiteral("monospace"));
-    return f;
-}
-
-QPushButton* smallButton(const QString& text, QWidget* parent) {
-    auto* b = new QPushButton(text, parent);
+// A compact button: the bay row has to fit the narrowest sidebar.
+QToolButton* smallButton(const QString& text, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
     b->setFont(Theme::font(TextStyle::caption));
-    b->setAutoDefault(false);
     return b;
 }
 
@@ -54,9 +50,9 @@ Stepper::Stepper(int minimum, int maximum, QWidget* parent)
     : QWidget(parent), m_minimum(minimum), m_maximum(maximum), m_value(minimum) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(6);
+    row->setSpacing(4);
+    // The interface font's digits share one width, so the buttons stay put while the value changes.
     m_label = new QLabel(this);
-    m_label->setFont(fixedDigits(m_label->font()));
     row->addWidget(m_label);
     m_down = new QToolButton(this);
     m_down->setText(QStringLiteral("−"));
@@ -64,8 +60,10 @@ Stepper::Stepper(int minimum, int maximum, QWidget* parent)
     m_up = new QToolButton(this);
     m_up->setText(QStringLiteral("+"));
     m_up->setAccessibleName(QStringLiteral("Plus"));
-    row->addWidget(m_down);
-    row->addWidget(m_up);
+    for (QToolButton* b : {m_down, m_up}) {
+        b->setFixedWidth(22);
+        row->addWidget(b);
+    }
     row->addStretch(1);
     connect(m_down, &QToolButton::clicked, this,
             [this] { emit stepped(std::clamp(m_value - 1, m_minimum, m_maximum)); });
@@ -207,8 +205,8 @@ RackShapePanel::RackShapePanel(EditorController* controller, QWidget* parent)
     baysRow->addWidget(m_bays, 1);
     m_simple = smallButton(QStringLiteral("Simple"), this);
     m_double = smallButton(QStringLiteral("Double"), this);
-    connect(m_simple, &QPushButton::clicked, m_controller, [this] { m_controller->setBays(1); });
-    connect(m_double, &QPushButton::clicked, m_controller, [this] { m_controller->setBays(2); });
+    connect(m_simple, &QToolButton::clicked, m_controller, [this] { m_controller->setBays(1); });
+    connect(m_double, &QToolButton::clicked, m_controller, [this] { m_controller->setBays(2); });
     baysRow->addWidget(m_simple);
     baysRow->addWidget(m_double);
     column->addLayout(baysRow);

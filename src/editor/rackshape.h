@@ -80,8 +80,8 @@ public:
 
     QLineEdit* nameField() const { return m_name; }
     Stepper* baysStepper() const { return m_bays; }
-    QPushButton* simpleButton() const { return m_simple; }
-    QPushButton* doubleButton() const { return m_double; }
+    QToolButton* simpleButton() const { return m_simple; }
+    QToolButton* doubleButton() const { return m_double; }
     // With one bay: the rack's height; hidden otherwise.
     Stepper* heightStepper() const { return m_height; }
     // The height stepper and depth row of bay `bay` (with two bays or more), or bay 0's depth row.
@@ -107,8 +107,8 @@ private:
     EditorController* m_controller;
     QLineEdit* m_name;
     Stepper* m_bays;
-    QPushButton* m_simple;
-    QPushButton* m_double;
+    QToolButton* m_simple;
+    QToolButton* m_double;
     QWidget* m_single;
     Stepper* m_height;
     DepthRow* m_singleDepth;

@@ -77,7 +77,7 @@ VersionsPanel::VersionsPanel(EditorController* controller, QWidget* parent)
     m_save->setIcon(editorIcon(QStringLiteral("camera"), palette().color(QPalette::ButtonText)));
     m_save->setToolTip(QStringLiteral("Garde tous les racks du projet tels qu'ils sont maintenant"));
     m_save->setAutoDefault(false);
-    m_save->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_save->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(m_save);
     m_list = new QVBoxLayout;
     m_list->setSpacing(8);

@@ -374,3 +374,32 @@ TEST_F(RackPanelsTest, ProjectInformationKeepsTheFocus) {
     EXPECT_FALSE(project().info);
     EXPECT_TRUE(venue->text().isEmpty());
 }
+
+// ---------------------------------------------------------------- inside the window
+
+#include "view_fixture.h"
+
+class RackTabInWindow : public ViewFixture {};
+
+TEST_F(RackTabInWindow, TheSidebarShowsTheRackPanels) {
+    Project p;
+    p.racks.first().name = QStringLiteral("Régie");
+    p.racks.first().bays = 2;
+    p.racks.first().setUnits(8, 1);
+    Rack second;
+    second.name = QStringLiteral("Plateau");
+    p.racks.append(second);
+    open(p);
+    editor().setSide(SideTab::rack);
+    auto* panels = qobject_cast<RackPanels*>(sidebar().currentPage());
+    ASSERT_TRUE(panels);
+    EXPECT_EQ(sidebar().deleteRackButton(), panels->deleteRackButton());
+    EXPECT_EQ(sidebar().customRackButton(), panels->customRackButton());
+    EXPECT_EQ(sidebar().favouriteButton(), panels->favouriteButton());
+    EXPECT_EQ(sidebar().templateButton(), panels->templateButton());
+    QTest::mouseClick(panels->rackRows()[1], Qt::LeftButton);
+    EXPECT_EQ(editor().rackIndex(), 1);
+    EXPECT_EQ(main().rackName()->text(), QStringLiteral("Plateau"));
+    QTest::qWait(50); // the layouts settle over a few passes of the event loop
+    shot(QStringLiteral("rack-tab"));
+}
