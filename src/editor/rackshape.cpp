@@ -136,10 +136,10 @@ std::optional<double> DepthRow::readDepth(const QString& text) {
     return double(roundedInteger(value));
 }
 
-void DepthRow::setDepth(double depth) {
+void DepthRow::setDepth(double depth, bool discardTyping) {
     m_depth = depth;
     const QString text = depthText(depth);
-    // A field being typed in keeps what the user has typed so far.
+    if (discardTyping) m_field->setModified(false);
     if (m_field->isModified() && m_field->hasFocus()) return;
     if (m_field->text() != text) {
         const QSignalBlocker block(m_field);
@@ -273,6 +273,9 @@ DepthRow* RackShapePanel::depthRow(int bay) const {
 
 void RackShapePanel::refresh() {
     const Rack rack = m_controller->rack();
+    // What was being typed for another rack never reaches this one.
+    const bool otherRack = rack.id != m_shownRack;
+    m_shownRack = rack.id;
     if (m_name->text() != rack.name) {
         const QSignalBlocker block(m_name);
         m_name->setText(rack.name);
@@ -286,7 +289,7 @@ void RackShapePanel::refresh() {
     m_multiple->setVisible(!one);
     if (one) {
         m_height->setValue(rack.units, heightText(rack.units));
-        m_singleDepth->setDepth(rack.depthOf(0));
+        m_singleDepth->setDepth(rack.depthOf(0), otherRack);
         return;
     }
     // Blocks are kept by bay, so a depth being typed keeps its focus.
@@ -302,7 +305,7 @@ void RackShapePanel::refresh() {
     }
     for (int bay = 0; bay < count; ++bay) {
         m_bayBlocks[bay].height->setValue(rack.unitsOf(bay), bayText(bay, rack.unitsOf(bay)));
-        m_bayBlocks[bay].depth->setDepth(rack.depthOf(bay));
+        m_bayBlocks[bay].depth->setDepth(rack.depthOf(bay), otherRack);
     }
     m_sameHeight->setText(sameHeightText(rack));
     m_sameHeight->setEnabled(rack.bayUnits.has_value());

@@ -50,7 +50,8 @@ class DepthRow : public QWidget {
 public:
     DepthRow(EditorController* controller, int bay, QWidget* parent = nullptr);
 
-    void setDepth(double depth);
+    // Shows a depth; unless `discardTyping`, a field being typed in keeps what the user typed.
+    void setDepth(double depth, bool discardTyping = false);
     QLineEdit* field() const { return m_field; }
     QToolButton* presets() const { return m_presets; }
     // Reads the typed text as leaving the field would.
@@ -117,6 +118,7 @@ private:
     QList<BayBlock> m_bayBlocks;
     QPushButton* m_sameHeight;
     QPushButton* m_sameDepth;
+    QUuid m_shownRack;
 };
 
 } // namespace zr

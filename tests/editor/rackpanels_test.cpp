@@ -262,6 +262,27 @@ TEST_F(RackPanelsTest, DepthField) {
     EXPECT_EQ(lastStep(), QStringLiteral("Profondeur"));
 }
 
+TEST_F(RackPanelsTest, DepthTypedForOneRackNeverReachesAnother) {
+    Rack a = makeRack(12, 1, 600), b = makeRack(12, 1, 800);
+    setRacks({a, b});
+    build();
+    QLineEdit* field = shape().depthRow(0)->field();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QStringLiteral("450"));
+    // A change elsewhere leaves the typing alone.
+    editor().setSelection(QUuid::createUuid());
+    editor().edit(QStringLiteral("Autre"), [](Rack& r) { r.notes = QStringLiteral("x"); });
+    EXPECT_EQ(field->text(), QStringLiteral("450"));
+    // Another rack shows its own depth, and leaving the field changes nothing.
+    editor().chooseRack(b.id);
+    EXPECT_EQ(field->text(), QStringLiteral("800"));
+    shape().nameField()->setFocus();
+    EXPECT_EQ(project().racks[0].depthMM, 600);
+    EXPECT_EQ(project().racks[1].depthMM, 800);
+    EXPECT_EQ(steps(), 1);
+}
+
 TEST_F(RackPanelsTest, FormatMenuFollowsTheFavourites) {
     build();
     QMenu* menu = panels().formats()->applyMenu();
