@@ -93,7 +93,6 @@ VersionsPanel::VersionsPanel(EditorController* controller, QWidget* parent)
         m_controller->saveVersion(name);
         m_name->clear();
     });
-    connect(m_name, &QLineEdit::returnPressed, m_save, &QPushButton::click);
     refresh();
 }
 
