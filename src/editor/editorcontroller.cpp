@@ -405,6 +405,175 @@ void EditorController::saveTemplate(const QString& name) {
     if (m_services.saveTemplate) m_services.saveTemplate(current, trimmed);
 }
 
+// ---------------------------------------------------------------- rack tab: the project's racks
+
+void EditorController::newRack(int bays) {
+    Rack made;
+    made.name = QStringLiteral("Rack ") + QString::number(m_document->project().racks.size() + 1);
+    made.units = 12;
+    made.bays = std::clamp(bays, kMinBays, kMaxBays);
+    made.depthMM = 600;
+    m_document->change(m_undo, QStringLiteral("Nouveau rack"),
+                       [made](Project& project) { project.racks.append(made); });
+    chooseRack(made.id);
+}
+
+void EditorController::newRack(const RackFormat& format) {
+    Rack made;
+    made.name = format.name;
+    // An empty rack takes any format that describes a rack; one read from a damaged file may not.
+    if (const std::optional<QString> refusal = problem(made, format)) {
+        setMessage(refusal);
+        return;
+    }
+    apply(made, format);
+    m_document->change(m_undo, QStringLiteral("Nouveau rack"),
+                       [made](Project& project) { project.racks.append(made); });
+    chooseRack(made.id);
+}
+
+void EditorController::duplicateRack() {
+    Rack copy = rack();
+    copy.id = QUuid::createUuid();
+    copy.name += QStringLiteral(" (copie)");
+    m_document->change(m_undo, QStringLiteral("Dupliquer le rack"),
+                       [copy](Project& project) { project.racks.append(copy); });
+    chooseRack(copy.id);
+}
+
+void EditorController::chooseRack(const QUuid& id) {
+    setRackID(id);
+    setSelection(std::nullopt);
+}
+
+void EditorController::use(const RackTemplate& t) {
+    const Rack current = rack();
+    Rack copy = t.instantiated();
+    if (!current.devices.isEmpty()) {
+        m_document->change(m_undo, QStringLiteral("Nouveau rack depuis un modèle"),
+                           [copy](Project& project) { project.racks.append(copy); });
+        setRackID(copy.id);
+    } else {
+        copy.id = current.id;
+        edit(QStringLiteral("Appliquer le modèle"), [copy](Rack& r) { r = copy; });
+    }
+    setSelection(std::nullopt);
+}
+
+void EditorController::changeInfo(const std::function<void(ProjectInfo&)>& body) {
+    m_document->change(m_undo, QStringLiteral("Infos du projet"), [body](Project& project) {
+        ProjectInfo info = project.info.value_or(ProjectInfo{});
+        if (body) body(info);
+        // The project holds information only while some of it is written.
+        if (info.isEmpty())
+            project.info.reset();
+        else
+            project.info = info;
+    });
+}
+
+// ---------------------------------------------------------------- rack tab: the current rack's shape
+
+const QList<int>& EditorController::depthPresets() {
+    static const QList<int> presets{300, 400, 450, 500, 600, 700, 800, 900, 1000, 1200};
+    return presets;
+}
+
+QString EditorController::unitOccupiedText(int top) {
+    return QStringLiteral("Un appareil occupe le U") + QString::number(top) +
+           QStringLiteral(" : déplacez-le avant de réduire le rack.");
+}
+
+QString EditorController::formatAppliedText(const QString& name) {
+    return QStringLiteral("Format « ") + name + QStringLiteral(" » appliqué.");
+}
+
+int EditorController::highestUnit(const Rack& rack, std::optional<int> bay) {
+    qint64 top = 0;
+    for (const Device& d : rack.devices) {
+        if (bay && d.bay != *bay) continue;
+        const qint64 end = d.end();
+        if (end < 0) continue;
+        top = std::max(top, end / 3 + 1);
+    }
+    return int(std::min<qint64>(top, limits::kHoles));
+}
+
+void EditorController::renameRack(const QString& name) {
+    edit(QStringLiteral("Renommer"), [name](Rack& r) { r.name = name; });
+}
+
+void EditorController::setBays(int count) {
+    if (count < 1 || count > limits::kBays) return;
+    const Rack current = rack();
+    for (const Device& d : current.devices) {
+        if (d.bay >= count) {
+            setMessage(emptyBaysFirstText());
+            return;
+        }
+    }
+    edit(QStringLiteral("Baies"), [count](Rack& r) { r.setBayCount(count); });
+}
+
+void EditorController::setUnits(int height, std::optional<int> bay) {
+    if (height < 1 || height > limits::kUnits) return;
+    const int top = highestUnit(rack(), bay);
+    if (height < top) {
+        setMessage(unitOccupiedText(top));
+        return;
+    }
+    edit(QStringLiteral("Hauteur"), [height, bay](Rack& r) {
+        if (bay)
+            r.setUnits(height, *bay);
+        else
+            r.setUnitsForAll(height);
+    });
+}
+
+void EditorController::setDepth(double depth, int bay) {
+    // "inf" and "nan" read as numbers in every locale; neither can be a depth nor be written.
+    if (!std::isfinite(depth)) return;
+    const double d = std::clamp(depth, kMinDepth, kMaxDepth);
+    edit(QStringLiteral("Profondeur"), [d, bay](Rack& r) { r.setDepth(d, bay); });
+}
+
+void EditorController::sameDepths() {
+    edit(QStringLiteral("Profondeur"), [](Rack& r) { r.bayDepths.reset(); });
+}
+
+void EditorController::applyFormat(const RackFormat& format) {
+    if (const std::optional<QString> refusal = problem(rack(), format)) {
+        setMessage(refusal);
+        return;
+    }
+    edit(QStringLiteral("Format de rack"), [format](Rack& r) { apply(r, format); });
+    setMessage(formatAppliedText(format.name));
+}
+
+// ---------------------------------------------------------------- rack tab: versions
+
+void EditorController::saveVersion(const QString& name) {
+    const QDateTime now = m_wallClock ? m_wallClock() : QDateTime::currentDateTime();
+    m_document->change(m_undo, QStringLiteral("Enregistrer une version"),
+                       [name, now](Project& project) { project.saveVersion(name, now); });
+}
+
+void EditorController::restore(const QUuid& version) {
+    const QDateTime now = m_wallClock ? m_wallClock() : QDateTime::currentDateTime();
+    m_document->change(m_undo, QStringLiteral("Restaurer une version"), [version, now](Project& project) {
+        project.restore(version, now);
+        // A version read from a file may hold no rack; the window always works on one.
+        if (project.racks.isEmpty()) project.racks.append(Rack());
+    });
+    setRackID(std::nullopt);
+    setSelection(std::nullopt);
+}
+
+void EditorController::deleteVersion(const QUuid& version) {
+    m_document->change(m_undo, QStringLiteral("Supprimer la version"),
+                       [version](Project& project) { project.deleteVersion(version); });
+}
+
 // ---------------------------------------------------------------- main area
 
 void EditorController::setZoom(double zoom) {

@@ -22,6 +22,8 @@ namespace zr {
 
 class LibraryStore;
 class RackDocument;
+struct RackFormat;
+struct RackTemplate;
 
 // A library model by identifier: the user's models first, then the built-in catalogue.
 std::optional<DeviceSpec> findModel(const LibraryStore& store, const QString& id);
@@ -147,6 +149,56 @@ public:
     void saveFavouriteFormat(const QString& name);
     void saveTemplate(const QString& name);
 
+    // ---- the rack tab: the project's racks
+    // A new empty rack of 1 to 3 bays, named "Rack " and the count after it, made current.
+    void newRack(int bays);
+    // A new empty rack of the format's shape, named after it, made current.
+    void newRack(const RackFormat& format);
+    // A copy of the current rack named with " (copie)", identifiers inside kept, made current.
+    void duplicateRack();
+    // Makes a rack current and clears the selection.
+    void chooseRack(const QUuid& id);
+    // A template becomes a new current rack, or the current rack itself while that one is empty.
+    void use(const RackTemplate& t);
+    // The project's information through `body`; information left empty is removed.
+    void changeInfo(const std::function<void(ProjectInfo&)>& body);
+
+    // ---- the rack tab: the current rack's shape
+    void renameRack(const QString& name);
+    // Refused while a device stands in a bay to be removed.
+    void setBays(int count);
+    // With a bay, that bay's height; without, every bay's. Refused below the highest unit reached.
+    void setUnits(int height, std::optional<int> bay = std::nullopt);
+    // Brought into 150…1500 mm; a value that is no finite number is ignored.
+    void setDepth(double depth, int bay);
+    // Every bay as high as the tallest one, and as deep as the deepest one.
+    void sameHeights() { setUnits(rack().units); }
+    void sameDepths();
+    // Gives the current rack a format's shape, or refuses with the reason.
+    void applyFormat(const RackFormat& format);
+    // The highest unit reached by the devices of one bay (or of all), 0 when there is none.
+    static int highestUnit(const Rack& rack, std::optional<int> bay);
+
+    static constexpr int kMinBays = 1;
+    static constexpr int kMaxBays = 8;
+    static constexpr int kMinUnits = 1;
+    static constexpr int kMaxUnits = 60;
+    static constexpr double kMinDepth = 150;
+    static constexpr double kMaxDepth = 1500;
+    static const QList<int>& depthPresets();
+    static QString emptyBaysFirstText() { return QStringLiteral("Videz d'abord les baies à retirer."); }
+    static QString unitOccupiedText(int top);
+    static QString formatAppliedText(const QString& name);
+
+    // ---- the rack tab: versions
+    // Saved under the name typed (trimmed; blank gives a dated name).
+    void saveVersion(const QString& name);
+    // Brings a version's racks back, keeping the current ones first; the first rack becomes current.
+    void restore(const QUuid& version);
+    void deleteVersion(const QUuid& version);
+    // The clock that dates versions, for tests.
+    void setWallClock(std::function<QDateTime()> clock) { m_wallClock = std::move(clock); }
+
     // Ctrl+K: the quick search, once it exists, answers this.
     void requestSearch() { emit searchRequested(); }
 
@@ -207,6 +259,7 @@ private:
     DisplayOptions m_options;
     std::optional<QString> m_openWarning;
     std::optional<Device> m_modified;
+    std::function<QDateTime()> m_wallClock;
 };
 
 } // namespace zr

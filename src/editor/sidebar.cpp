@@ -6,6 +6,7 @@
 #include "app/sidebartabbar.h"
 #include "app/theme.h"
 #include "editor/editorcontroller.h"
+#include "editor/rackpanels.h"
 #include "editor/widgets.h"
 #include "library/store.h"
 #include "panels/inspectorpanel.h"
@@ -154,36 +155,16 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
 }
 
 QWidget* EditorSidebar::buildRackPage() {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-    const auto button = [page, column](const QString& text, const QString& name, const QString& icon) {
-        auto* b = new QPushButton(text, page);
-        b->setObjectName(name);
-        b->setIcon(editorIcon(icon, page->palette().color(QPalette::ButtonText)));
-        b->setFocusPolicy(Qt::NoFocus);
-        column->addWidget(b);
-        return b;
-    };
-    m_customRack = button(QStringLiteral("Rack sur mesure…"), QStringLiteral("customRackButton"),
-                          QStringLiteral("server.rack"));
-    m_favourite = button(QStringLiteral("Enregistrer ces dimensions en favori"),
-                         QStringLiteral("favouriteButton"), QStringLiteral("star"));
-    m_template = button(QStringLiteral("Enregistrer comme modèle"), QStringLiteral("templateButton"),
-                        QStringLiteral("square.and.arrow.down"));
-    m_deleteRack = button(QStringLiteral("Supprimer le rack"), QStringLiteral("deleteRackButton"),
-                          QStringLiteral("trash"));
-    connect(m_customRack, &QPushButton::clicked, this, &EditorSidebar::customRackRequested);
-    connect(m_favourite, &QPushButton::clicked, this, &EditorSidebar::favouriteRequested);
-    connect(m_template, &QPushButton::clicked, this, &EditorSidebar::templateRequested);
-    connect(m_deleteRack, &QPushButton::clicked, this, &EditorSidebar::deleteRackRequested);
-    auto* later = new SecondaryLabel(
-        QStringLiteral("Les autres réglages du rack arrivent dans une prochaine version."), page);
-    later->setWordWrap(true);
-    column->addWidget(later);
-    column->addStretch(1);
-    return page;
+    auto* panels = new RackPanels(m_controller);
+    m_customRack = panels->customRackButton();
+    m_favourite = panels->favouriteButton();
+    m_template = panels->templateButton();
+    m_deleteRack = panels->deleteRackButton();
+    connect(panels, &RackPanels::customRackRequested, this, &EditorSidebar::customRackRequested);
+    connect(panels, &RackPanels::favouriteRequested, this, &EditorSidebar::favouriteRequested);
+    connect(panels, &RackPanels::templateRequested, this, &EditorSidebar::templateRequested);
+    connect(panels, &RackPanels::deleteRackRequested, this, &EditorSidebar::deleteRackRequested);
+    return panels;
 }
 
 QWidget* EditorSidebar::currentPage() const {

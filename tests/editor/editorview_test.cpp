@@ -342,6 +342,8 @@ TEST_F(EditorViewTest, FavouriteFormatNamedAfterTheRack) {
 TEST_F(EditorViewTest, TemplateWithAnEmptyNameTakesTheRackName) {
     Project p;
     p.racks.first().name = QStringLiteral("Régie plateau");
+    // Only a rack with a device can be kept as a template.
+    p.racks.first().devices.append(Device{});
     open(p);
     const qsizetype before = TemplateStore::shared().user().size();
     editor().setSide(SideTab::rack);
