@@ -95,6 +95,8 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
     m_library = new LibraryPanel(LibraryStore::shared(), RackFormatStore::shared(), PhotoStore::shared());
     m_library->setObjectName(QStringLiteral("libraryPanel"));
     m_library->onAdd = [this](const DeviceSpec& spec) { m_controller->add(spec); };
+    m_library->onApplyFormat = [this](const RackFormat& format) { m_controller->applyFormat(format); };
+    m_library->onNewRack = [this](const RackFormat& format) { m_controller->newRack(format); };
     // Tools that come with the datasheet reader and the photo bank's exchange; until then the
     // message line says so rather than leaving a button that does nothing.
     const auto later = [this](const QString& text) {
