@@ -255,6 +255,12 @@ TEST_F(InspectorPanelTest, PatchBarEditsGoThroughTheEditCallback) {
     EXPECT_EQ(panel->summaryLabel()->text().left(4), QStringLiteral("2 U "));
     EXPECT_EQ(titles,
               (QStringList{"Nombre de connecteurs", "Ajouter des connecteurs", "Hauteur de la barre"}));
+
+    panel->show();
+    QTest::qWait(10);
+    QDir().mkpath(ZR_TEST_OUTPUT);
+    EXPECT_TRUE(
+        panel->grab(QRect(0, 0, 340, 900)).save(QDir(ZR_TEST_OUTPUT).filePath("inspector-patch-bar.png")));
 }
 
 TEST_F(InspectorPanelTest, PhotoMenuOfTheProduct) {
