@@ -1,8 +1,9 @@
 #pragma once
 
 // The "Appareil" section of the edit tab: the selected device of the current rack, its label,
-// note, group, face, lane, offset, cables, and the commands on it. Every change goes through the
-// edit callback; the panel is given each new state of the rack and refreshes in place.
+// note, group, face, lane, offset, the connectors of a patch bar, the photo menu of its product,
+// its cables, and the commands on it. Every change goes through the edit callback; the panel is
+// given each new state of the rack and refreshes in place.
 
 #include "app/rackedit.h"
 #include "model/model.h"

@@ -119,7 +119,11 @@ void PatchEditor::setBar(const Device& device, const Rack& rack) {
 }
 
 void PatchEditor::change(const QString& title, std::function<void(DeviceSpec&)> mutation) {
-    if (!m_edit) return;
+    if (!m_edit || !mutation) return;
+    // A refused change (a group past the ports a file may hold) leaves no empty undo step.
+    DeviceSpec trial = bar().spec;
+    mutation(trial);
+    if (trial == bar().spec) return;
     m_edit(title, [id = m_device.id, mutation = std::move(mutation)](Rack& r) {
         PatchBar::change(r, id, mutation);
     });

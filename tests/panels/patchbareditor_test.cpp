@@ -239,6 +239,14 @@ TEST_F(PatchEditorTest, HeightStepperStaysBetweenOneAndFour) {
     EXPECT_FALSE(editor->heightStepper()->downButton()->isEnabled());
 }
 
+TEST_F(PatchEditorTest, AnEditThatChangesNothingLeavesNoUndoStep) {
+    rack.devices[0].spec.ports[0].count = 8192;
+    editor->setBar(shown, rack);
+    editor->addButton()->click(); // a file could not hold one more group
+    EXPECT_EQ(editor->rowCount(), 1);
+    EXPECT_TRUE(titles.isEmpty());
+}
+
 TEST_F(PatchEditorTest, AVanishedBarIsLeftAlone) {
     const Rack copy = rack;
     rack.devices.removeFirst();
@@ -246,7 +254,6 @@ TEST_F(PatchEditorTest, AVanishedBarIsLeftAlone) {
     editor->setBar(shown, copy); // drawn before the bar went
     editor->addButton()->click();
     editor->countStepper(0)->downButton()->click();
-    editor->removeButton(0)->setEnabled(true);
     EXPECT_EQ(rack, without);
     EXPECT_EQ(titles.size(), 2);
 }
