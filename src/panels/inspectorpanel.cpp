@@ -4,7 +4,10 @@
 #include "app/symbols.h"
 #include "app/theme.h"
 #include "panels/inspectorrules.h"
+#include "panels/patchbareditor.h"
+#include "panels/patchbarrules.h"
 #include "panels/replacesheet.h"
+#include "photos/photostore.h"
 
 #include <QButtonGroup>
 #include <QColorDialog>
@@ -12,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -186,9 +190,14 @@ void InspectorPanel::build() {
     offsetRow->setAccessibleName(QStringLiteral("Trous au-dessus du U"));
     col->addWidget(offsetRow);
 
-    auto* photos = new QPushButton(symbolIcon(QStringLiteral("photo"), Theme::blue()),
-                                   QStringLiteral("Photos du produit"), w);
-    col->addWidget(photos);
+    m_patch = new PatchEditor(Device{}, Rack{}, m_edit, w);
+    col->addWidget(m_patch);
+
+    m_photos = new QPushButton(symbolIcon(QStringLiteral("photo"), Theme::blue()),
+                               QStringLiteral("Photos du produit"), w);
+    m_photoMenu = new QMenu(m_photos);
+    m_photos->setMenu(m_photoMenu);
+    col->addWidget(m_photos);
     auto* replace = new QPushButton(symbolIcon(QStringLiteral("arrow.triangle.2.circlepath"), Theme::blue()),
                                     QStringLiteral("Remplacer par un autre produit…"), w);
     replace->setToolTip(QStringLiteral(
@@ -258,8 +267,11 @@ void InspectorPanel::build() {
         else if (d)
             fill(*d);
     });
-    connect(photos, &QPushButton::clicked, this, [this] {
-        if (const Device* d = shown(); d && onPhotos) onPhotos(d->spec);
+    connect(m_photoMenu, &QMenu::aboutToShow, this, [this] {
+        m_photoMenu->clear();
+        if (const Device* d = shown())
+            PhotoButtons::fill(*m_photoMenu, d->spec, photoStore ? *photoStore : PhotoStore::shared(),
+                               openPhotoEditor);
     });
     connect(replace, &QPushButton::clicked, this, [this] {
         const Device* d = shown();
@@ -348,6 +360,9 @@ void InspectorPanel::fill(const Device& d) {
     m_laneRow->setVisible(spec.isHalf());
     m_lanes->button(d.lane())->setChecked(true);
     m_offsets->button(qBound(0, d.hole.value_or(0), 2))->setChecked(true);
+    const bool bar = PatchBar::isPatchBar(spec);
+    m_patch->setVisible(bar);
+    if (bar) m_patch->setBar(d, m_rack);
     fillCables(d);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 // The "Appareil" section of the edit tab: the selected device of the current rack, its label,
-// note, group, face, lane, offset, cables, and the commands on it. Every change goes through the
-// edit callback; the panel is given each new state of the rack and refreshes in place.
+// note, group, face, lane, offset, the connectors of a patch bar, the photo menu of its product,
+// its cables, and the commands on it. Every change goes through the edit callback; the panel is
+// given each new state of the rack and refreshes in place.
 
-#include "model/model.h"
 #include "app/rackedit.h"
+#include "model/model.h"
+#include "photos/photobuttons.h"
 
 #include <QUuid>
 #include <QWidget>
@@ -16,6 +18,7 @@ class QButtonGroup;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -25,6 +28,8 @@ namespace zr {
 class FoldPanel;
 class FoldStates;
 class LibraryStore;
+class PatchEditor;
+class PhotoStore;
 
 class InspectorPanel : public QWidget {
     Q_OBJECT
@@ -38,8 +43,10 @@ public:
     // `onReplace` is set, the button calls `onReplace`, whose choice is handed to `replaceWith`.
     LibraryStore* library = nullptr;
     std::function<void(const Device&)> onReplace;
-    // The photo menu of the device's product.
-    std::function<void(const DeviceSpec&)> onPhotos;
+    // The photo bank of the menu "Photos du produit" (not owned; null: the shared one), and what
+    // opens the photo editor from it.
+    PhotoStore* photoStore = nullptr;
+    PhotoButtons::Opener openPhotoEditor;
 
     // Shows the rack with its selection; rows of the same device are kept and refreshed.
     void setRack(const Rack& rack, const std::optional<QUuid>& selection);
@@ -67,6 +74,11 @@ public:
     QButtonGroup* lanes() const { return m_lanes; }
     QButtonGroup* offsets() const { return m_offsets; }
     QWidget* cablesBox() const { return m_cables; }
+    // Shown only for a generic patch bar.
+    PatchEditor* patchEditor() const { return m_patch; }
+    QPushButton* photoButton() const { return m_photos; }
+    // Filled from the photo bank each time it opens.
+    QMenu* photoMenu() const { return m_photoMenu; }
     // Sets the label colour as the colour picker does.
     void chooseLabelColor(const QColor& colour);
 
@@ -101,6 +113,9 @@ private:
     QWidget* m_laneRow;
     QButtonGroup* m_lanes;
     QButtonGroup* m_offsets;
+    PatchEditor* m_patch;
+    QPushButton* m_photos;
+    QMenu* m_photoMenu;
     QWidget* m_cables;
     QVBoxLayout* m_cablesLayout;
 };

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
@@ -179,6 +180,34 @@ void PhotoStore::remove(const DeviceSpec& spec, Side side) {
         m_cache.remove(*path);
     }
     bump();
+}
+
+QString PhotoStore::chooseMessage(const DeviceSpec& spec, Side side) {
+    return (side == Side::rear ? QStringLiteral("Face arrière") : QStringLiteral("Façade")) +
+           QStringLiteral(" de ") + spec.displayName() + QStringLiteral(", vue de face de préférence");
+}
+
+void PhotoStore::choose(const DeviceSpec& spec, Side side) {
+    const QString message = chooseMessage(spec, side);
+    std::optional<QString> path;
+    if (m_chooser) {
+        path = m_chooser(message);
+    } else {
+        QStringList patterns;
+        for (const QByteArray& format : QImageReader::supportedImageFormats())
+            patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+        patterns += {QStringLiteral("*.heic"), QStringLiteral("*.heif")};
+        patterns.removeDuplicates();
+        const QString chosen = QFileDialog::getOpenFileName(
+            nullptr, message, QString(), QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
+        if (!chosen.isEmpty()) path = chosen;
+    }
+    // Only a plain file: the HEIC decoder never returns on a folder.
+    if (!path || path->isEmpty() || !QFileInfo(*path).isFile()) return;
+    QImage picture = readImage(*path);
+    if (picture.isNull()) picture = Heic::read(*path);
+    if (picture.isNull()) return;
+    set(picture, spec, side);
 }
 
 int PhotoStore::count() const {

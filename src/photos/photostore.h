@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace zr {
@@ -58,6 +59,17 @@ public:
     bool set(const QImage& image, const DeviceSpec& spec, Side side);
     // Deletes the user's photo (errors ignored); always bumps `revision`.
     void remove(const DeviceSpec& spec, Side side);
+    // Asks for one image file with a message saying which photo it is for, then stores the picture
+    // as that side's photo. Cancelling, an unreadable image or a failed write change nothing and say
+    // nothing.
+    void choose(const DeviceSpec& spec, Side side);
+    // "Façade de NovaStar VX1000 Pro, vue de face de préférence".
+    static QString chooseMessage(const DeviceSpec& spec, Side side);
+    // Shows the open panel with that message: the chosen file, or nothing. The default one is the
+    // platform's file dialog; tests put their own.
+    using FileChooser = std::function<std::optional<QString>(const QString& message)>;
+    void setFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+
     // The number of entries of the user's folder whose name ends in ".png" (case sensitive).
     int count() const;
 
@@ -85,6 +97,7 @@ protected:
     // Key: the user's file path of one model and side; a key with no image is a cached miss.
     mutable QHash<QString, std::optional<QImage>> m_cache;
     int m_revision = 0;
+    FileChooser m_chooser;
 };
 
 } // namespace zr

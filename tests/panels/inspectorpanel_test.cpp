@@ -1,15 +1,19 @@
 #include "panels/inspectorpanel.h"
 
 #include "app/foldpanel.h"
+#include "panels/patchbareditor.h"
+#include "photos/photostore.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -197,3 +201,93 @@ TEST_F(InspectorPanelTest, UnplugAndReplace) {
 }
 
 } // namespace
+
+namespace {
+
+DeviceSpec patchBar(const QString& id) {
+    DeviceSpec s;
+    s.id = id;
+    s.brand = QStringLiteral("Générique");
+    s.model = QStringLiteral("Barre de patch");
+    s.units = 1;
+    s.ports = {{Signal::ethernet, PortDirection::both, 24, QStringLiteral("RJ45"), std::nullopt}};
+    return s;
+}
+
+} // namespace
+
+TEST_F(InspectorPanelTest, PatchBarEditorOnlyForTheGenericBar) {
+    struct Case {
+        const char* name;
+        QString id;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"generic bar", u"Générique|Barre de patch 1U"_qs, true},
+        {"part of the prefix", u"Générique|Barre de pa"_qs, false},
+        {"another product", u"Blackmagic|Convertisseur"_qs, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rack.devices[2].spec = patchBar(c.id);
+        select(2);
+        EXPECT_EQ(!panel->patchEditor()->isHidden(), c.shown);
+    }
+}
+
+TEST_F(InspectorPanelTest, PatchBarEditsGoThroughTheEditCallback) {
+    rack.devices[2].spec = patchBar(u"Générique|Barre de patch 1U"_qs);
+    rack.devices[2].u = 10;
+    Cable c;
+    c.from = {rack.devices[2].id, "0.23"};
+    c.to = {rack.devices[0].id, "0.0"};
+    rack.cables.append(c);
+    select(2);
+    PatchEditor* editor = panel->patchEditor();
+    editor->countStepper(0)->downButton()->click();
+    EXPECT_EQ(rack.devices[2].spec.ports[0].count, 23);
+    EXPECT_EQ(rack.cables.size(), 1); // the cable on the 24th connector went
+    editor->addButton()->click();
+    EXPECT_EQ(editor->rowCount(), 2);
+    EXPECT_EQ(editor->totalLabel()->text(), QStringLiteral("Total : 31 connecteurs."));
+    editor->heightStepper()->upButton()->click();
+    EXPECT_EQ(rack.devices[2].spec.units, 2);
+    EXPECT_EQ(panel->summaryLabel()->text().left(4), QStringLiteral("2 U "));
+    EXPECT_EQ(titles,
+              (QStringList{"Nombre de connecteurs", "Ajouter des connecteurs", "Hauteur de la barre"}));
+
+    panel->show();
+    QTest::qWait(10);
+    QDir().mkpath(ZR_TEST_OUTPUT);
+    EXPECT_TRUE(
+        panel->grab(QRect(0, 0, 340, 900)).save(QDir(ZR_TEST_OUTPUT).filePath("inspector-patch-bar.png")));
+}
+
+TEST_F(InspectorPanelTest, PhotoMenuOfTheProduct) {
+    PhotoStore store(dir.filePath("Photos"), dir.filePath("Bundled"));
+    panel->photoStore = &store;
+    QList<PhotoStore::Side> opened;
+    panel->openPhotoEditor = [&](const DeviceSpec& s, PhotoStore::Side side) {
+        EXPECT_EQ(s.id, rack.devices[0].spec.id);
+        opened.append(side);
+    };
+    select(0);
+    EXPECT_EQ(panel->photoButton()->text(), QStringLiteral("Photos du produit"));
+    const auto texts = [this] {
+        emit panel->photoMenu()->aboutToShow();
+        QStringList out;
+        for (QAction* a : panel->photoMenu()->actions())
+            out.append(a->isSeparator() ? QStringLiteral("—") : a->text());
+        return out;
+    };
+    const QStringList always{u"Éditer la photo…"_qs, u"Éditer la photo arrière…"_qs, u"—"_qs,
+                             u"Photo de façade…"_qs, u"Photo arrière…"_qs};
+    EXPECT_EQ(texts(), always);
+    QImage photo(40, 20, QImage::Format_ARGB32);
+    photo.fill(Qt::red);
+    ASSERT_TRUE(store.set(photo, rack.devices[0].spec, PhotoStore::Side::front));
+    EXPECT_EQ(texts(), always + QStringList{u"Retirer la photo de façade"_qs}); // built again on opening
+    panel->photoMenu()->actions()[1]->trigger();
+    EXPECT_EQ(opened, QList<PhotoStore::Side>{PhotoStore::Side::rear});
+    EXPECT_TRUE(titles.isEmpty()); // the photo bank only, no change of the rack
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// The photo menu of one library model: edit either photo, choose a file for either side, remove
+// either photo. What it offers is read from the photo bank each time it is filled.
+
+#include "model/model.h"
+#include "photos/photostore.h"
+
+#include <QString>
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+namespace zr {
+
+struct PhotoButtons {
+    // Opens the photo editor on that model and side.
+    using Opener = std::function<void(const DeviceSpec& spec, PhotoStore::Side side)>;
+
+    // Appends the items to `menu`: "Éditer la photo…", "Éditer la photo arrière…", a separator,
+    // "Photo de façade…", "Photo arrière…", then "Retirer la photo de façade" and "Retirer la photo
+    // arrière" for the sides the bank has a photo of (the user's or a shipped one). Without an
+    // opener, the edit items say that the photo editor is not there yet.
+    static void fill(QMenu& menu, const DeviceSpec& spec, PhotoStore& store, Opener openEditor = {});
+
+    // What the edit items say without an opener.
+    static QString editorLaterMessage();
+    // Shows that message beside `parent`, without waiting.
+    static void tellEditorLater(QWidget* parent);
+};
+
+} // namespace zr
