@@ -96,5 +96,8 @@ TEST_F(HeicRead, MissingPathsGiveNoImage) {
     EXPECT_TRUE(Heic::read(QString()).isNull());
     EXPECT_TRUE(Heic::read(path("absent.heic")).isNull());
     EXPECT_TRUE(Heic::read(dir.path()).isNull());
+    // A folder with the extension of a picture: libheif would read it for ever.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("dossier.heic")));
+    EXPECT_TRUE(Heic::read(path("dossier.heic")).isNull());
     EXPECT_TRUE(Heic::read(path(QStringLiteral("a") + QChar(u'\0') + QStringLiteral("b.heic"))).isNull());
 }
