@@ -33,7 +33,7 @@ function(zelvar_tests folder)
     # Real windows on an X server of their own: one test entry runs the whole program.
     find_program(XVFB_RUN xvfb-run REQUIRED)
     add_test(NAME ${folder}.Xvfb
-             COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1200x24" $<TARGET_FILE:${tname}>)
+             COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x2000x24" $<TARGET_FILE:${tname}>)
     set_tests_properties(${folder}.Xvfb PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb;${ARG_ENV}")
   else()
     gtest_discover_tests(${tname} DISCOVERY_MODE PRE_TEST

@@ -45,6 +45,21 @@ QColor red() {
     return c;
 }
 
+QPalette appearancePalette(const std::optional<ColorScheme>& scheme, const QColor& accent) {
+    if (scheme) return palette(*scheme, accent);
+    // Taken once, before the program sets its own.
+    static const QPalette system = QGuiApplication::palette();
+    QPalette p = system;
+    p.setColor(QPalette::Highlight, accent);
+    p.setColor(QPalette::Link, accent);
+    return p;
+}
+
+void applyAppearance(const std::optional<ColorScheme>& scheme, const QColor& accent) {
+    const QPalette p = appearancePalette(scheme, accent);
+    if (QGuiApplication::palette() != p) QGuiApplication::setPalette(p);
+}
+
 QColor secondaryText(const QPalette& palette) {
     QColor c = palette.color(QPalette::Active, QPalette::WindowText);
     c.setAlphaF(0.55f);

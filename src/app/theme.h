@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QPalette>
+#include <optional>
 
 namespace zr {
 
@@ -34,6 +35,12 @@ QFont font(TextStyle style, const QFont& base = QGuiApplication::font());
 
 // The program's palette for a colour scheme, with the accent as the highlight.
 QPalette palette(ColorScheme scheme, const QColor& accent = blue());
+// The palette of the chosen appearance: a scheme of the program's own, or the system's palette as
+// it was before the program changed anything (none), with the accent as the highlight.
+QPalette appearancePalette(const std::optional<ColorScheme>& scheme, const QColor& accent);
+// Makes the appearance the whole application's, so that every window, sheet and menu (and the
+// colours taken from the application palette, such as `secondaryText()`) follows it.
+void applyAppearance(const std::optional<ColorScheme>& scheme, const QColor& accent);
 
 } // namespace Theme
 } // namespace zr

@@ -28,6 +28,8 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
     : QWidget(parent),
       m_controller(new EditorController(document, undo, tab, side, std::move(services), this)) {
     setObjectName(QStringLiteral("editor"));
+    // The panels take their colours from the appearance as they are built.
+    Theme::applyAppearance(AppSettings::shared().scheme(), AppSettings::shared().accent());
     setMinimumSize(1100, 700);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -102,14 +104,10 @@ void EditorView::refreshTables() {
 void EditorView::applyAppearance() {
     const AppSettings& settings = AppSettings::shared();
     const QColor accent = settings.accent();
-    QPalette p;
-    if (const std::optional<ColorScheme> scheme = settings.scheme()) {
-        p = Theme::palette(*scheme, accent);
-    } else {
-        p = QGuiApplication::palette();
-        p.setColor(QPalette::Highlight, accent);
-        p.setColor(QPalette::Link, accent);
-    }
+    // The sheets and menus of the window are windows of their own: the appearance is the
+    // application's, and the view takes it too.
+    Theme::applyAppearance(settings.scheme(), accent);
+    const QPalette p = Theme::appearancePalette(settings.scheme(), accent);
     setPalette(p);
     setAutoFillBackground(true);
     QPalette background = palette();

@@ -2,6 +2,7 @@
 
 #include "app/settings.h"
 #include "app/templates.h"
+#include "app/theme.h"
 #include "cabling/builtintemplates.h"
 #include "shell/documentwindow.h"
 #include "shell/selftest_entry.h"
@@ -41,8 +42,12 @@ ZelvarRackApp::ZelvarRackApp() {
     if (m_qtTexts.load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
                        QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(&m_qtTexts);
-    // The settings exist from the start, and the program's folder with them.
-    AppSettings::shared();
+    // The settings exist from the start, and the program's folder with them; every window follows
+    // the chosen appearance.
+    AppSettings& settings = AppSettings::shared();
+    Theme::applyAppearance(settings.scheme(), settings.accent());
+    QObject::connect(&settings, &AppSettings::changed, &settings,
+                     [&settings] { Theme::applyAppearance(settings.scheme(), settings.accent()); });
     // The template store sits below the catalogue and the cabling rules that build its built-ins.
     TemplateStore::setSharedBuiltins(&builtinTemplates);
     m_documents = std::make_unique<DocumentController>();
