@@ -162,6 +162,24 @@ TEST_F(SidePanelsWindow, FindPlaceEditReplaceSearchAndSave) {
     EXPECT_EQ(editor.selection(), router);
     EXPECT_EQ(editor.side(), SideTab::edit);
 
+    // The quick search hands a text to the library instead: the library tab shows it searched.
+    // (Without a window manager the closed sheet hands the activation back to nobody.)
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
+    settle();
+    search = view->sidebar()->quickSearch();
+    ASSERT_TRUE(search);
+    QTest::keyClicks(search->searchField(), QStringLiteral("hyperdeck"));
+    ASSERT_TRUE(search->libraryButton()->isVisible());
+    QTest::mouseClick(search->libraryButton(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(editor.side(), SideTab::library);
+    EXPECT_EQ(library->searchField()->text(), QStringLiteral("hyperdeck"));
+    EXPECT_FALSE(library->filtered().isEmpty());
+    for (const DeviceSpec& s : library->filtered())
+        EXPECT_TRUE(s.model.contains(QStringLiteral("HyperDeck"), Qt::CaseInsensitive)) << s.id.toStdString();
+
     // Saved: the file holds what the panels did.
     ASSERT_TRUE(window->save());
     const QJsonObject rack = savedJson().value(QStringLiteral("racks")).toArray().first().toObject();
