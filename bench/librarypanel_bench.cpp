@@ -156,6 +156,20 @@ static void BM_ToggleFavorite(benchmark::State& state) {
 }
 BENCHMARK(BM_ToggleFavorite)->Unit(benchmark::kMillisecond);
 
+// A user model saved from the characteristics editor under a new name: its row alone is built again.
+static void BM_SaveEditedModel(benchmark::State& state) {
+    Sidebar sidebar;
+    DeviceSpec spec = sidebar.library.userItems()[500];
+    const QString name = spec.model;
+    qsizetype n = 0;
+    for (auto _ : state) {
+        spec.model = name + QString::number(++n % 2);
+        sidebar.panel->saveEdited(spec);
+        Sidebar::settle();
+    }
+}
+BENCHMARK(BM_SaveEditedModel)->Unit(benchmark::kMillisecond);
+
 // Building and showing the panel.
 static void BM_BuildLibraryPanel(benchmark::State& state) {
     Sidebar sidebar;

@@ -137,7 +137,7 @@ protected:
 private:
     // The library changed: search index, brands, count to verify and every section's rows.
     void libraryChanged();
-    // The favourites, the recents or the photos changed: the lists and the stars follow.
+    // The favourites or the recents changed: their two sections follow.
     void refreshLists();
     // The filter changed (or what it depends on): which rows and sections are shown, and the counts.
     void refresh();
@@ -170,9 +170,9 @@ private:
     QStringList m_brands;
     qsizetype m_unverified = 0;
 
-    // The sections below "Matériel vidéo", in this order, followed by m_empty. They stay while the
-    // panel lives; a search only shows and hides them and their rows, so that a keystroke costs no
-    // widget.
+    // The sections below "Matériel vidéo": the formats, the favourites, the recents, one per
+    // category, then m_empty. They stay while the panel lives; a search only shows and hides them
+    // and their rows, so that a keystroke creates no widget.
     QWidget* m_dynamic;
     QVBoxLayout* m_dynLayout;
     FoldPanel* m_formatsSection = nullptr;
