@@ -37,7 +37,7 @@ QColor systemYellow() {
 // A label that remembers, for its current text and font, the heights it found for the widths it was
 // asked about: a layout asks again at every change around it, and a wrapped text costs a full text
 // layout each time. A list of a thousand rows stays quick that way.
-class FixedTextLabel : public QLabel {
+class CachedHeightLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
@@ -62,7 +62,7 @@ private:
 };
 
 QLabel* captionLabel(const QString& text, QWidget* parent, TextStyle style = TextStyle::caption) {
-    auto* label = new FixedTextLabel(text, parent);
+    auto* label = new CachedHeightLabel(text, parent);
     label->setFont(Theme::font(style));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, Theme::secondaryText());
@@ -117,7 +117,7 @@ LibraryRow::LibraryRow(const DeviceSpec& spec, bool favorite, const QImage& phot
 
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
-    auto* name = new FixedTextLabel(spec.model, this);
+    auto* name = new CachedHeightLabel(spec.model, this);
     QFont nameFont = Theme::font(TextStyle::callout);
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
