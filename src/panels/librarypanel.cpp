@@ -34,8 +34,35 @@ QColor systemYellow() {
     return QColor::fromRgbF(1.0f, 0.8f, 0.0f);
 }
 
+// A label that remembers, for its current text and font, the heights it found for the widths it was
+// asked about: a layout asks again at every change around it, and a wrapped text costs a full text
+// layout each time. A list of a thousand rows stays quick that way.
+class CachedHeightLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override {
+        if (m_font != font() || m_text != text()) {
+            m_heights.clear();
+            m_font = font();
+            m_text = text();
+        }
+        const auto hit = m_heights.constFind(width);
+        if (hit != m_heights.constEnd()) return *hit;
+        if (m_heights.size() > 16) m_heights.clear();
+        const int height = QLabel::heightForWidth(width);
+        m_heights.insert(width, height);
+        return height;
+    }
+
+private:
+    mutable QHash<int, int> m_heights;
+    mutable QFont m_font;
+    mutable QString m_text;
+};
+
 QLabel* captionLabel(const QString& text, QWidget* parent, TextStyle style = TextStyle::caption) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new CachedHeightLabel(text, parent);
     label->setFont(Theme::font(style));
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, Theme::secondaryText());
@@ -78,7 +105,7 @@ private:
 // ---------------------------------------------------------------- LibraryRow
 
 LibraryRow::LibraryRow(const DeviceSpec& spec, bool favorite, const QImage& photo, QWidget* parent)
-    : QFrame(parent), m_spec(spec) {
+    : QFrame(parent), m_spec(spec), m_photo(photo) {
     setAccessibleName(spec.displayName());
     setObjectName(spec.id);
     auto* row = new QHBoxLayout(this);
@@ -90,7 +117,7 @@ LibraryRow::LibraryRow(const DeviceSpec& spec, bool favorite, const QImage& phot
 
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
-    auto* name = new QLabel(spec.model, this);
+    auto* name = new CachedHeightLabel(spec.model, this);
     QFont nameFont = Theme::font(TextStyle::callout);
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
@@ -118,12 +145,33 @@ LibraryRow::LibraryRow(const DeviceSpec& spec, bool favorite, const QImage& phot
 
     m_star = new QToolButton(this);
     m_star->setAutoRaise(true);
+    m_favorite = !favorite;
+    setFavorite(favorite);
+    connect(m_star, &QToolButton::clicked, this, [this] { emit starToggled(m_spec.id); });
+    row->addWidget(m_star);
+}
+
+int LibraryRow::heightForWidth(int width) const {
+    for (const auto& [w, h] : m_heights)
+        if (w == width) return h;
+    const int height = layout()->totalHeightForWidth(width);
+    m_heights[m_nextHeight] = {width, height};
+    m_nextHeight = (m_nextHeight + 1) % int(m_heights.size());
+    return height;
+}
+
+void LibraryRow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_heights.fill({-1, 0});
+    QFrame::changeEvent(event);
+}
+
+void LibraryRow::setFavorite(bool favorite) {
+    if (favorite == m_favorite) return;
+    m_favorite = favorite;
     m_star->setIcon(favorite ? symbolIcon(QStringLiteral("star.fill"), systemYellow())
                              : symbolIcon(QStringLiteral("star"), Theme::secondaryText()));
     m_star->setToolTip(favorite ? QStringLiteral("Retirer des favoris")
                                 : QStringLiteral("Ajouter aux favoris"));
-    connect(m_star, &QToolButton::clicked, this, [this] { emit starToggled(m_spec.id); });
-    row->addWidget(m_star);
 }
 
 QMimeData* LibraryRow::dragData(const DeviceSpec& spec) {
@@ -164,6 +212,188 @@ void LibraryRow::paintEvent(QPaintEvent*) {
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     p.fillPath(path, Theme::background(palette()));
 }
+
+// ---------------------------------------------------------------- RowSection
+
+namespace {
+
+// The body of a library section: its rows one under the other, 4 points apart, placed by the body
+// itself. A layout would lay the whole list out again each time one of its rows is shown, and would
+// ask every row, hidden ones included, for its size; this asks the shown rows only, once per width.
+class RowColumn : public QWidget {
+public:
+    static constexpr int kSpacing = 4;
+
+    explicit RowColumn(QWidget* parent) : QWidget(parent) {
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    void setRows(const QList<LibraryRow*>& rows) {
+        m_rows = rows;
+        rowsChanged();
+    }
+
+    // Rows were shown or hidden: the column's height changes and the shown rows move.
+    void rowsChanged() {
+        m_hfwWidth = -1;
+        m_hint = QSize();
+        updateGeometry();
+        place();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+
+    int heightForWidth(int width) const override {
+        if (width != m_hfwWidth) {
+            int height = 0;
+            int shown = 0;
+            for (const LibraryRow* r : m_rows) {
+                if (r->isHidden()) continue;
+                height += r->heightForWidth(width);
+                ++shown;
+            }
+            m_hfwWidth = width;
+            m_hfwHeight = height + kSpacing * std::max(0, shown - 1);
+        }
+        return m_hfwHeight;
+    }
+
+    QSize sizeHint() const override {
+        measure();
+        return QSize(m_hint.width(), heightForWidth(m_hint.width()));
+    }
+
+    QSize minimumSizeHint() const override {
+        measure();
+        return m_minimum;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        place();
+    }
+
+private:
+    void measure() const {
+        if (m_hint.isValid()) return;
+        int hint = 0;
+        QSize minimum(0, 0);
+        int shown = 0;
+        for (const LibraryRow* r : m_rows) {
+            if (r->isHidden()) continue;
+            hint = std::max(hint, r->sizeHint().width());
+            const QSize least = r->minimumSizeHint();
+            minimum = QSize(std::max(minimum.width(), least.width()), minimum.height() + least.height());
+            ++shown;
+        }
+        m_hint = QSize(hint, 0);
+        m_minimum = minimum + QSize(0, kSpacing * std::max(0, shown - 1));
+    }
+
+    void place() {
+        const int w = width();
+        if (w <= 0) return;
+        int y = 0;
+        for (LibraryRow* r : std::as_const(m_rows)) {
+            if (r->isHidden()) continue;
+            const int h = r->heightForWidth(w);
+            r->setGeometry(0, y, w, h);
+            y += h + kSpacing;
+        }
+    }
+
+    QList<LibraryRow*> m_rows;
+    mutable int m_hfwWidth = -1;
+    mutable int m_hfwHeight = 0;
+    mutable QSize m_hint;
+    mutable QSize m_minimum;
+};
+
+} // namespace
+
+// A library section: a fold panel whose body lists one row per model. When its list changes, a row
+// whose model, star and photo are unchanged stays as it is; a filter only shows and hides rows, so
+// that neither creates a widget.
+class RowSection {
+public:
+    using MakeRow = std::function<LibraryRow*(const DeviceSpec&, QWidget* parent)>;
+    using Photo = std::function<QImage(const DeviceSpec&)>;
+
+    explicit RowSection(FoldPanel* panel) : m_panel(panel), m_body(new RowColumn(panel)) {
+        m_panel->setContent(m_body);
+    }
+
+    FoldPanel* panel() const { return m_panel; }
+    const QList<LibraryRow*>& rows() const { return m_rows; }
+
+    // Lists `models`, in order; `positions` gives each one's place in the library list, by which
+    // `showKept` filters (empty for a section that is never filtered).
+    void setModels(const QList<DeviceSpec>& models, QList<qsizetype> positions,
+                   const QSet<QString>& favorites, const MakeRow& make, const Photo& photo) {
+        QMultiHash<QString, LibraryRow*> spare;
+        for (LibraryRow* r : std::as_const(m_rows))
+            spare.insert(r->spec().id, r);
+        QList<LibraryRow*> rows;
+        rows.reserve(models.size());
+        for (const DeviceSpec& spec : models) {
+            const QImage image = photo(spec);
+            LibraryRow* found = nullptr;
+            for (auto it = spare.find(spec.id); it != spare.end() && it.key() == spec.id; ++it) {
+                if ((*it)->spec() == spec && (*it)->photo().cacheKey() == image.cacheKey()) {
+                    found = *it;
+                    spare.erase(it);
+                    break;
+                }
+            }
+            if (!found) found = make(spec, m_body);
+            found->setFavorite(favorites.contains(spec.id));
+            rows.append(found);
+        }
+        for (LibraryRow* gone : std::as_const(spare)) {
+            // Its own context menu may be what removed it: it goes at the next turn of the loop.
+            gone->hide();
+            gone->setParent(nullptr); // out of the panel's children at once
+            gone->deleteLater();
+        }
+        const bool changed = rows != m_rows;
+        m_rows = std::move(rows);
+        m_positions = std::move(positions);
+        if (changed) m_body->setRows(m_rows);
+    }
+
+    // Shows the rows whose place in the library list is kept and hides the others; returns how many
+    // are shown.
+    qsizetype showKept(const QList<bool>& kept) {
+        qsizetype shown = 0;
+        bool changed = false;
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            const qsizetype at = m_positions.value(i, -1);
+            const bool keep = at >= 0 && at < kept.size() && kept[at];
+            if (m_rows[i]->isHidden() == keep) {
+                m_rows[i]->setVisible(keep);
+                changed = true;
+            }
+            shown += keep ? 1 : 0;
+        }
+        if (changed) m_body->rowsChanged();
+        return shown;
+    }
+
+    // Updates the stars only.
+    void setFavorites(const QSet<QString>& favorites) {
+        for (LibraryRow* r : std::as_const(m_rows))
+            r->setFavorite(favorites.contains(r->spec().id));
+    }
+
+private:
+    FoldPanel* m_panel;
+    RowColumn* m_body;
+    QList<LibraryRow*> m_rows;
+    QList<qsizetype> m_positions;
+};
 
 // ---------------------------------------------------------------- LibraryPanel
 
@@ -262,6 +492,14 @@ LibraryPanel::LibraryPanel(LibraryStore& library, RackFormatStore& formats, Phot
     m_dynLayout = new QVBoxLayout(m_dynamic);
     m_dynLayout->setContentsMargins(0, 0, 0, 0);
     m_dynLayout->setSpacing(10);
+    m_formatsSection = formatsSection();
+    m_dynLayout->addWidget(m_formatsSection);
+    m_favorites = librarySection(QStringLiteral("star.fill"), QStringLiteral("fav"));
+    m_recents = librarySection(QStringLiteral("clock"), QStringLiteral("recent"));
+    for (Category c : allCases<Category>())
+        m_categories.push_back(librarySection(icon(c), QStringLiteral("cat.") + enumName(c)));
+    m_empty = captionLabel(QStringLiteral("Aucun matériel trouvé."), m_dynamic, TextStyle::body);
+    m_dynLayout->addWidget(m_empty);
     outer->addWidget(m_dynamic);
     outer->addStretch(1);
 
@@ -291,31 +529,37 @@ LibraryPanel::LibraryPanel(LibraryStore& library, RackFormatStore& formats, Phot
     });
     connect(sheets, &QPushButton::clicked, this, &LibraryPanel::chooseSheets);
     connect(m_verify, &QPushButton::clicked, this, [this] {
-        if (onVerify) onVerify(usedIDs);
+        if (onVerify) onVerify(m_usedIDs);
     });
     connect(photosButton, &QPushButton::clicked, this, tool(QStringLiteral("folder")));
 
-    connect(&m_library, &LibraryStore::userItemsChanged, this, [this] {
-        rebuildSearchIndex();
+    connect(&m_library, &LibraryStore::userItemsChanged, this, &LibraryPanel::libraryChanged);
+    connect(&m_library, &LibraryStore::favoritesChanged, this, [this] {
+        for (const auto& section : m_categories)
+            section->setFavorites(m_library.favorites());
+        refreshLists();
+        refresh(); // "Favoris seuls" follows the stars
+    });
+    connect(&m_library, &LibraryStore::recentsChanged, this, [this] {
+        refreshLists();
         refresh();
     });
-    connect(&m_library, &LibraryStore::favoritesChanged, this, &LibraryPanel::refresh);
-    connect(&m_library, &LibraryStore::recentsChanged, this, &LibraryPanel::refresh);
     connect(&m_library, &LibraryStore::pendingSearchChanged, this, [this] {
         if (isVisible()) takePendingSearch();
     });
-    connect(&m_formats, &RackFormatStore::changed, this, &LibraryPanel::refresh);
-    connect(&m_photos, &PhotoStore::changed, this, &LibraryPanel::refresh);
+    connect(&m_formats, &RackFormatStore::changed, this, [this] {
+        rebuildFormats();
+        refresh();
+    });
+    connect(&m_photos, &PhotoStore::changed, this, [this] {
+        // A row whose photo changed is built again; the others stay.
+        libraryChanged();
+    });
 
-    rebuildSearchIndex();
-    refresh();
+    libraryChanged();
 }
 
 LibraryPanel::~LibraryPanel() = default;
-
-void LibraryPanel::rebuildSearchIndex() {
-    m_index = std::make_unique<LibrarySearch>(libraryList());
-}
 
 QList<DeviceSpec> LibraryPanel::libraryList() const {
     return LibraryLists::libraryList(m_library.userItems(), BuiltinLibrary::all());
@@ -334,6 +578,11 @@ void LibraryPanel::setFilter(const LibraryFilter& filter) {
     refresh();
 }
 
+void LibraryPanel::setUsedIDs(const QSet<QString>& ids) {
+    m_usedIDs = ids;
+    refresh();
+}
+
 void LibraryPanel::saveEdited(const DeviceSpec& spec) {
     m_library.upsert(spec);
 }
@@ -349,14 +598,13 @@ void LibraryPanel::takePendingSearch() {
 
 void LibraryPanel::syncControls() {
     // Brands follow the library; the choice stays on its text.
-    const QStringList brands = LibraryLists::brands(m_index->specs());
     QStringList current;
     for (int i = 1; i < m_brand->count(); ++i)
         current.append(m_brand->itemText(i));
-    if (m_brand->count() == 0 || current != brands) {
+    if (m_brand->count() == 0 || current != m_brands) {
         m_brand->clear();
         m_brand->addItem(QStringLiteral("Toute marque"));
-        m_brand->addItems(brands);
+        m_brand->addItems(m_brands);
     }
     int brandIndex = 0;
     if (m_filter.brand) {
@@ -374,13 +622,69 @@ void LibraryPanel::syncControls() {
 
 QStringList LibraryPanel::sectionTitles() const {
     QStringList titles{QStringLiteral("Matériel vidéo")};
-    for (FoldPanel* section : m_dynamic->findChildren<FoldPanel*>(QString(), Qt::FindDirectChildrenOnly))
-        titles.append(section->header()->text());
+    for (int i = 0; i < m_dynLayout->count(); ++i)
+        if (auto* section = qobject_cast<FoldPanel*>(m_dynLayout->itemAt(i)->widget());
+            section && !section->isHidden())
+            titles.append(section->header()->text());
     return titles;
 }
 
 QList<LibraryRow*> LibraryPanel::rows() const {
-    return m_dynamic->findChildren<LibraryRow*>();
+    QList<LibraryRow*> out;
+    const auto add = [&out](const RowSection& section) {
+        if (section.panel()->isHidden()) return;
+        for (LibraryRow* r : section.rows())
+            if (!r->isHidden()) out.append(r);
+    };
+    add(*m_favorites);
+    add(*m_recents);
+    for (const auto& section : m_categories)
+        add(*section);
+    return out;
+}
+
+void LibraryPanel::libraryChanged() {
+    m_index = std::make_unique<LibrarySearch>(libraryList());
+    const QList<DeviceSpec>& list = m_index->specs();
+    m_brands = LibraryLists::brands(list);
+    m_unverified = LibraryLists::unverifiedCount(list);
+
+    // Each category lists all its models; the filter then shows some of them.
+    const QList<Category> categories = allCases<Category>();
+    QList<QList<DeviceSpec>> models(categories.size());
+    QList<QList<qsizetype>> positions(categories.size());
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const qsizetype c = categories.indexOf(list[i].category);
+        if (c < 0) continue;
+        models[c].append(list[i]);
+        positions[c].append(i);
+    }
+    const RowSection::MakeRow make = [this](const DeviceSpec& spec, QWidget* parent) {
+        return row(spec, parent);
+    };
+    const RowSection::Photo photo = [this](const DeviceSpec& spec) {
+        return m_photos.image(spec, PhotoStore::Side::front);
+    };
+    for (qsizetype c = 0; c < categories.size(); ++c)
+        m_categories[size_t(c)]->setModels(models[c], positions[c], m_library.favorites(), make, photo);
+    refreshLists();
+    refresh();
+}
+
+void LibraryPanel::refreshLists() {
+    const QList<DeviceSpec>& list = m_index->specs();
+    const RowSection::MakeRow make = [this](const DeviceSpec& spec, QWidget* parent) {
+        return row(spec, parent);
+    };
+    const RowSection::Photo photo = [this](const DeviceSpec& spec) {
+        return m_photos.image(spec, PhotoStore::Side::front);
+    };
+    const QList<DeviceSpec> favs = LibraryLists::favorites(list, m_library.favorites());
+    m_favorites->setModels(favs, {}, m_library.favorites(), make, photo);
+    m_favorites->panel()->header()->setText(QStringLiteral("Favoris (%1)").arg(favs.size()));
+    const QList<DeviceSpec> recent = LibraryLists::recents(list, m_library.recents());
+    m_recents->setModels(recent, {}, m_library.favorites(), make, photo);
+    m_recents->panel()->header()->setText(QStringLiteral("Récents (%1)").arg(recent.size()));
 }
 
 void LibraryPanel::refresh() {
@@ -389,77 +693,54 @@ void LibraryPanel::refresh() {
     syncControls();
     m_refreshing = false;
 
-    const QList<DeviceSpec> list = m_index->specs();
-    const QList<DeviceSpec> shown = filtered();
+    const QList<qsizetype> kept = m_index->matching(m_filter, m_library.favorites());
     const bool active = m_filter.isActive();
     m_count->setVisible(active);
     m_clear->setVisible(active);
-    m_count->setText(QString::number(shown.size()) + QStringLiteral(" produit(s)"));
-    m_verify->setText(QStringLiteral("Fiches à vérifier (") +
-                      QString::number(LibraryLists::unverifiedCount(list)) + QStringLiteral(")"));
+    m_count->setText(QString::number(kept.size()) + QStringLiteral(" produit(s)"));
+    m_verify->setText(QStringLiteral("Fiches à vérifier (") + QString::number(m_unverified) +
+                      QStringLiteral(")"));
 
-    // The sections below are rebuilt; the fields above are untouched and keep their focus.
-    setUpdatesEnabled(false);
-    while (QLayoutItem* item = m_dynLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->setParent(nullptr); // out of the lists at once, gone at the next turn of the loop
-            w->deleteLater();
-        }
-        delete item;
+    // The fields above are untouched and keep their focus; below, sections and rows are only shown
+    // or hidden.
+    m_formatsSection->setVisible(!active);
+    m_favorites->panel()->setVisible(!active && !m_favorites->rows().isEmpty());
+    m_recents->panel()->setVisible(!active && !m_recents->rows().isEmpty());
+    QList<bool> keep(m_index->specs().size(), false);
+    for (qsizetype i : kept)
+        keep[i] = true;
+    const QList<Category> categories = allCases<Category>();
+    for (size_t c = 0; c < m_categories.size(); ++c) {
+        RowSection& section = *m_categories[c];
+        const qsizetype shown = section.showKept(keep);
+        section.panel()->header()->setText(label(categories[qsizetype(c)]) +
+                                           QStringLiteral(" (%1)").arg(shown));
+        section.panel()->setVisible(shown > 0);
     }
-    if (!active) {
-        m_dynLayout->addWidget(formatsSection());
-        const QList<DeviceSpec> favs = LibraryLists::favorites(list, m_library.favorites());
-        if (!favs.isEmpty())
-            m_dynLayout->addWidget(librarySection(QStringLiteral("Favoris (%1)").arg(favs.size()),
-                                                  QStringLiteral("star.fill"), QStringLiteral("fav"), favs));
-        const QList<DeviceSpec> recent = LibraryLists::recents(list, m_library.recents());
-        if (!recent.isEmpty())
-            m_dynLayout->addWidget(librarySection(QStringLiteral("Récents (%1)").arg(recent.size()),
-                                                  QStringLiteral("clock"), QStringLiteral("recent"), recent));
-    }
-    for (Category c : allCases<Category>()) {
-        const QList<DeviceSpec> models = LibraryLists::ofCategory(shown, c);
-        if (models.isEmpty()) continue;
-        m_dynLayout->addWidget(librarySection(label(c) + QStringLiteral(" (%1)").arg(models.size()), icon(c),
-                                              QStringLiteral("cat.") + enumName(c), models));
-    }
-    m_empty = captionLabel(QStringLiteral("Aucun matériel trouvé."), m_dynamic, TextStyle::body);
-    m_empty->setVisible(shown.isEmpty());
-    m_dynLayout->addWidget(m_empty);
-    for (int i = 0; i < m_dynLayout->count(); ++i)
-        if (QWidget* w = m_dynLayout->itemAt(i)->widget(); w && w != m_empty) w->setVisible(true);
-    setUpdatesEnabled(true);
+    m_empty->setVisible(kept.isEmpty());
 }
 
-FoldPanel* LibraryPanel::librarySection(const QString& title, const QString& symbol, const QString& key,
-                                        const QList<DeviceSpec>& models) {
-    auto* section = new FoldPanel(title, symbol, tint(), key, m_dynamic, m_folds);
-    auto* body = new QWidget(section);
-    auto* col = new QVBoxLayout(body);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(4);
-    const QSet<QString>& favs = m_library.favorites();
-    for (const DeviceSpec& spec : models) {
-        auto* row =
-            new LibraryRow(spec, favs.contains(spec.id), m_photos.image(spec, PhotoStore::Side::front), body);
-        connect(row, &LibraryRow::starToggled, this,
-                [this](const QString& id) { m_library.toggleFavorite(id); });
-        connect(row, &LibraryRow::menuRequested, this, [this](const DeviceSpec& s, const QPoint& at) {
-            // Not modal: deleting the model rebuilds the list, row included, while the menu closes.
-            auto* menu = new QMenu(this);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            fillRowMenu(*menu, s);
-            menu->popup(at);
-        });
-        connect(row, &LibraryRow::photoClicked, this, [this](const DeviceSpec& s) {
-            if (onPhotoTool) onPhotoTool(QStringLiteral("edit"), &s);
-        });
-        col->addWidget(row);
-    }
-    section->setContent(body);
-    return section;
+std::unique_ptr<RowSection> LibraryPanel::librarySection(const QString& symbol, const QString& key) {
+    auto* panel = new FoldPanel(QString(), symbol, tint(), key, m_dynamic, m_folds);
+    m_dynLayout->addWidget(panel);
+    return std::make_unique<RowSection>(panel);
+}
+
+LibraryRow* LibraryPanel::row(const DeviceSpec& spec, QWidget* parent) {
+    auto* row = new LibraryRow(spec, m_library.favorites().contains(spec.id),
+                               m_photos.image(spec, PhotoStore::Side::front), parent);
+    connect(row, &LibraryRow::starToggled, this, [this](const QString& id) { m_library.toggleFavorite(id); });
+    connect(row, &LibraryRow::menuRequested, this, [this](const DeviceSpec& s, const QPoint& at) {
+        // Not modal: deleting the model removes its row while the menu closes.
+        auto* menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        fillRowMenu(*menu, s);
+        menu->popup(at);
+    });
+    connect(row, &LibraryRow::photoClicked, this, [this](const DeviceSpec& s) {
+        if (onPhotoTool) onPhotoTool(QStringLiteral("edit"), &s);
+    });
+    return row;
 }
 
 void LibraryPanel::fillRowMenu(QMenu& menu, const DeviceSpec& spec) {
@@ -480,6 +761,16 @@ void LibraryPanel::fillRowMenu(QMenu& menu, const DeviceSpec& spec) {
             if (onEdit) onEdit(LibraryLists::editableCopy(spec));
         });
     }
+}
+
+void LibraryPanel::rebuildFormats() {
+    FoldPanel* old = m_formatsSection;
+    m_formatsSection = formatsSection();
+    m_dynLayout->insertWidget(0, m_formatsSection);
+    old->hide(); // its own menu may have removed the format: it goes at the next turn of the loop
+    m_dynLayout->removeWidget(old);
+    old->setParent(nullptr); // out of the panel's children at once
+    old->deleteLater();
 }
 
 FoldPanel* LibraryPanel::formatsSection() {

@@ -15,8 +15,10 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -32,6 +34,7 @@ namespace zr {
 
 class FoldPanel;
 class FoldStates;
+class RowSection;
 class LibrarySearch;
 class LibraryStore;
 class PhotoStore;
@@ -44,7 +47,14 @@ class LibraryRow : public QFrame {
 public:
     LibraryRow(const DeviceSpec& spec, bool favorite, const QImage& photo, QWidget* parent = nullptr);
     const DeviceSpec& spec() const { return m_spec; }
+    // The photo the row shows (null without one).
+    const QImage& photo() const { return m_photo; }
+    bool favorite() const { return m_favorite; }
+    // Redraws the star only; the rest of the row stays.
+    void setFavorite(bool favorite);
     QToolButton* starButton() const { return m_star; }
+    // Remembered for the last few widths: the row's texts never change.
+    int heightForWidth(int width) const override;
     // What a drag of the row carries.
     static QMimeData* dragData(const DeviceSpec& spec);
 
@@ -58,9 +68,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     DeviceSpec m_spec;
+    mutable std::array<std::pair<int, int>, 4> m_heights{{{-1, 0}, {-1, 0}, {-1, 0}, {-1, 0}}};
+    mutable int m_nextHeight = 0;
+    QImage m_photo;
+    bool m_favorite = false;
     QToolButton* m_star;
     QPoint m_pressAt;
     bool m_pressed = false;
@@ -86,8 +101,9 @@ public:
     std::function<void(const QStringList&)> onBatch;
     // The photo tools: "folder", "exportArchive", "importArchive", "tidy" and "edit" (front photo).
     std::function<void(const QString& tool, const DeviceSpec* spec)> onPhotoTool;
-    // The identifiers of the models used in the open project.
-    QSet<QString> usedIDs;
+    // The identifiers of the models used in the open project, handed to the verification sheet.
+    const QSet<QString>& usedIDs() const { return m_usedIDs; }
+    void setUsedIDs(const QSet<QString>& ids);
 
     const LibraryFilter& filter() const { return m_filter; }
     void setFilter(const LibraryFilter& filter);
@@ -108,6 +124,7 @@ public:
     QPushButton* clearButton() const { return m_clear; }
     QLabel* emptyLabel() const { return m_empty; }
     QPushButton* verifyButton() const { return m_verify; }
+    // The rows listed, top to bottom, in every shown section (folded ones included).
     QList<LibraryRow*> rows() const;
     // Fills the context menu of a model row (also used by the tests).
     void fillRowMenu(QMenu& menu, const DeviceSpec& spec);
@@ -118,14 +135,19 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void rebuildSearchIndex();
+    // The library changed: search index, brands, count to verify and every section's rows.
+    void libraryChanged();
+    // The favourites or the recents changed: their two sections follow.
+    void refreshLists();
+    // The filter changed (or what it depends on): which rows and sections are shown, and the counts.
+    void refresh();
     void takePendingSearch();
     void syncControls();
-    void refresh();
-    FoldPanel* librarySection(const QString& title, const QString& symbol, const QString& key,
-                              const QList<DeviceSpec>& models);
+    std::unique_ptr<RowSection> librarySection(const QString& symbol, const QString& key);
+    LibraryRow* row(const DeviceSpec& spec, QWidget* parent);
     QWidget* formatRow(const RackFormat& format, bool mine);
     FoldPanel* formatsSection();
+    void rebuildFormats();
     void chooseSheets();
 
     LibraryStore& m_library;
@@ -143,8 +165,21 @@ private:
     QPushButton* m_clear;
     QPushButton* m_verify;
     QLabel* m_empty;
-    QWidget* m_dynamic; // the sections below "Matériel vidéo", rebuilt at each refresh
+    QSet<QString> m_usedIDs;
+    // What depends on the library list only, computed when it changes.
+    QStringList m_brands;
+    qsizetype m_unverified = 0;
+
+    // The sections below "Matériel vidéo": the formats, the favourites, the recents, one per
+    // category, then m_empty. They stay while the panel lives; a search only shows and hides them
+    // and their rows, so that a keystroke creates no widget.
+    QWidget* m_dynamic;
     QVBoxLayout* m_dynLayout;
+    FoldPanel* m_formatsSection = nullptr;
+    std::unique_ptr<RowSection> m_favorites;
+    std::unique_ptr<RowSection> m_recents;
+    // One per category, in the declared order.
+    std::vector<std::unique_ptr<RowSection>> m_categories;
     bool m_refreshing = false;
 };
 

@@ -152,6 +152,111 @@ TEST_F(LibraryPanelTest, SearchCasesFollowEachKeystroke) {
     EXPECT_EQ(panel->sectionTitles()[1], QStringLiteral("Formats de rack (7)"));
 }
 
+TEST_F(LibraryPanelTest, RowsStackWithoutOverlapAfterEachChange) {
+    library->setUserItems({userModel("u1", "Atelier", "Boîtier de scène à nom très long qui passe à la ligne",
+                                     Category::source, 2),
+                           userModel("u2", "", "Sans marque", Category::source, 1)});
+    auto panel = makePanel();
+    panel->show();
+    const auto checkStacked = [&] {
+        QCoreApplication::processEvents();
+        QWidget* previous = nullptr;
+        for (LibraryRow* row : panel->rows()) {
+            if (!row->isVisible()) continue; // in a folded section
+            EXPECT_GT(row->height(), 0) << row->spec().id.toStdString();
+            EXPECT_EQ(row->width(), row->parentWidget()->width());
+            if (previous && previous->parentWidget() == row->parentWidget()) {
+                EXPECT_GE(row->y(), previous->y() + previous->height() + 4) << row->spec().id.toStdString();
+            }
+            previous = row;
+        }
+    };
+    struct Case {
+        const char* name;
+        QString search;
+        qsizetype rows;
+    };
+    const QList<Case> cases{
+        {"everything", QString(), BuiltinLibrary::all().size() + 2},
+        {"one user model", QStringLiteral("sans marque"), 1},
+        {"both user models", QStringLiteral("bo"), -1},
+        {"everything again", QString(), BuiltinLibrary::all().size() + 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        panel->searchField()->setText(c.search);
+        if (c.rows >= 0) {
+            EXPECT_EQ(panel->rows().size(), c.rows);
+        }
+        checkStacked();
+    }
+    LibraryRow* row = rowFor(*panel, "u2");
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->findChild<QLabel*>("caption")->text(), QStringLiteral("Rack · 20 W · 2 kg"));
+}
+
+TEST_F(LibraryPanelTest, RowsFollowEditsAndPhotosOfTheirModel) {
+    library->setUserItems({userModel("u1", "Atelier", "Boîtier", Category::source, 1)});
+    auto panel = makePanel();
+    LibraryRow* before = rowFor(*panel, "u1");
+    ASSERT_TRUE(before);
+    EXPECT_FALSE(before->findChild<QLabel*>("model")->text().isEmpty());
+    EXPECT_TRUE(before->photo().isNull());
+
+    // A search and its end show the same row again.
+    panel->searchField()->setText(QStringLiteral("zzzqqq"));
+    EXPECT_FALSE(rowFor(*panel, "u1"));
+    panel->searchField()->clear();
+    EXPECT_EQ(rowFor(*panel, "u1"), before);
+
+    // An edited model is shown as it now is, in its new category.
+    DeviceSpec edited = library->userItems().first();
+    edited.model = QStringLiteral("Boîtier modifié");
+    edited.category = Category::monitor;
+    panel->saveEdited(edited);
+    LibraryRow* after = rowFor(*panel, "u1");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->spec(), edited);
+    EXPECT_EQ(after->findChild<QLabel*>("model")->text(), QStringLiteral("Boîtier modifié"));
+    const auto monitors = std::count_if(BuiltinLibrary::all().begin(), BuiltinLibrary::all().end(),
+                                        [](const DeviceSpec& s) { return s.category == Category::monitor; });
+    EXPECT_TRUE(panel->sectionTitles().contains(label(Category::monitor) +
+                                                QStringLiteral(" (%1)").arg(monitors + 1)));
+
+    // A photo given to the model appears in its row, and a click on it opens the photo editor.
+    QImage image(80, 40, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(photos->set(image, edited, PhotoStore::Side::front));
+    LibraryRow* withPhoto = rowFor(*panel, "u1");
+    ASSERT_TRUE(withPhoto);
+    EXPECT_FALSE(withPhoto->photo().isNull());
+    QStringList tools;
+    panel->onPhotoTool = [&](const QString& tool, const DeviceSpec* spec) {
+        tools.append(tool + QStringLiteral(":") + (spec ? spec->id : QString()));
+    };
+    QLabel* thumb = nullptr;
+    for (QLabel* l : withPhoto->findChildren<QLabel*>())
+        if (l->toolTip() == QStringLiteral("Modifier la photo : rogner, redimensionner, supprimer le fond"))
+            thumb = l;
+    ASSERT_TRUE(thumb);
+    QTest::mouseClick(thumb, Qt::LeftButton);
+    EXPECT_EQ(tools, QStringList{"edit:u1"});
+}
+
+TEST_F(LibraryPanelTest, UsedIdentifiersGivenLaterReachTheVerificationSheet) {
+    auto panel = makePanel();
+    QList<QSet<QString>> handed;
+    panel->onVerify = [&](const QSet<QString>& ids) { handed.append(ids); };
+    panel->verifyButton()->click();
+    panel->setUsedIDs({QStringLiteral("a"), QStringLiteral("b")});
+    EXPECT_EQ(panel->usedIDs(), (QSet<QString>{"a", "b"}));
+    panel->verifyButton()->click();
+    ASSERT_EQ(handed.size(), 2);
+    EXPECT_TRUE(handed[0].isEmpty());
+    EXPECT_EQ(handed[1], (QSet<QString>{"a", "b"}));
+    EXPECT_TRUE(panel->verifyButton()->text().startsWith(QStringLiteral("Fiches à vérifier (")));
+}
+
 TEST_F(LibraryPanelTest, SearchFieldKeepsFocusWhileListsChange) {
     auto panel = makePanel();
     panel->show();
