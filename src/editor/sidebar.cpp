@@ -183,7 +183,9 @@ void EditorSidebar::refreshSide() {
 }
 
 void EditorSidebar::refreshRack() {
-    m_library->usedIDs = usedIDs(m_controller->document()->project());
+    // Most changes leave the models in use as they are: the library is not refreshed for them.
+    if (QSet<QString> used = usedIDs(m_controller->document()->project()); used != m_library->usedIDs())
+        m_library->setUsedIDs(used);
     refreshInspector();
     m_autoCable->setEnabled(m_controller->canAutoCable());
     m_autoCableShortcut->setEnabled(m_controller->canAutoCable());

@@ -7,6 +7,7 @@
 #include "library/catalogue.h"
 #include "library/store.h"
 #include "panels/librarylists.h"
+#include "photos/photobuttons.h"
 #include "photos/photostore.h"
 
 #include <QApplication>
@@ -749,6 +750,8 @@ void LibraryPanel::fillRowMenu(QMenu& menu, const DeviceSpec& spec) {
     });
     const bool mine = std::any_of(m_library.userItems().begin(), m_library.userItems().end(),
                                   [&](const DeviceSpec& s) { return s.id == spec.id; });
+    menu.addSeparator();
+    PhotoButtons::fill(menu, spec, m_photos);
     menu.addSeparator();
     if (mine) {
         menu.addAction(QStringLiteral("Modifier la fiche"), this, [this, spec] {

@@ -359,7 +359,12 @@ TEST_F(LibraryPanelTest, MenusCopiesAndCreation) {
     panel->onAdd = [&](const DeviceSpec& s) { added.append(s); };
     panel->onEdit = [&](const DeviceSpec& s) { edited.append(s); };
 
-    EXPECT_EQ(menuTexts(*panel, builtin), (QStringList{"Ajouter au rack", "Créer une copie modifiable"}));
+    // The photo items sit between the placing and the editing of the model.
+    const QStringList photoItems = {"Éditer la photo…", "Éditer la photo arrière…", "Photo de façade…",
+                                    "Photo arrière…"};
+    const QStringList builtinItems =
+        QStringList{"Ajouter au rack"} + photoItems + QStringList{"Créer une copie modifiable"};
+    EXPECT_EQ(menuTexts(*panel, builtin), builtinItems);
     trigger(*panel, builtin, QStringLiteral("Ajouter au rack"));
     ASSERT_EQ(added.size(), 1);
     EXPECT_EQ(added[0], builtin);
@@ -371,8 +376,9 @@ TEST_F(LibraryPanelTest, MenusCopiesAndCreation) {
     EXPECT_TRUE(library->userItems().isEmpty()); // nothing stored before saving
     panel->saveEdited(edited[0]);
     ASSERT_EQ(library->userItems().size(), 1);
-    EXPECT_EQ(menuTexts(*panel, edited[0]),
-              (QStringList{"Ajouter au rack", "Modifier la fiche", "Supprimer de la bibliothèque"}));
+    const QStringList mine = QStringList{"Ajouter au rack"} + photoItems +
+                             QStringList{"Modifier la fiche", "Supprimer de la bibliothèque"};
+    EXPECT_EQ(menuTexts(*panel, edited[0]), mine);
     // The copy is listed before the model it came from.
     const QList<LibraryRow*> rows = panel->rows();
     qsizetype copyAt = -1, originalAt = -1;
