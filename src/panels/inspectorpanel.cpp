@@ -21,8 +21,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace zr {
 
@@ -59,6 +61,46 @@ QPixmap dot(const QColor& colour) {
     p.drawEllipse(QRectF(3.5, 3.5, 7, 7));
     return pm;
 }
+
+// The note field: as tall as its text, from one line to four; longer text scrolls.
+class NoteField : public QPlainTextEdit {
+public:
+    explicit NoteField(QWidget* parent) : QPlainTextEdit(parent) {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        connect(this, &QPlainTextEdit::textChanged, this, &NoteField::fit);
+        fit();
+    }
+
+    // The lines the text takes at the present width, hard breaks and wrapping counted, at most `most`.
+    int lines(int most) const {
+        const QFontMetrics fm(font());
+        const int width = viewport()->width() - 2 * int(document()->documentMargin());
+        int n = 0;
+        for (QTextBlock b = document()->begin(); b.isValid() && n < most; b = b.next()) {
+            int taken = 1;
+            if (width > 0 && !b.text().isEmpty()) {
+                const QRect r = fm.boundingRect(QRect(0, 0, width, 1 << 20),
+                                                Qt::TextWordWrap | Qt::TextWrapAnywhere, b.text());
+                taken = std::max(1, (r.height() + fm.lineSpacing() - 1) / fm.lineSpacing());
+            }
+            n += taken;
+        }
+        return std::clamp(n, 1, most);
+    }
+
+    void fit() {
+        const int shown = lines(InspectorPanel::kNoteLines);
+        const int frame = 2 * frameWidth() + 2 * int(document()->documentMargin());
+        setFixedHeight(shown * QFontMetrics(font()).lineSpacing() + frame + 2);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QPlainTextEdit::resizeEvent(event);
+        // Wrapping depends on the width: only the height is set here, so this settles.
+        fit();
+    }
+};
 
 QButtonGroup* segmented(const QStringList& labels, QWidget* parent, QHBoxLayout* row) {
     auto* group = new QButtonGroup(parent);
@@ -131,7 +173,8 @@ void InspectorPanel::build() {
     m_depth =
         text(QStringLiteral("⚠ Trop profond pour cet emplacement"), w, TextStyle::caption, Theme::red());
     col->addWidget(m_depth);
-    col->addWidget(text(QStringLiteral("Étiquette"), w, TextStyle::caption, Theme::secondaryText()));
+    m_labelCaption = text(QStringLiteral("Étiquette"), w, TextStyle::caption, Theme::secondaryText());
+    col->addWidget(m_labelCaption);
     m_name = new QLineEdit(w);
     m_name->setPlaceholderText(QStringLiteral("Nom dans le rack"));
     col->addWidget(m_name);
@@ -143,15 +186,14 @@ void InspectorPanel::build() {
     colourRow->addWidget(m_white);
     colourRow->addStretch(1);
     col->addLayout(colourRow);
-    QLabel* tip = text(
+    m_tip = text(
         QStringLiteral("Astuce : double-clic sur l'étiquette dans le rack pour la modifier directement."), w,
         TextStyle::caption, Theme::secondaryText());
-    col->addWidget(tip);
+    col->addWidget(m_tip);
 
-    m_note = new QPlainTextEdit(w);
+    m_note = new NoteField(w);
     m_note->setPlaceholderText(QStringLiteral("Note (à vérifier, firmware…)"));
     m_note->setToolTip(QStringLiteral("Reprise dans la nomenclature et la fiche de préparation"));
-    m_note->setFixedHeight(m_note->fontMetrics().lineSpacing() * 4 + 12);
     col->addWidget(m_note);
 
     const auto labelled = [w](const QString& title, QWidget* control) {
@@ -178,7 +220,7 @@ void InspectorPanel::build() {
     m_laneRow->setToolTip(QStringLiteral("Demi-largeur : deux appareils se partagent le même U"));
     col->addWidget(m_laneRow);
 
-    auto* offsetRow = new QWidget(w);
+    auto* offsetRow = m_offsetRow = new QWidget(w);
     auto* offsetLayout = new QHBoxLayout(offsetRow);
     offsetLayout->setContentsMargins(0, 0, 0, 0);
     offsetLayout->addWidget(text(QStringLiteral("Trous au-dessus du U"), offsetRow, TextStyle::callout));
@@ -198,15 +240,16 @@ void InspectorPanel::build() {
     m_photoMenu = new QMenu(m_photos);
     m_photos->setMenu(m_photoMenu);
     col->addWidget(m_photos);
-    auto* replace = new QPushButton(symbolIcon(QStringLiteral("arrow.triangle.2.circlepath"), Theme::blue()),
-                                    QStringLiteral("Remplacer par un autre produit…"), w);
+    auto* replace = m_replace =
+        new QPushButton(symbolIcon(QStringLiteral("arrow.triangle.2.circlepath"), Theme::blue()),
+                        QStringLiteral("Remplacer par un autre produit…"), w);
     replace->setToolTip(QStringLiteral(
         "Change le modèle en gardant la place, l'étiquette et les câbles dont le port existe encore"));
     replace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     col->addWidget(replace);
     auto* commands = new QHBoxLayout;
-    auto* duplicate = new QPushButton(QStringLiteral("Dupliquer"), w);
-    auto* remove = new QPushButton(QStringLiteral("Retirer"), w);
+    auto* duplicate = m_duplicate = new QPushButton(QStringLiteral("Dupliquer"), w);
+    auto* remove = m_remove = new QPushButton(QStringLiteral("Retirer"), w);
     remove->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::red().name()));
     commands->addWidget(duplicate);
     commands->addWidget(remove);
@@ -241,6 +284,8 @@ void InspectorPanel::build() {
     connect(m_group, &QComboBox::activated, this, [this](int index) {
         const QVariant v = m_group->itemData(index);
         const std::optional<QUuid> g = v.isValid() ? std::optional<QUuid>(v.toUuid()) : std::nullopt;
+        const Device* d = shown();
+        if (d && d->groupID == g) return; // the group it is in already: no undo step
         change(QStringLiteral("Modifier l'appareil"), [g](Device& d) { d.groupID = g; });
     });
     connect(m_face, &QComboBox::activated, this, [this](int index) {
@@ -253,6 +298,7 @@ void InspectorPanel::build() {
     });
     connect(m_lanes, &QButtonGroup::idClicked, this, [this, id](int lane) {
         const Device* d = shown();
+        if (d && lane == d->lane()) return; // the lane shown already: no undo step
         if (d && Inspector::canMoveToLane(m_rack, *d, lane) && m_edit)
             m_edit(QStringLiteral("Changer de côté"),
                    [i = id(), lane](Rack& r) { Inspector::setLane(r, i, lane); });
@@ -261,6 +307,7 @@ void InspectorPanel::build() {
     });
     connect(m_offsets, &QButtonGroup::idClicked, this, [this, id](int k) {
         const Device* d = shown();
+        if (d && k == d->hole.value_or(0)) return; // the offset it has already: no undo step
         if (d && Inspector::canOffset(m_rack, *d, k) && m_edit)
             m_edit(QStringLiteral("Décaler d'un trou"),
                    [i = id(), k](Rack& r) { Inspector::setOffset(r, i, k); });

@@ -36,6 +36,9 @@ class InspectorPanel : public QWidget {
 public:
     InspectorPanel(RackEdit edit, QWidget* parent = nullptr, FoldStates* folds = nullptr);
 
+    // The note field grows with its text up to this many lines.
+    static constexpr int kNoteLines = 4;
+
     // The editor window's commands on the selected device.
     std::function<void()> onDuplicate;
     std::function<void()> onDelete;
@@ -63,20 +66,26 @@ public:
     QLabel* summaryLabel() const { return m_summary; }
     QLabel* powerLabel() const { return m_power; }
     QLabel* depthWarning() const { return m_depth; }
+    QLabel* labelCaption() const { return m_labelCaption; }
     QLineEdit* nameField() const { return m_name; }
     QPushButton* colorButton() const { return m_color; }
     QPushButton* whiteButton() const { return m_white; }
+    QLabel* tipLabel() const { return m_tip; }
     QPlainTextEdit* noteField() const { return m_note; }
     QComboBox* groupPicker() const { return m_group; }
     QComboBox* facePicker() const { return m_face; }
     QLabel* positionLabel() const { return m_position; }
     QWidget* laneRow() const { return m_laneRow; }
     QButtonGroup* lanes() const { return m_lanes; }
+    QWidget* offsetRow() const { return m_offsetRow; }
     QButtonGroup* offsets() const { return m_offsets; }
     QWidget* cablesBox() const { return m_cables; }
     // Shown only for a generic patch bar.
     PatchEditor* patchEditor() const { return m_patch; }
     QPushButton* photoButton() const { return m_photos; }
+    QPushButton* replaceButton() const { return m_replace; }
+    QPushButton* duplicateButton() const { return m_duplicate; }
+    QPushButton* removeButton() const { return m_remove; }
     // Filled from the photo bank each time it opens.
     QMenu* photoMenu() const { return m_photoMenu; }
     // Sets the label colour as the colour picker does.
@@ -103,19 +112,25 @@ private:
     QLabel* m_summary;
     QLabel* m_power;
     QLabel* m_depth;
+    QLabel* m_labelCaption;
     QLineEdit* m_name;
     QPushButton* m_color;
     QPushButton* m_white;
+    QLabel* m_tip;
     QPlainTextEdit* m_note;
     QComboBox* m_group;
     QComboBox* m_face;
     QLabel* m_position;
     QWidget* m_laneRow;
     QButtonGroup* m_lanes;
+    QWidget* m_offsetRow;
     QButtonGroup* m_offsets;
     PatchEditor* m_patch;
     QPushButton* m_photos;
     QMenu* m_photoMenu;
+    QPushButton* m_replace;
+    QPushButton* m_duplicate;
+    QPushButton* m_remove;
     QWidget* m_cables;
     QVBoxLayout* m_cablesLayout;
 };

@@ -117,6 +117,12 @@ SpecStepper::SpecStepper(QWidget* parent)
     connect(m_plus, &QToolButton::clicked, this, [this] { step(1); });
 }
 
+void SpecStepper::setCompact() {
+    layout()->setSpacing(2);
+    m_minus->setFixedWidth(16);
+    m_plus->setFixedWidth(16);
+}
+
 void SpecStepper::display(qint64 value, qint64 low, qint64 high, const QString& text) {
     m_value = value;
     m_low = low;
@@ -436,7 +442,8 @@ void SpecEditor::buildPortRows() {
             QStringLiteral("Débit ou version : 12G, 3G, 2.0, 10G… (vide : déduit du nom, sinon inconnu)"));
         r.rate->setFixedWidth(64);
         r.count = new SpecStepper(r.row);
-        // Wide enough for "× 128" beside its two buttons.
+        // "× 128" and its two buttons in the row's fixed width.
+        r.count->setCompact();
         r.count->setFixedWidth(kCountWidth);
         r.count->display(g.count, SpecRules::kMinCount, SpecRules::kMaxCount, SpecRules::countText(g.count));
         r.remove = new QToolButton(r.row);

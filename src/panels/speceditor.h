@@ -120,6 +120,8 @@ public:
     QToolButton* plusButton() const { return m_plus; }
     // As pressing a button: the value moved by `delta`, kept in the range.
     void step(int delta);
+    // Narrower buttons, for a stepper in a tight row.
+    void setCompact();
 
 signals:
     void stepped(qint64 value);
@@ -153,7 +155,7 @@ public:
     using OnSave = std::function<void(const DeviceSpec& spec, const QString& label)>;
 
     static constexpr int kWidth = 560;
-    static constexpr int kCountWidth = 100;
+    static constexpr int kCountWidth = 80;
 
     // `refusal` may be empty (nothing refused).
     SpecEditor(const DeviceSpec& spec, const QString& label, bool mounted, Refusal refusal, OnSave onSave,

@@ -1,5 +1,6 @@
 #include "panels/inspectorpanel.h"
 
+#include "app/document.h"
 #include "app/foldpanel.h"
 #include "panels/patchbareditor.h"
 #include "photos/photostore.h"
@@ -20,6 +21,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
+#include <chrono>
 #include <memory>
 
 using namespace zr;
@@ -290,4 +293,291 @@ TEST_F(InspectorPanelTest, PhotoMenuOfTheProduct) {
     panel->photoMenu()->actions()[1]->trigger();
     EXPECT_EQ(opened, QList<PhotoStore::Side>{PhotoStore::Side::rear});
     EXPECT_TRUE(titles.isEmpty()); // the photo bank only, no change of the rack
+}
+
+namespace {
+
+// A rack whose first device shows every row of the inspector: a half-width patch bar with a
+// confirmed power, too deep for its bay, in a rack of two bays, with a cable.
+struct AllRows {
+    Rack rack;
+    QUuid shown;
+
+    AllRows() {
+        rack.bays = 2;
+        DeviceSpec bar = patchBar(u"Générique|Barre de patch 1U"_qs);
+        bar.half = true;
+        bar.powerW = 12;
+        bar.checked = QList<Measure>{Measure::power};
+        bar.depthMM = 900;
+        Device d = at(bar, 5, QStringLiteral("Patch régie"));
+        Device other = at(product(1), 8, QStringLiteral("Régie"));
+        Cable c;
+        c.from = {d.id, "0.3"};
+        c.to = {other.id, "0.0"};
+        rack.devices = {d, other};
+        rack.cables = {c};
+        shown = d.id;
+    }
+    Device& device() { return rack.devices[0]; }
+};
+
+} // namespace
+
+TEST_F(InspectorPanelTest, TheNineteenRowsInTheirOrder) {
+    const auto rowsOf = [this] {
+        return QList<QWidget*>{
+            panel->titleLabel(),    panel->summaryLabel(),    panel->powerLabel(),  panel->depthWarning(),
+            panel->labelCaption(),  panel->nameField(),       panel->colorButton(), panel->tipLabel(),
+            panel->noteField(),     panel->groupPicker(),     panel->facePicker(),  panel->positionLabel(),
+            panel->laneRow(),       panel->offsetRow(),       panel->patchEditor(), panel->photoButton(),
+            panel->replaceButton(), panel->duplicateButton(), panel->cablesBox()};
+    };
+    // Each case takes one condition away from the device that shows them all: only that row goes.
+    struct Case {
+        const char* name;
+        std::function<void(AllRows&)> change;
+        int hiddenRow; // 1 to 19; 0 for none
+    };
+    const Case cases[] = {
+        {"every condition met", [](AllRows&) {}, 0},
+        {"no power", [](AllRows& a) { a.device().spec.powerW = 0; }, 3},
+        {"deep enough bay", [](AllRows& a) { a.device().spec.depthMM = 400; }, 4},
+        {"full width", [](AllRows& a) { a.device().spec.half.reset(); }, 13},
+        {"not a patch bar", [](AllRows& a) { a.device().spec.id = u"Générique|Barre"_qs; }, 15},
+        {"no cable", [](AllRows& a) { a.rack.cables.clear(); }, 19},
+    };
+    panel->show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AllRows all;
+        c.change(all);
+        rack = all.rack;
+        selection = all.shown;
+        panel->setRack(rack, selection);
+        QTest::qWait(1); // lay the rows out
+        const QList<QWidget*> rows = rowsOf();
+        ASSERT_EQ(rows.size(), 19);
+        int previous = -1;
+        for (int i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i + 1);
+            ASSERT_TRUE(rows[i]);
+            const bool hidden = i + 1 == c.hiddenRow;
+            EXPECT_EQ(rows[i]->isVisibleTo(panel.get()), !hidden);
+            if (hidden) continue;
+            const int y = rows[i]->mapTo(panel.get(), QPoint(0, 0)).y();
+            EXPECT_GT(y, previous); // below the row before it
+            previous = y;
+        }
+    }
+}
+
+TEST_F(InspectorPanelTest, TheTextsOfTheRows) {
+    AllRows all;
+    rack = all.rack;
+    selection = all.shown;
+    panel->setRack(rack, selection);
+    const auto labelsIn = [](QWidget* w) {
+        QStringList out;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (!l->text().isEmpty()) out.append(l->text());
+        return out;
+    };
+    struct Case {
+        const char* name;
+        QString shown;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"title", panel->titleLabel()->text(), u"Générique Barre de patch"_qs},
+        {"summary", panel->summaryLabel()->text(), u"1 U · 900 mm · 0 kg · 12 W"_qs},
+        {"power", panel->powerLabel()->text().mid(2), u"Puissance d'après la fiche"_qs},
+        {"depth", panel->depthWarning()->text().mid(2), u"Trop profond pour cet emplacement"_qs},
+        {"caption", panel->labelCaption()->text(), u"Étiquette"_qs},
+        {"name", panel->nameField()->placeholderText(), u"Nom dans le rack"_qs},
+        {"colour", panel->colorButton()->text(), u"Couleur du texte"_qs},
+        {"tip", panel->tipLabel()->text(),
+         u"Astuce : double-clic sur l'étiquette dans le rack pour la modifier directement."_qs},
+        {"note", panel->noteField()->placeholderText(), u"Note (à vérifier, firmware…)"_qs},
+        {"note help", panel->noteField()->toolTip(),
+         u"Reprise dans la nomenclature et la fiche de préparation"_qs},
+        {"no group", panel->groupPicker()->itemText(0), u"Aucun"_qs},
+        {"front", panel->facePicker()->itemText(0), u"Face avant"_qs},
+        {"rear", panel->facePicker()->itemText(1), u"Face arrière"_qs},
+        {"position", panel->positionLabel()->text(), u"Position : baie 1, U5, moitié gauche"_qs},
+        {"lanes",
+         labelsIn(panel->laneRow()).join('|') + '|' + panel->lanes()->button(0)->text() + '|' +
+             panel->lanes()->button(1)->text(),
+         u"Côté|Gauche|Droite"_qs},
+        {"lane help", panel->laneRow()->toolTip(),
+         u"Demi-largeur : deux appareils se partagent le même U"_qs},
+        {"offsets",
+         labelsIn(panel->offsetRow()).join('|') + '|' + panel->offsets()->button(0)->text() + '|' +
+             panel->offsets()->button(1)->text() + '|' + panel->offsets()->button(2)->text(),
+         u"Trous au-dessus du U|0|+1 trou|+2 trous"_qs},
+        {"offset help", panel->offsetRow()->toolTip(),
+         u"Laisse un ou deux trous libres sous l'appareil. Glisser avec Alt ou Alt + flèches déplace aussi "
+         u"au trou près."_qs},
+        {"photos", panel->photoButton()->text(), u"Photos du produit"_qs},
+        {"replace", panel->replaceButton()->text(), u"Remplacer par un autre produit…"_qs},
+        {"replace help", panel->replaceButton()->toolTip(),
+         u"Change le modèle en gardant la place, l'étiquette et les câbles dont le port existe encore"_qs},
+        {"duplicate", panel->duplicateButton()->text(), u"Dupliquer"_qs},
+        {"remove", panel->removeButton()->text(), u"Retirer"_qs},
+        {"cables", labelsIn(panel->cablesBox()).join('|'), u"Liaisons|RJ45 4 → Régie"_qs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.shown, c.expected);
+    }
+
+    int duplicated = 0, deleted = 0;
+    panel->onDuplicate = [&] { ++duplicated; };
+    panel->onDelete = [&] { ++deleted; };
+    panel->duplicateButton()->click();
+    panel->removeButton()->click();
+    EXPECT_EQ(duplicated, 1);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_TRUE(titles.isEmpty()); // the window's own commands, not the panel's
+}
+
+TEST_F(InspectorPanelTest, PickingTheValueShownLeavesNoUndoStep) {
+    // The first converter: left lane, no offset, no group, on the front.
+    struct Case {
+        const char* name;
+        std::function<void()> pick;
+    };
+    const Case cases[] = {
+        {"the lane shown", [this] { panel->lanes()->button(0)->click(); }},
+        {"the offset shown", [this] { panel->offsets()->button(0)->click(); }},
+        {"the group shown", [this] { emit panel->groupPicker()->activated(0); }},
+        {"the face shown", [this] { emit panel->facePicker()->activated(0); }},
+    };
+    select(0);
+    const Rack before = rack;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.pick();
+        EXPECT_TRUE(titles.isEmpty());
+        EXPECT_EQ(rack, before);
+    }
+    // A real change of each still goes through.
+    panel->offsets()->button(1)->click();
+    emit panel->groupPicker()->activated(1);
+    EXPECT_EQ(titles, (QStringList{"Décaler d'un trou", "Modifier l'appareil"}));
+}
+
+TEST_F(InspectorPanelTest, TheNoteGrowsFromOneLineToFour) {
+    select(2);
+    panel->show();
+    QTest::qWait(1);
+    QPlainTextEdit* note = panel->noteField();
+    const auto heightFor = [&](const QString& text) {
+        note->setPlainText(text);
+        return note->height();
+    };
+    const int one = heightFor(QString());
+    EXPECT_EQ(heightFor(QStringLiteral("firmware")), one);
+    const int two = heightFor(QStringLiteral("a\nb"));
+    const int four = heightFor(QStringLiteral("a\nb\nc\nd"));
+    EXPECT_GT(two, one);
+    EXPECT_GT(four, two);
+    EXPECT_EQ(heightFor(QStringLiteral("a\nb\nc\nd\ne\nf")), four); // then it scrolls
+    EXPECT_GT(heightFor(QString(200, QLatin1Char('x'))), one);      // a long line wraps
+    EXPECT_EQ(heightFor(QString()), one);
+}
+
+namespace {
+
+// The inspector on a real document and undo stack, refreshed after every change as the editor
+// window does, with a clock the test moves.
+class InspectorTypingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings = std::make_unique<QSettings>(dir.filePath("s.ini"), QSettings::IniFormat);
+        folds = std::make_unique<FoldStates>(settings.get());
+        Project project;
+        project.racks = {Rack()};
+        project.racks[0].devices = {at(product(1), 5, QStringLiteral("Conv"))};
+        shown = project.racks[0].devices[0].id;
+        document = std::make_unique<RackDocument>(project);
+        document->setClock([this] { return now; });
+        panel = std::make_unique<InspectorPanel>(
+            [this](const QString& title, std::function<void(Rack&)> mutation) {
+                document->change(&undo, title, [&](Project& p) { mutation(p.racks[0]); });
+            },
+            nullptr, folds.get());
+        QObject::connect(document.get(), &RackDocument::changed, panel.get(),
+                         [this] { panel->setRack(rack(), shown); });
+        panel->setRack(rack(), shown);
+        panel->resize(340, 900);
+        panel->show();
+        panel->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(panel.get()));
+    }
+
+    const Rack& rack() const { return document->project().racks[0]; }
+    const Device& shownDevice() const { return rack().devices[0]; }
+    QStringList steps() const {
+        QStringList out;
+        for (int i = 0; i < undo.count(); ++i)
+            out.append(undo.text(i));
+        return out;
+    }
+    // Types one key at a time, the clock moving on by `gap` before each.
+    void type(QWidget* field, const QString& keys, std::chrono::milliseconds gap) {
+        for (const QChar c : keys) {
+            now += gap;
+            QTest::keyClicks(field, QString(c));
+        }
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<QSettings> settings;
+    std::unique_ptr<FoldStates> folds;
+    std::chrono::steady_clock::time_point now{};
+    QUndoStack undo;
+    std::unique_ptr<RackDocument> document;
+    QUuid shown;
+    std::unique_ptr<InspectorPanel> panel;
+};
+
+} // namespace
+
+TEST_F(InspectorTypingTest, TenKeysInTheNameAreTenStepsAndKeepTheFocus) {
+    QLineEdit* name = panel->nameField();
+    name->setFocus();
+    name->end(false);
+    type(name, QStringLiteral("-Regie 123"), std::chrono::milliseconds(100));
+    EXPECT_EQ(shownDevice().name, QStringLiteral("Conv-Regie 123"));
+    EXPECT_EQ(name->text(), QStringLiteral("Conv-Regie 123"));
+    EXPECT_TRUE(name->hasFocus());
+    EXPECT_EQ(name->cursorPosition(), name->text().size());
+    EXPECT_EQ(steps(), QStringList(10, QStringLiteral("Modifier l'appareil")));
+
+    undo.undo();
+    EXPECT_EQ(shownDevice().name, QStringLiteral("Conv-Regie 12"));
+    EXPECT_EQ(name->text(), QStringLiteral("Conv-Regie 12"));
+}
+
+TEST_F(InspectorTypingTest, TypingANoteWithShortPausesIsOneStep) {
+    QPlainTextEdit* note = panel->noteField();
+    note->setFocus();
+    type(note, QStringLiteral("firmware 8"), std::chrono::milliseconds(400));
+    EXPECT_EQ(shownDevice().note, QStringLiteral("firmware 8"));
+    EXPECT_TRUE(note->hasFocus());
+    EXPECT_EQ(note->textCursor().position(), 10);
+    EXPECT_EQ(steps(), QStringList{QStringLiteral("Note de l'appareil")});
+
+    // A pause of a second starts a new step.
+    type(note, QStringLiteral(".2"), std::chrono::milliseconds(1000));
+    EXPECT_EQ(shownDevice().note, QStringLiteral("firmware 8.2"));
+    EXPECT_EQ(steps(),
+              (QStringList{QStringLiteral("Note de l'appareil"), QStringLiteral("Note de l'appareil"),
+                           QStringLiteral("Note de l'appareil")}));
+
+    while (undo.canUndo())
+        undo.undo();
+    EXPECT_FALSE(shownDevice().note); // no note at all, not an empty one
+    EXPECT_TRUE(note->toPlainText().isEmpty());
 }

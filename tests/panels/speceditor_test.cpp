@@ -464,6 +464,36 @@ TEST_F(SpecEditorTest, PortRows) {
     EXPECT_EQ(other->portRows()[1].signal->currentText(), label(Signal::ethernet));
 }
 
+TEST_F(SpecEditorTest, PortRowWidthsHoldTheirTexts) {
+    DeviceSpec wide = model();
+    wide.ports = {PortGroup{Signal::sdi, PortDirection::both, 128, QStringLiteral("SDI"), std::nullopt}};
+    auto editor = open(wide, QString(), false);
+    QTest::qWait(1);
+    ASSERT_EQ(editor->portRows().size(), 1);
+    const SpecPortRow& row = editor->portRows()[0];
+    struct Case {
+        const char* name;
+        QWidget* widget;
+        int width;
+    };
+    const Case cases[] = {
+        {"signal", row.signal, 120},
+        {"direction", row.direction, 100},
+        {"rate", row.rate, 64},
+        {"count", row.count, 80},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.widget->width(), c.width);
+    }
+    // The largest count is read whole beside its two buttons.
+    QLabel* count = row.count->label();
+    EXPECT_EQ(count->text(), QStringLiteral("× 128"));
+    EXPECT_GE(count->width(), count->fontMetrics().horizontalAdvance(count->text()));
+    EXPECT_TRUE(row.count->minusButton()->isEnabled());
+    EXPECT_FALSE(row.count->plusButton()->isEnabled());
+}
+
 TEST_F(SpecEditorTest, DropsWithoutReader) {
     const QList<QUrl> pdf{QUrl::fromLocalFile(dir.filePath("fiche.pdf"))};
     const QList<QUrl> text{QUrl::fromLocalFile(dir.filePath("notes.txt"))};
