@@ -1,5 +1,6 @@
 #include "editor/customracksheet.h"
 
+#include "app/labels.h"
 #include "app/theme.h"
 #include "model/numbers.h"
 
@@ -17,15 +18,6 @@
 namespace zr {
 
 namespace {
-
-QLabel* secondary(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(TextStyle::caption));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Theme::secondaryText(p));
-    label->setPalette(p);
-    return label;
-}
 
 QLabel* fixedLabel(const QString& text, int width, Qt::Alignment alignment, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -191,13 +183,13 @@ CustomRackSheet::CustomRackSheet(Create create, QWidget* parent)
         column->addWidget(rowWidget);
     }
 
-    auto* bounds =
-        secondary(QStringLiteral("Largeur : 19 pouces (482,6 mm) entre montants, comme tout le matériel "
-                                 "de la bibliothèque. Hauteur de 1 à 60 U, profondeur de 150 à 1500 mm."),
-                  this);
+    auto* bounds = secondaryLabel(
+        QStringLiteral("Largeur : 19 pouces (482,6 mm) entre montants, comme tout le matériel "
+                       "de la bibliothèque. Hauteur de 1 à 60 U, profondeur de 150 à 1500 mm."),
+        this);
     bounds->setWordWrap(true);
     column->addWidget(bounds);
-    m_case = secondary(QString(), this);
+    m_case = secondaryLabel(QString(), this);
     m_case->setObjectName(QStringLiteral("caseText"));
     m_case->setWordWrap(true);
     column->addWidget(m_case);

@@ -179,7 +179,14 @@ void EditorSidebar::refreshSide() {
         const QSignalBlocker blocker(m_tabBar);
         m_tabBar->setSelection(side);
     }
+    // The column is as tall as the page shown, not as the tallest page of the stack.
+    for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
+        const bool shown = it.key() == side;
+        it.value()->setSizePolicy(QSizePolicy::Preferred,
+                                  shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
     m_stack->setCurrentWidget(m_pages.value(side));
+    m_stack->adjustSize();
 }
 
 void EditorSidebar::refreshRack() {

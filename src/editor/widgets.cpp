@@ -11,25 +11,6 @@
 
 namespace zr {
 
-SecondaryLabel::SecondaryLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
-    recolour();
-}
-
-void SecondaryLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && !m_recolouring) recolour();
-}
-
-void SecondaryLabel::recolour() {
-    m_recolouring = true;
-    // Only the text colour is our own: everything else keeps following the window.
-    const QPalette inherited = parentWidget() ? parentWidget()->palette() : QGuiApplication::palette();
-    QPalette p = palette();
-    p.setColor(QPalette::WindowText, Theme::secondaryText(inherited));
-    setPalette(p);
-    m_recolouring = false;
-}
-
 namespace {
 
 void drawComposed(QPainter& p, const QRectF& r, const QString& name, const QColor& color) {

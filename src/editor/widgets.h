@@ -2,6 +2,7 @@
 
 // Small pieces shared by the editor window's bands.
 
+#include "app/labels.h"
 #include "app/settings.h"
 
 #include <QColor>
@@ -10,20 +11,6 @@
 #include <QString>
 
 namespace zr {
-
-// A text in the secondary colour of its window; it follows the window's palette when that changes.
-class SecondaryLabel : public QLabel {
-    Q_OBJECT
-public:
-    explicit SecondaryLabel(const QString& text = QString(), QWidget* parent = nullptr);
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void recolour();
-    bool m_recolouring = false;
-};
 
 // The symbols of the window's buttons, drawn in one colour; the names the shared set lacks
 // ("plus.magnifyingglass", "arrow.down.doc.fill", …) are composed here.

@@ -1,6 +1,7 @@
 #include "panels/inspectorpanel.h"
 
 #include "app/foldpanel.h"
+#include "app/labels.h"
 #include "app/symbols.h"
 #include "app/theme.h"
 #include "panels/inspectorrules.h"
@@ -29,18 +30,6 @@
 namespace zr {
 
 namespace {
-
-QLabel* text(const QString& s, QWidget* parent, TextStyle style, const QColor& colour = QColor()) {
-    auto* label = new QLabel(s, parent);
-    label->setFont(Theme::font(style));
-    label->setWordWrap(true);
-    if (colour.isValid()) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, colour);
-        label->setPalette(p);
-    }
-    return label;
-}
 
 QColor fromHex(quint32 hex) {
     return QColor((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF);
@@ -137,10 +126,10 @@ InspectorPanel::InspectorPanel(RackEdit edit, QWidget* parent, FoldStates* folds
     icon->setPixmap(symbolIcon(QStringLiteral("hand.point.up.left"), Theme::secondaryText()).pixmap(40, 40));
     icon->setAlignment(Qt::AlignCenter);
     help->addWidget(icon);
-    auto* helpTitle = text(QStringLiteral("Ajoutez un appareil"), m_help, TextStyle::headline);
+    auto* helpTitle = styledLabel(QStringLiteral("Ajoutez un appareil"), m_help, TextStyle::headline);
     helpTitle->setAlignment(Qt::AlignCenter);
     help->addWidget(helpTitle);
-    auto* helpText = text(
+    auto* helpText = styledLabel(
         QStringLiteral(
             "Glissez un matériel de la bibliothèque à sa place dans le rack (clic droit > Ajouter au rack "
             "pour le poser au premier emplacement libre). Ensuite, glissez-le pour le déplacer, cliquez-le "
@@ -164,16 +153,16 @@ void InspectorPanel::build() {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(8);
     QWidget* w = m_details;
-    m_title = text(QString(), w, TextStyle::headline);
+    m_title = styledLabel(QString(), w, TextStyle::headline);
     col->addWidget(m_title);
-    m_summary = text(QString(), w, TextStyle::caption, Theme::secondaryText());
+    m_summary = styledLabel(QString(), w, TextStyle::caption, Theme::secondaryText());
     col->addWidget(m_summary);
-    m_power = text(QString(), w, TextStyle::caption);
+    m_power = styledLabel(QString(), w, TextStyle::caption);
     col->addWidget(m_power);
-    m_depth =
-        text(QStringLiteral("⚠ Trop profond pour cet emplacement"), w, TextStyle::caption, Theme::red());
+    m_depth = styledLabel(QStringLiteral("⚠ Trop profond pour cet emplacement"), w, TextStyle::caption,
+                          Theme::red());
     col->addWidget(m_depth);
-    m_labelCaption = text(QStringLiteral("Étiquette"), w, TextStyle::caption, Theme::secondaryText());
+    m_labelCaption = styledLabel(QStringLiteral("Étiquette"), w, TextStyle::caption, Theme::secondaryText());
     col->addWidget(m_labelCaption);
     m_name = new QLineEdit(w);
     m_name->setPlaceholderText(QStringLiteral("Nom dans le rack"));
@@ -186,7 +175,7 @@ void InspectorPanel::build() {
     colourRow->addWidget(m_white);
     colourRow->addStretch(1);
     col->addLayout(colourRow);
-    m_tip = text(
+    m_tip = styledLabel(
         QStringLiteral("Astuce : double-clic sur l'étiquette dans le rack pour la modifier directement."), w,
         TextStyle::caption, Theme::secondaryText());
     col->addWidget(m_tip);
@@ -198,7 +187,7 @@ void InspectorPanel::build() {
 
     const auto labelled = [w](const QString& title, QWidget* control) {
         auto* row = new QHBoxLayout;
-        row->addWidget(text(title, w, TextStyle::callout));
+        row->addWidget(styledLabel(title, w, TextStyle::callout));
         row->addWidget(control, 1);
         return row;
     };
@@ -209,13 +198,13 @@ void InspectorPanel::build() {
     m_face->setAccessibleName(QStringLiteral("Montage"));
     m_face->addItems({QStringLiteral("Face avant"), QStringLiteral("Face arrière")});
     col->addLayout(labelled(QStringLiteral("Montage"), m_face));
-    m_position = text(QString(), w, TextStyle::callout);
+    m_position = styledLabel(QString(), w, TextStyle::callout);
     col->addWidget(m_position);
 
     m_laneRow = new QWidget(w);
     auto* laneLayout = new QHBoxLayout(m_laneRow);
     laneLayout->setContentsMargins(0, 0, 0, 0);
-    laneLayout->addWidget(text(QStringLiteral("Côté"), m_laneRow, TextStyle::callout));
+    laneLayout->addWidget(styledLabel(QStringLiteral("Côté"), m_laneRow, TextStyle::callout));
     m_lanes = segmented({QStringLiteral("Gauche"), QStringLiteral("Droite")}, m_laneRow, laneLayout);
     m_laneRow->setToolTip(QStringLiteral("Demi-largeur : deux appareils se partagent le même U"));
     col->addWidget(m_laneRow);
@@ -223,7 +212,8 @@ void InspectorPanel::build() {
     auto* offsetRow = m_offsetRow = new QWidget(w);
     auto* offsetLayout = new QHBoxLayout(offsetRow);
     offsetLayout->setContentsMargins(0, 0, 0, 0);
-    offsetLayout->addWidget(text(QStringLiteral("Trous au-dessus du U"), offsetRow, TextStyle::callout));
+    offsetLayout->addWidget(
+        styledLabel(QStringLiteral("Trous au-dessus du U"), offsetRow, TextStyle::callout));
     m_offsets = segmented({QStringLiteral("0"), QStringLiteral("+1 trou"), QStringLiteral("+2 trous")},
                           offsetRow, offsetLayout);
     offsetRow->setToolTip(
@@ -426,7 +416,7 @@ void InspectorPanel::fillCables(const Device& d) {
     m_cables->setVisible(!cables.isEmpty());
     if (cables.isEmpty()) return;
     m_cablesLayout->addWidget(
-        text(QStringLiteral("Liaisons"), m_cables, TextStyle::caption, Theme::secondaryText()));
+        styledLabel(QStringLiteral("Liaisons"), m_cables, TextStyle::caption, Theme::secondaryText()));
     for (const Cable& c : cables) {
         auto* row = new QWidget(m_cables);
         row->setObjectName(c.id.toString(QUuid::WithoutBraces));
@@ -438,7 +428,7 @@ void InspectorPanel::fillCables(const Device& d) {
         auto* mark = new QLabel(row);
         mark->setPixmap(dot(port ? signalColour(port->signal) : QColor(Qt::gray)));
         h->addWidget(mark);
-        QLabel* label = text(Inspector::cableText(m_rack, c, d.id), row, TextStyle::caption);
+        QLabel* label = styledLabel(Inspector::cableText(m_rack, c, d.id), row, TextStyle::caption);
         label->setWordWrap(false);
         label->setObjectName(QStringLiteral("cable"));
         h->addWidget(label, 1);

@@ -1,5 +1,6 @@
 #include "panels/patchbareditor.h"
 
+#include "app/labels.h"
 #include "app/symbols.h"
 #include "app/theme.h"
 #include "panels/patchbarrules.h"
@@ -13,19 +14,6 @@
 #include <QVBoxLayout>
 
 namespace zr {
-
-namespace {
-
-QLabel* secondary(const QString& s, QWidget* parent) {
-    auto* label = new QLabel(s, parent);
-    label->setFont(Theme::font(TextStyle::caption));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Theme::secondaryText());
-    label->setPalette(p);
-    return label;
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- PatchStepper
 
@@ -73,7 +61,7 @@ PatchEditor::PatchEditor(const Device& device, const Rack& rack, RackEdit edit, 
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 4, 0, 0);
     col->setSpacing(6);
-    col->addWidget(secondary(QStringLiteral("Connecteurs de la barre"), this));
+    col->addWidget(secondaryLabel(QStringLiteral("Connecteurs de la barre"), this));
 
     auto* rows = new QWidget(this);
     m_rowsLayout = new QVBoxLayout(rows);
@@ -93,7 +81,7 @@ PatchEditor::PatchEditor(const Device& device, const Rack& rack, RackEdit edit, 
     footer->addWidget(m_height);
     col->addLayout(footer);
 
-    m_total = secondary(QString(), this);
+    m_total = secondaryLabel(QString(), this);
     col->addWidget(m_total);
 
     connect(m_add, &QPushButton::clicked, this,

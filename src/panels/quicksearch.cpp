@@ -1,5 +1,6 @@
 #include "panels/quicksearch.h"
 
+#include "app/labels.h"
 #include "app/symbols.h"
 #include "app/theme.h"
 #include "panels/quicksearchrules.h"
@@ -19,17 +20,8 @@ namespace zr {
 
 namespace {
 
-QLabel* secondary(const QString& text, QWidget* parent, TextStyle style) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(style));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Theme::secondaryText());
-    label->setPalette(p);
-    return label;
-}
-
 QLabel* sectionHeader(const QString& text, QWidget* parent) {
-    QLabel* label = secondary(text, parent, TextStyle::caption);
+    QLabel* label = secondaryLabel(text, parent, TextStyle::caption);
     QFont f = label->font();
     f.setWeight(QFont::DemiBold);
     label->setFont(f);
@@ -49,7 +41,7 @@ QuickResultRow::QuickResultRow(const Device& device, QWidget* parent) : QWidget(
     f.setWeight(QFont::DemiBold);
     name->setFont(f);
     col->addWidget(name);
-    m_caption = secondary(QuickFind::resultCaption(device), this, TextStyle::caption);
+    m_caption = secondaryLabel(QuickFind::resultCaption(device), this, TextStyle::caption);
     col->addWidget(m_caption);
 }
 
@@ -109,7 +101,7 @@ QuickSearch::QuickSearch(const Rack& rack, std::function<void(const QUuid&)> sel
     m_resultsLayout->setContentsMargins(0, 0, 0, 0);
     m_resultsLayout->setSpacing(2);
     listLayout->addWidget(m_results);
-    m_none = secondary(QStringLiteral("Aucun appareil"), list, TextStyle::body);
+    m_none = secondaryLabel(QStringLiteral("Aucun appareil"), list, TextStyle::body);
     listLayout->addWidget(m_none);
     m_librarySection = sectionHeader(QStringLiteral("Bibliothèque"), list);
     listLayout->addSpacing(6);
@@ -125,7 +117,7 @@ QuickSearch::QuickSearch(const Rack& rack, std::function<void(const QUuid&)> sel
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(
-        secondary(QStringLiteral("↩ sélectionne le premier résultat"), this, TextStyle::caption));
+        secondaryLabel(QStringLiteral("↩ sélectionne le premier résultat"), this, TextStyle::caption));
     bottom->addStretch(1);
     m_close = new QPushButton(QStringLiteral("Fermer"), this);
     m_close->setAutoDefault(false);

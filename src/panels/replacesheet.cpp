@@ -1,5 +1,6 @@
 #include "panels/replacesheet.h"
 
+#include "app/labels.h"
 #include "app/theme.h"
 #include "library/catalogue.h"
 #include "library/store.h"
@@ -17,20 +18,6 @@
 
 namespace zr {
 
-namespace {
-
-QLabel* secondary(const QString& s, QWidget* parent) {
-    auto* label = new QLabel(s, parent);
-    label->setFont(Theme::font(TextStyle::caption));
-    label->setWordWrap(true);
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Theme::secondaryText());
-    label->setPalette(p);
-    return label;
-}
-
-} // namespace
-
 ReplaceCandidateRow::ReplaceCandidateRow(const DeviceSpec& spec, QWidget* parent)
     : QWidget(parent), m_spec(spec), m_caption(Replacement::candidateCaption(spec)) {
     setCursor(Qt::PointingHandCursor);
@@ -43,7 +30,7 @@ ReplaceCandidateRow::ReplaceCandidateRow(const DeviceSpec& spec, QWidget* parent
     f.setWeight(QFont::DemiBold);
     name->setFont(f);
     col->addWidget(name);
-    col->addWidget(secondary(m_caption, this));
+    col->addWidget(secondaryLabel(m_caption, this, TextStyle::caption, true));
 }
 
 void ReplaceCandidateRow::mouseReleaseEvent(QMouseEvent* event) {
@@ -63,10 +50,10 @@ ReplaceSheet::ReplaceSheet(const Device& device, LibraryStore& library,
     title->setObjectName(QStringLiteral("title"));
     col->addWidget(title);
     QLabel* current =
-        secondary(QStringLiteral("Actuel : ") + device.spec.displayName() +
-                      QStringLiteral(". Les câbles suivent leurs ports : même nom d'abord, sinon même "
-                                     "signal et même sens."),
-                  this);
+        secondaryLabel(QStringLiteral("Actuel : ") + device.spec.displayName() +
+                           QStringLiteral(". Les câbles suivent leurs ports : même nom d'abord, sinon même "
+                                          "signal et même sens."),
+                       this, TextStyle::caption, true);
     current->setObjectName(QStringLiteral("current"));
     col->addWidget(current);
     m_search = new QLineEdit(this);

@@ -1,5 +1,6 @@
 #include "panels/speceditor.h"
 
+#include "app/labels.h"
 #include "app/symbols.h"
 #include "app/theme.h"
 #include "library/catalogue.h"
@@ -30,18 +31,6 @@
 namespace zr {
 
 namespace {
-
-QLabel* text(const QString& s, QWidget* parent, TextStyle style, const QColor& colour = QColor()) {
-    auto* label = new QLabel(s, parent);
-    label->setFont(Theme::font(style));
-    label->setWordWrap(true);
-    if (colour.isValid()) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, colour);
-        label->setPalette(p);
-    }
-    return label;
-}
 
 void setColour(QLabel* label, const QColor& colour) {
     QPalette p = label->palette();
@@ -169,16 +158,16 @@ SpecEditor::SpecEditor(const DeviceSpec& spec, const QString& label, bool mounte
     column->addWidget(m_title);
 
     if (mounted) {
-        m_note =
-            text(QStringLiteral("Les changements concernent cet appareil seulement, pas la bibliothèque."),
-                 this, TextStyle::caption, Theme::secondaryText());
+        m_note = styledLabel(
+            QStringLiteral("Les changements concernent cet appareil seulement, pas la bibliothèque."), this,
+            TextStyle::caption, Theme::secondaryText());
         column->addWidget(m_note);
     } else {
         buildBox(column);
     }
     buildForm(column);
 
-    column->addWidget(text(QStringLiteral("Connectique"), this, TextStyle::headline));
+    column->addWidget(styledLabel(QStringLiteral("Connectique"), this, TextStyle::headline));
     auto* scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -205,7 +194,7 @@ SpecEditor::SpecEditor(const DeviceSpec& spec, const QString& label, bool mounte
     column->addLayout(addRow);
 
     auto* footer = new QHBoxLayout;
-    m_refusalLine = text(QString(), this, TextStyle::caption, Theme::red());
+    m_refusalLine = styledLabel(QString(), this, TextStyle::caption, Theme::red());
     m_refusalLine->setObjectName(QStringLiteral("refusal"));
     // The stretch keeps the buttons on the right while no sentence is shown.
     footer->addWidget(m_refusalLine, 1);
@@ -260,21 +249,21 @@ void SpecEditor::buildBox(QVBoxLayout* column) {
     busy->setFixedSize(40, 10);
     m_busy = busy;
     row->addWidget(m_busy);
-    m_hint = text(QString(), m_box, TextStyle::caption, Theme::secondaryText());
+    m_hint = styledLabel(QString(), m_box, TextStyle::caption, Theme::secondaryText());
     row->addWidget(m_hint, 1);
     box->addLayout(row);
 
-    m_sheetLine =
-        text(QStringLiteral("Fiche lue : relisez chaque valeur et la connectique avant d'enregistrer."),
-             m_box, TextStyle::caption);
+    m_sheetLine = styledLabel(
+        QStringLiteral("Fiche lue : relisez chaque valeur et la connectique avant d'enregistrer."), m_box,
+        TextStyle::caption);
     box->addWidget(m_sheetLine);
-    m_missingLine = text(QString(), m_box, TextStyle::caption, Theme::orange());
+    m_missingLine = styledLabel(QString(), m_box, TextStyle::caption, Theme::orange());
     box->addWidget(m_missingLine);
-    m_problemLine = text(QString(), m_box, TextStyle::caption, Theme::orange());
+    m_problemLine = styledLabel(QString(), m_box, TextStyle::caption, Theme::orange());
     box->addWidget(m_problemLine);
 
-    m_picturesLine = text(QStringLiteral("Images du PDF : choisissez la façade et la face arrière."), m_box,
-                          TextStyle::caption, Theme::secondaryText());
+    m_picturesLine = styledLabel(QStringLiteral("Images du PDF : choisissez la façade et la face arrière."),
+                                 m_box, TextStyle::caption, Theme::secondaryText());
     box->addWidget(m_picturesLine);
     auto* strip = new QScrollArea(m_box);
     strip->setFrameShape(QFrame::NoFrame);

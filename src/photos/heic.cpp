@@ -1,6 +1,7 @@
 #include "photos/heic.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <cstring>
 #include <libheif/heif.h>
 #include <memory>
@@ -34,6 +35,8 @@ struct ImageDeleter {
 QImage read(const QString& path) {
     initialiseOnce();
     if (path.isEmpty()) return QImage();
+    // libheif may read a folder for ever: only a plain file is given to it.
+    if (!QFileInfo(path).isFile()) return QImage();
     const QByteArray name = QFile::encodeName(path);
     if (name.contains('\0')) return QImage();
 

@@ -1,0 +1,41 @@
+#pragma once
+
+// The labels and fields every panel builds: texts in a style of the theme, secondary texts that
+// follow the palette of their window, and fields refreshed without losing their cursor.
+
+#include "app/theme.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QString>
+
+class QLineEdit;
+
+namespace zr {
+
+// A text in the secondary colour of its window; it follows the window's palette when that changes.
+class SecondaryLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit SecondaryLabel(const QString& text = QString(), QWidget* parent = nullptr);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void recolour();
+    bool m_recolouring = false;
+};
+
+// A label in a text style of the theme, in `colour` when one is given.
+QLabel* styledLabel(const QString& text, QWidget* parent, TextStyle style, const QColor& colour = QColor(),
+                    bool wrap = true);
+// A secondary text in a style of the theme (captions by default).
+SecondaryLabel* secondaryLabel(const QString& text, QWidget* parent, TextStyle style = TextStyle::caption,
+                               bool wrap = false);
+// Gives a widget's text the secondary colour of the palette in use.
+void setSecondary(QWidget* widget);
+// Replaces a field's text only when it differs, without signals, so that the cursor stays put.
+void showText(QLineEdit* field, const QString& text);
+
+} // namespace zr
