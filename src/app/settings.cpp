@@ -25,6 +25,7 @@ constexpr auto kCompany = "zlr.company";
 constexpr auto kUseClientLogo = "zlr.useClientLogo";
 constexpr auto kUseCompanyLogo = "zlr.useCompanyLogo";
 constexpr auto kUseCaseLogo = "zlr.useCaseLogo";
+constexpr auto kBaseIP = "zlr.baseIP";
 
 const QColor kSystemBlue(0, 122, 255);
 
@@ -225,6 +226,21 @@ QString AppSettings::company() const {
 }
 void AppSettings::setCompany(const QString& value) {
     write(kCompany, value);
+}
+
+QString AppSettings::baseIPKey() {
+    return QLatin1String(kBaseIP);
+}
+QString AppSettings::defaultBaseIP() {
+    return QStringLiteral("192.168.10.10");
+}
+QString AppSettings::baseIP() const {
+    return text(kBaseIP, defaultBaseIP());
+}
+void AppSettings::setBaseIP(const QString& value) {
+    // Not through write(): the whole window need not restyle at each keystroke.
+    m_store->setValue(baseIPKey(), value);
+    emit baseIPChanged(value);
 }
 
 bool AppSettings::useClientLogo() const {

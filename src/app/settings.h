@@ -60,6 +60,11 @@ public:
     void setUseCompanyLogo(bool value);
     bool useCaseLogo() const;
     void setUseCaseLogo(bool value);
+    // The first address of the automatic IP numbering, kept as typed ("192.168.10.10" until set).
+    QString baseIP() const;
+    void setBaseIP(const QString& value);
+    static QString baseIPKey();
+    static QString defaultBaseIP();
 
     // The logos chosen by the user, loaded once at creation.
     std::optional<QImage> clientLogo() const { return m_logos[0]; }
@@ -101,8 +106,11 @@ public:
     static QString fileName(LogoSlot slot);
 
 signals:
-    // After any stored setting or logo changed through this object.
+    // After any stored setting or logo changed through this object, except the first IP address,
+    // which is written at each keystroke and has a signal of its own.
     void changed();
+    // After the first IP address changed through this object.
+    void baseIPChanged(const QString& value);
 
 private:
     static int index(LogoSlot slot) { return static_cast<int>(slot); }

@@ -199,6 +199,16 @@ const QHash<QString, Drawer>& drawers() {
              d.stroke(arrowHead(QPointF(5.1, 8), 110, 3.5));
              d.stroke(polyline({{12, 8}, {12, 12}, {14.8, 13.8}}));
          }},
+        {"calendar",
+         [](Pen& d) {
+             d.stroke(roundedRect(3.5, 5, 17, 15.5, 2.5));
+             d.line(3.5, 9.5, 20.5, 9.5);
+             d.line(8, 3, 8, 6.5);
+             d.line(16, 3, 16, 6.5);
+             for (double y : {13.2, 16.8})
+                 for (double x : {8.0, 12.0, 16.0})
+                     d.dot(x, y, 1.1);
+         }},
         {"arrow.counterclockwise",
          [](Pen& d) {
              QPainterPath arc;
@@ -279,6 +289,22 @@ const QHash<QString, Drawer>& drawers() {
              d.stroke(polyline({{8.5, 10}, {5, 10}, {5, 21}, {19, 21}, {19, 10}, {15.5, 10}}));
              d.line(12, 3, 12, 15);
              d.stroke(arrowHead(QPointF(12, 15), 90));
+         }},
+        {"square.stack.3d.up",
+         [](Pen& d) {
+             d.shape(polyline({{12, 3}, {21, 7.5}, {12, 12}, {3, 7.5}}, true));
+             d.stroke(polyline({{3, 12}, {12, 16.5}, {21, 12}}));
+             d.stroke(polyline({{3, 16.5}, {12, 21}, {21, 16.5}}));
+         }},
+        {"square.on.square.dashed",
+         [](Pen& d) {
+             QPen pen(d.color, kLine, Qt::CustomDashLine, Qt::FlatCap);
+             pen.setDashPattern({2.2, 1.6});
+             d.p.setPen(pen);
+             d.p.setBrush(Qt::NoBrush);
+             // Only the part of the square behind that the one in front leaves visible.
+             d.p.drawPath(polyline({{8.5, 15.5}, {3, 15.5}, {3, 3}, {15.5, 3}, {15.5, 8.5}}));
+             d.shape(roundedRect(8.5, 8.5, 12.5, 12.5, 2));
          }},
         {"trash",
          [](Pen& d) {
@@ -519,6 +545,11 @@ const QHash<QString, Drawer>& drawers() {
          }},
         // ------------------------------------------------ marks and states
         {"star", [](Pen& d) { d.shape(starPath(12, 12.8, 9.5, 4, 5)); }},
+        {"star.square",
+         [](Pen& d) {
+             d.stroke(roundedRect(3, 3, 18, 18, 4));
+             d.fill(starPath(12, 12.6, 6, 2.6, 5));
+         }},
         {"flag",
          [](Pen& d) {
              d.line(6, 3, 6, 21);
@@ -548,6 +579,11 @@ const QHash<QString, Drawer>& drawers() {
              d.p.setPen(pen);
              d.p.setBrush(Qt::NoBrush);
              d.p.drawRect(QRectF(3, 5, 18, 14));
+         }},
+        {"rectangle.on.rectangle",
+         [](Pen& d) {
+             d.stroke(polyline({{6.5, 7.5}, {6.5, 4.5}, {21, 4.5}, {21, 14.5}, {18, 14.5}}));
+             d.shape(roundedRect(3, 8, 15, 11, 1.8));
          }},
         {"checkmark.circle", [](Pen& d) { d.badge(circle(12, 12, 9.5), checkMark()); }},
         {"xmark.circle", [](Pen& d) { d.badge(circle(12, 12, 9.5), cross(12, 3.5)); }},

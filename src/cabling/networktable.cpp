@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSettings>
 #include <QSignalBlocker>
 
 namespace zr {
@@ -120,8 +119,8 @@ private:
     QLabel* m_mark;
 };
 
-NetworkView::NetworkView(const Rack& rack, RackEdit edit, QSettings* store, QWidget* parent)
-    : QWidget(parent), m_edit(std::move(edit)), m_store(store ? store : AppSettings::shared().store()) {
+NetworkView::NetworkView(const Rack& rack, RackEdit edit, AppSettings* settings, QWidget* parent)
+    : QWidget(parent), m_edit(std::move(edit)), m_settings(settings ? settings : &AppSettings::shared()) {
     auto* page = scrollingPage(this);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(12, 12, 12, 12);
@@ -134,14 +133,15 @@ NetworkView::NetworkView(const Rack& rack, RackEdit edit, QSettings* store, QWid
     m_base->setObjectName(QStringLiteral("base"));
     m_base->setPlaceholderText(defaultBase());
     m_base->setFixedWidth(140);
-    m_base->setText(m_store->value(baseKey(), defaultBase()).toString());
     m_assign = new QPushButton(QStringLiteral("Attribuer aux appareils sans adresse"), page);
     m_assign->setObjectName(QStringLiteral("assign"));
-    m_assign->setEnabled(isValid(m_base->text()));
+    showBase(m_settings->baseIP());
+    // Every keystroke is stored at once; what another table stores shows here too.
     connect(m_base, &QLineEdit::textChanged, this, [this](const QString& text) {
-        m_store->setValue(baseKey(), text);
         m_assign->setEnabled(isValid(text));
+        m_settings->setBaseIP(text);
     });
+    connect(m_settings, &AppSettings::baseIPChanged, this, &NetworkView::showBase);
     connect(m_assign, &QPushButton::clicked, this, &NetworkView::assign);
     first->addWidget(m_base);
     first->addWidget(m_assign);
@@ -181,6 +181,20 @@ NetworkView::NetworkView(const Rack& rack, RackEdit edit, QSettings* store, QWid
 }
 
 NetworkView::~NetworkView() = default;
+
+QString NetworkView::baseKey() {
+    return AppSettings::baseIPKey();
+}
+
+QString NetworkView::defaultBase() {
+    return AppSettings::defaultBaseIP();
+}
+
+void NetworkView::showBase(const QString& text) {
+    // The same text leaves the field, its cursor and its selection alone.
+    showText(m_base, text);
+    m_assign->setEnabled(isValid(m_base->text()));
+}
 
 bool NetworkView::isValid(const QString& text) {
     return isValidAddress(text);

@@ -13,23 +13,23 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QSettings;
 class QVBoxLayout;
 
 namespace zr {
 
+class AppSettings;
 class NetworkRow;
 
 class NetworkView : public QWidget {
     Q_OBJECT
 public:
-    // The first address is kept under "zlr.baseIP" in `store` (not owned; the application's
-    // settings when none is given).
-    NetworkView(const Rack& rack, RackEdit edit, QSettings* store = nullptr, QWidget* parent = nullptr);
+    // The first address is the user's setting in `settings` (not owned; the application's when
+    // none is given), shared by every table on it: a change made in one window shows in all.
+    NetworkView(const Rack& rack, RackEdit edit, AppSettings* settings = nullptr, QWidget* parent = nullptr);
     ~NetworkView() override;
 
-    static QString baseKey() { return QStringLiteral("zlr.baseIP"); }
-    static QString defaultBase() { return QStringLiteral("192.168.10.10"); }
+    static QString baseKey();
+    static QString defaultBase();
 
     // Shows a new value of the rack, updating the rows in place.
     void setRack(const Rack& rack);
@@ -46,8 +46,10 @@ public:
 private:
     friend class NetworkRow;
 
+    void showBase(const QString& text);
+
     RackEdit m_edit;
-    QSettings* m_store;
+    AppSettings* m_settings;
     Rack m_rack; // the rack shown, which the assignment plans from
     QLineEdit* m_base = nullptr;
     QPushButton* m_assign = nullptr;

@@ -93,6 +93,24 @@ TEST_F(SettingsTest, ValuesAreWrittenAtOnceAndReadBackFromTheStore) {
     EXPECT_FALSE(s.useCaseLogo());
 }
 
+TEST_F(SettingsTest, FirstIPAddressIsKeptAsTypedWithASignalOfItsOwn) {
+    AppSettings s(&store, support);
+    EXPECT_EQ(s.baseIP(), "192.168.10.10");
+    EXPECT_TRUE(store.allKeys().isEmpty());
+    QSignalSpy own(&s, &AppSettings::baseIPChanged);
+    QSignalSpy general(&s, &AppSettings::changed);
+    for (const QString& typed : {QStringLiteral(" 10.0.0.1"), QString()}) {
+        SCOPED_TRACE(typed.toStdString());
+        s.setBaseIP(typed);
+        EXPECT_EQ(s.baseIP(), typed); // an empty text stays empty: the field shows its placeholder
+        EXPECT_EQ(store.value("zlr.baseIP").toString(), typed);
+        ASSERT_FALSE(own.isEmpty());
+        EXPECT_EQ(own.takeLast().at(0).toString(), typed);
+    }
+    // Stored at each keystroke: the window is not restyled for it.
+    EXPECT_EQ(general.count(), 0);
+}
+
 TEST_F(SettingsTest, StoredValuesThatDoNotConvertReadAsTheDefaults) {
     struct Case {
         const char* name;

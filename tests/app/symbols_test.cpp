@@ -39,6 +39,21 @@ TEST(Symbols, EveryNameTheInterfaceUsesHasItsOwnPicture) {
                         "star.fill",
                         "checkmark.circle.fill",
                         "xmark.octagon.fill"};
+    // The rack tab, the cables list and the network table.
+    used << "calendar"
+         << "server.rack"
+         << "square.stack.3d.up"
+         << "checkmark.circle.fill"
+         << "circle"
+         << "star"
+         << "star.square"
+         << "ruler"
+         << "square.on.square.dashed"
+         << "square.and.arrow.down"
+         << "camera"
+         << "rectangle.on.rectangle"
+         << "arrow.right"
+         << "circle.dotted";
     for (zr::SideTab tab : zr::allSideTabs())
         used << zr::iconName(tab);
     for (zr::Category c : zr::allCases<zr::Category>())

@@ -32,6 +32,7 @@ Device networked(const QString& name, const QString& model, int bay, int u, cons
 struct NetworkFixture : ::testing::Test {
     QTemporaryDir dir;
     QSettings store{QDir(dir.path()).filePath("settings.ini"), QSettings::IniFormat};
+    AppSettings settings{&store, dir.path()};
     Rack rack;
     QStringList steps;
     std::unique_ptr<NetworkView> view;
@@ -46,7 +47,7 @@ struct NetworkFixture : ::testing::Test {
                         networked("Serveur", "Pixera Two", 0, 8)};
         store.setValue(NetworkView::baseKey(), "192.168.10.10");
     }
-    void build(QSettings* settings) {
+    void build(AppSettings* settings) {
         view = std::make_unique<NetworkView>(
             rack,
             [this](const QString& title, std::function<void(Rack&)> change) {
@@ -69,7 +70,7 @@ struct NetworkFixture : ::testing::Test {
 };
 
 TEST_F(NetworkFixture, ListsNetworkDevicesInBayThenHeightOrder) {
-    build(&store);
+    build(&settings);
     EXPECT_FALSE(view->findChild<QLabel*>("empty")->isVisible());
     EXPECT_EQ(view->rowOf(rack.devices[1].id), nullptr); // the CCU has no two-way Ethernet port
     ASSERT_EQ(view->devices().size(), 3);
@@ -89,7 +90,7 @@ TEST_F(NetworkFixture, ListsNetworkDevicesInBayThenHeightOrder) {
 TEST_F(NetworkFixture, EmptyRackKeepsTheColumnTitles) {
     rack.devices.resize(2);
     rack.devices.removeAt(0);
-    build(&store);
+    build(&settings);
     EXPECT_TRUE(view->findChild<QLabel*>("empty")->isVisible());
     EXPECT_EQ(view->findChild<QLabel*>("empty")->text(),
               QStringLiteral("Aucun appareil réseau dans ce rack."));
@@ -100,7 +101,7 @@ TEST_F(NetworkFixture, EmptyRackKeepsTheColumnTitles) {
 }
 
 TEST_F(NetworkFixture, AssignsFreeAddressesFromTheStoredFirstAddress) {
-    build(&store);
+    build(&settings);
     auto* assign = view->findChild<QPushButton*>("assign");
     EXPECT_EQ(view->base(), QStringLiteral("192.168.10.10"));
     ASSERT_TRUE(assign->isEnabled());
@@ -127,7 +128,7 @@ TEST_F(NetworkFixture, AssignsFreeAddressesFromTheStoredFirstAddress) {
 
 TEST_F(NetworkFixture, TypedAddressesAreStoredAtEachKeystrokeAndDuplicatesMarked) {
     rack.devices[3].ip = "10.0.0.5";
-    build(&store);
+    build(&settings);
     auto* ip = in<QLineEdit>(2, "ip");
     ip->setFocus();
     QTest::keyClicks(ip, "10.0.0.5");
@@ -173,11 +174,61 @@ TEST_F(NetworkFixture, UsesTheApplicationSettingsByDefault) {
     shared->remove(NetworkView::baseKey());
 }
 
+TEST_F(NetworkFixture, FirstAddressFollowsTheSettingChangedElsewhere) {
+    build(&settings);
+    auto* base = view->findChild<QLineEdit*>("base");
+    auto* assign = view->findChild<QPushButton*>("assign");
+    // A second window's table on the same settings.
+    Rack otherRack = rack;
+    NetworkView other(
+        otherRack, [](const QString&, std::function<void(Rack&)>) {}, &settings);
+    auto* otherBase = other.findChild<QLineEdit*>("base");
+    auto* otherAssign = other.findChild<QPushButton*>("assign");
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+
+    struct Case {
+        const char* name;
+        QString text;
+        bool typedHere; // else typed in the other window
+        bool valid;
+    };
+    const Case cases[] = {
+        {"typed here, valid", "10.1.2.3", true, true},
+        {"typed in the other window, invalid", "10.1.2", false, false},
+        {"typed in the other window, valid", "172.16.0.40", false, true},
+        {"typed here, empty", "", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit* field = c.typedHere ? base : otherBase;
+        field->setFocus();
+        field->selectAll();
+        if (c.text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(field, c.text);
+        EXPECT_EQ(store.value(NetworkView::baseKey()).toString(), c.text);
+        for (const auto& [shown, button] : {std::pair{base, assign}, std::pair{otherBase, otherAssign}}) {
+            EXPECT_EQ(shown->text(), c.text);
+            EXPECT_EQ(button->isEnabled(), c.valid);
+        }
+    }
+
+    // Set from outside any table: the assignment counts from the new address.
+    settings.setBaseIP("10.9.9.1");
+    EXPECT_EQ(base->text(), "10.9.9.1");
+    ASSERT_TRUE(assign->isEnabled());
+    QTest::mouseClick(assign, Qt::LeftButton);
+    EXPECT_EQ(rack.devices[3].ip, "10.9.9.1");
+    EXPECT_EQ(rack.devices[2].ip, "10.9.9.2");
+}
+
 TEST_F(NetworkFixture, Screenshot) {
     rack.devices[3].ip = "192.168.10.11"; // the same address as the CCU
     rack.devices[2].ip = "10.0.0.256";
     rack.devices[2].vlan = "20";
-    build(&store);
+    build(&settings);
     EXPECT_EQ(mark(3), QStringLiteral("Adresse en double"));
     EXPECT_EQ(mark(2), QStringLiteral("Adresse invalide"));
     QDir().mkpath(ZR_TEST_OUTPUT);
