@@ -31,6 +31,28 @@ QSize SideTabButton::sizeHint() const {
     return QSize(int(SidebarTabBar::kMinColumn), fm.height() + 12);
 }
 
+double SideTabButton::iconSide() const {
+    return QFontMetrics(Theme::font(TextStyle::caption, font())).height() * 0.95;
+}
+
+QFont SideTabButton::labelFont() const {
+    // The widest title in the selected weight decides, so that every button keeps one size and a
+    // change of selection moves nothing.
+    QFont f = Theme::font(TextStyle::callout, font());
+    f.setWeight(QFont::DemiBold);
+    const double room = width() - 2 * kPadding - iconSide() - kGap;
+    const double smallest = std::max(6.0, f.pointSizeF() * 0.7);
+    while (f.pointSizeF() - 0.25 >= smallest) {
+        const QFontMetricsF fm(f);
+        double widest = 0;
+        for (SideTab tab : allSideTabs())
+            widest = std::max(widest, fm.horizontalAdvance(title(tab)));
+        if (widest <= room) break;
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+    }
+    return f;
+}
+
 void SideTabButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -46,31 +68,18 @@ void SideTabButton::paintEvent(QPaintEvent*) {
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), 8, 8);
 
-    QFont titleFont = Theme::font(TextStyle::callout, font());
+    QFont titleFont = labelFont();
     titleFont.setWeight(m_selected ? QFont::DemiBold : QFont::Normal);
-    const QFont iconFont = Theme::font(TextStyle::caption, font());
-    const double iconSide = QFontMetrics(iconFont).height() * 0.95;
-    const double gap = 5;
-    const double available = width() - 8 - iconSide - gap;
-
-    // one line, shrinking to 80 % of its size before it is cut
-    QFontMetricsF fm(titleFont);
-    const double full = fm.horizontalAdvance(text());
-    if (full > available && available > 0) {
-        const double factor = std::max(0.8, available / full);
-        titleFont.setPointSizeF(titleFont.pointSizeF() * factor);
-        fm = QFontMetricsF(titleFont);
-    }
-    const QString shown = fm.elidedText(text(), Qt::ElideRight, std::max(0.0, available));
-    const double textWidth = fm.horizontalAdvance(shown);
-    const double total = iconSide + gap + textWidth;
-    const double x = (width() - total) / 2;
+    const double icon = iconSide();
+    // The whole title, always: the font above is chosen so that it fits.
+    const double textWidth = QFontMetricsF(titleFont).horizontalAdvance(text());
+    const double total = icon + kGap + textWidth;
+    const double x = std::max(kPadding, (width() - total) / 2);
     const double cy = height() / 2.0;
-    paintSymbol(p, QRectF(x, cy - iconSide / 2, iconSide, iconSide), iconName(m_tab), ink);
+    paintSymbol(p, QRectF(x, cy - icon / 2, icon, icon), iconName(m_tab), ink);
     p.setFont(titleFont);
     p.setPen(ink);
-    p.drawText(QRectF(x + iconSide + gap, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
-               shown);
+    p.drawText(QRectF(x + icon + kGap, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text());
 
     if (hasFocus()) {
         p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
@@ -105,8 +114,9 @@ SideTabButton* SidebarTabBar::button(SideTab tab) const {
     return nullptr;
 }
 
-SidebarTabBar::Grid SidebarTabBar::gridFor(double innerWidth) {
-    const int columns = std::max(1, int(std::floor((innerWidth + kSpacing) / (kMinColumn + kSpacing))));
+SidebarTabBar::Grid SidebarTabBar::gridFor(double innerWidth, int items) {
+    const int fitting = int(std::floor((innerWidth + kSpacing) / (kMinColumn + kSpacing)));
+    const int columns = std::max(1, std::min(fitting, items));
     const double width = (innerWidth - (columns - 1) * kSpacing) / columns;
     return {columns, std::clamp(width, kMinColumn, kMaxColumn)};
 }
@@ -116,7 +126,7 @@ int SidebarTabBar::rowHeight() const {
 }
 
 int SidebarTabBar::heightForWidth(int width) const {
-    const Grid grid = gridFor(width - 2 * kMargin);
+    const Grid grid = gridFor(width - 2 * kMargin, int(m_buttons.size()));
     const int rows = (int(m_buttons.size()) + grid.columns - 1) / grid.columns;
     return 2 * kMargin + rows * rowHeight() + std::max(0, rows - 1) * kSpacing;
 }
@@ -138,7 +148,7 @@ void SidebarTabBar::resizeEvent(QResizeEvent* event) {
 
 void SidebarTabBar::layoutButtons() {
     const double inner = width() - 2 * kMargin;
-    const Grid grid = gridFor(inner);
+    const Grid grid = gridFor(inner, int(m_buttons.size()));
     const double gridWidth = grid.columns * grid.columnWidth + (grid.columns - 1) * kSpacing;
     const double left = kMargin + std::max(0.0, (inner - gridWidth) / 2);
     const int h = rowHeight();

@@ -1,7 +1,8 @@
 #pragma once
 
 // The bar of the sidebar that switches between its four tabs: an adaptive grid of buttons, each
-// column 84 to 140 points wide, wrapping onto more rows when the sidebar is narrow.
+// column 64 to 140 points wide, wrapping onto more rows when the sidebar is narrow. The four sit
+// on one row from 271 points; in narrow columns the labels take a smaller font rather than being cut.
 
 #include "app/sidetab.h"
 
@@ -20,6 +21,13 @@ public:
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override;
 
+    // The label's font at the button's present width: the same for every button of a bar.
+    QFont labelFont() const;
+    // The side of the icon, the gap after it and the padding on each side of icon and label.
+    double iconSide() const;
+    static constexpr double kGap = 4;
+    static constexpr double kPadding = 4;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
@@ -37,16 +45,18 @@ public:
     void setSelection(SideTab tab);
     SideTabButton* button(SideTab tab) const;
 
-    // The grid for an inner width: the number of columns and their width.
+    // The grid of `items` buttons for an inner width: the number of columns and their width. There
+    // are never more columns than buttons, so a wide bar widens its buttons (up to the maximum,
+    // then centres them) rather than leaving empty columns.
     struct Grid {
         int columns;
         double columnWidth;
     };
-    static Grid gridFor(double innerWidth);
+    static Grid gridFor(double innerWidth, int items);
 
-    static constexpr int kMargin = 4;
-    static constexpr int kSpacing = 4;
-    static constexpr double kMinColumn = 84;
+    static constexpr int kMargin = 3;
+    static constexpr int kSpacing = 3;
+    static constexpr double kMinColumn = 64;
     static constexpr double kMaxColumn = 140;
 
     bool hasHeightForWidth() const override { return true; }

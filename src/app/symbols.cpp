@@ -66,6 +66,23 @@ struct Pen {
         path.addEllipse(QPointF(x, y), r, r);
         fill(path);
     }
+    // The outline of something lying behind `front`: cut back a little around it, so that the two
+    // stay apart at small sizes.
+    void behind(const QPainterPath& back, const QPainterPath& front, bool dashed = false) {
+        QPainterPathStroker line;
+        line.setWidth(kLine);
+        line.setJoinStyle(Qt::RoundJoin);
+        if (dashed) {
+            line.setCapStyle(Qt::FlatCap);
+            line.setDashPattern(QList<qreal>{1.3, 0.9});
+        } else {
+            line.setCapStyle(Qt::RoundCap);
+        }
+        QPainterPathStroker gap;
+        gap.setWidth(kLine + 3);
+        gap.setJoinStyle(Qt::RoundJoin);
+        fill(line.createStroke(back).subtracted(front.united(gap.createStroke(front))));
+    }
 };
 
 QPainterPath polyline(std::initializer_list<QPointF> points, bool closed = false) {
@@ -150,6 +167,62 @@ QPainterPath exclamation(double top, double bottom, double dotY) {
     return path;
 }
 
+// The arc of `box` from `start` degrees (counter-clockwise from three o'clock) over `sweep`, and
+// the direction in which it ends, in degrees on the screen.
+struct Arc {
+    QPainterPath path;
+    QPointF end;
+    double direction;
+};
+
+Arc arc(const QRectF& box, double start, double sweep) {
+    Arc a;
+    a.path.arcMoveTo(box, start);
+    a.path.arcTo(box, start, sweep);
+    a.end = a.path.currentPosition();
+    const double e = qDegreesToRadians(start + sweep);
+    const double sign = sweep >= 0 ? 1 : -1;
+    const double dx = -std::sin(e) * box.width() * sign, dy = -std::cos(e) * box.height() * sign;
+    a.direction = qRadiansToDegrees(std::atan2(dy, dx));
+    return a;
+}
+
+// A solid arrow head with its tip at `tip`, pointing along `angleDegrees`.
+QPainterPath triangleHead(QPointF tip, double angleDegrees, double size = 4.2) {
+    const double a = qDegreesToRadians(angleDegrees);
+    const QPointF along(std::cos(a), std::sin(a));
+    const QPointF across(-along.y(), along.x());
+    const QPointF base = tip - along * size;
+    return polyline({tip, base + across * size * 0.75, base - across * size * 0.75}, true);
+}
+
+// A mask seen from the front, 10 units wide and 14 high, its top left corner at the origin.
+QPainterPath maskOutline() {
+    QPainterPath path(QPointF(0, 0));
+    path.cubicTo(3, 1.5, 7, 1.5, 10, 0);
+    path.lineTo(10, 6);
+    path.cubicTo(10, 11, 7.5, 14, 5, 14);
+    path.cubicTo(2.5, 14, 0, 11, 0, 6);
+    path.closeSubpath();
+    return path;
+}
+
+// The eyes and the mouth of that mask, smiling or not.
+QPainterPath maskFace(bool smiling) {
+    QPainterPath path(QPointF(3, 5));
+    path.lineTo(3.01, 5);
+    path.moveTo(7, 5);
+    path.lineTo(7.01, 5);
+    if (smiling) {
+        path.moveTo(2.8, 8.6);
+        path.quadTo(5, 11.4, 7.2, 8.6);
+    } else {
+        path.moveTo(2.8, 10.6);
+        path.quadTo(5, 8.2, 7.2, 10.6);
+    }
+    return path;
+}
+
 using Drawer = std::function<void(Pen&)>;
 
 const QHash<QString, Drawer>& drawers() {
@@ -199,16 +272,6 @@ const QHash<QString, Drawer>& drawers() {
              d.stroke(arrowHead(QPointF(5.1, 8), 110, 3.5));
              d.stroke(polyline({{12, 8}, {12, 12}, {14.8, 13.8}}));
          }},
-        {"calendar",
-         [](Pen& d) {
-             d.stroke(roundedRect(3.5, 5, 17, 15.5, 2.5));
-             d.line(3.5, 9.5, 20.5, 9.5);
-             d.line(8, 3, 8, 6.5);
-             d.line(16, 3, 16, 6.5);
-             for (double y : {13.2, 16.8})
-                 for (double x : {8.0, 12.0, 16.0})
-                     d.dot(x, y, 1.1);
-         }},
         {"arrow.counterclockwise",
          [](Pen& d) {
              QPainterPath arc;
@@ -246,6 +309,37 @@ const QHash<QString, Drawer>& drawers() {
              d.stroke(arrowHead(QPointF(20, 8), 0));
              d.line(20, 16, 4, 16);
              d.stroke(arrowHead(QPointF(4, 16), 180));
+         }},
+        {"arrow.up.right",
+         [](Pen& d) {
+             d.line(6, 18, 18, 6);
+             d.stroke(polyline({{9, 6}, {18, 6}, {18, 15}}));
+         }},
+        {"arrow.triangle.2.circlepath",
+         [](Pen& d) {
+             const QRectF box(4, 4, 16, 16);
+             for (double start : {25.0, 205.0}) {
+                 const Arc a = arc(box, start, 125);
+                 d.stroke(a.path);
+                 d.fill(triangleHead(a.end + QPointF(std::cos(qDegreesToRadians(a.direction)),
+                                                     std::sin(qDegreesToRadians(a.direction))) *
+                                                 2.2,
+                                     a.direction));
+             }
+         }},
+        {"clock",
+         [](Pen& d) {
+             d.badge(circle(12, 12, 9.5), polyline({{12, 6.5}, {12, 12}, {15.5, 14}}));
+         }},
+        {"calendar",
+         [](Pen& d) {
+             d.stroke(roundedRect(3, 4.5, 18, 16.5, 2.5));
+             d.line(3, 9.5, 21, 9.5);
+             d.line(8, 2.5, 8, 6.5);
+             d.line(16, 2.5, 16, 6.5);
+             for (double y : {13.3, 17.0})
+                 for (double x : {8.0, 12.0, 16.0})
+                     d.dot(x, y, 1.15);
          }},
         {"magnifyingglass",
          [](Pen& d) {
@@ -290,22 +384,6 @@ const QHash<QString, Drawer>& drawers() {
              d.line(12, 3, 12, 15);
              d.stroke(arrowHead(QPointF(12, 15), 90));
          }},
-        {"square.stack.3d.up",
-         [](Pen& d) {
-             d.shape(polyline({{12, 3}, {21, 7.5}, {12, 12}, {3, 7.5}}, true));
-             d.stroke(polyline({{3, 12}, {12, 16.5}, {21, 12}}));
-             d.stroke(polyline({{3, 16.5}, {12, 21}, {21, 16.5}}));
-         }},
-        {"square.on.square.dashed",
-         [](Pen& d) {
-             QPen pen(d.color, kLine, Qt::CustomDashLine, Qt::FlatCap);
-             pen.setDashPattern({2.2, 1.6});
-             d.p.setPen(pen);
-             d.p.setBrush(Qt::NoBrush);
-             // Only the part of the square behind that the one in front leaves visible.
-             d.p.drawPath(polyline({{8.5, 15.5}, {3, 15.5}, {3, 3}, {15.5, 3}, {15.5, 8.5}}));
-             d.shape(roundedRect(8.5, 8.5, 12.5, 12.5, 2));
-         }},
         {"trash",
          [](Pen& d) {
              d.line(4, 6.5, 20, 6.5);
@@ -346,6 +424,85 @@ const QHash<QString, Drawer>& drawers() {
              QPainterPath back(QPointF(15.5, 13.5));
              back.quadTo(19.5, 12.5, 21, 18);
              d.stroke(back);
+         }},
+        {"doc.text.magnifyingglass",
+         [](Pen& d) {
+             const QPainterPath lens = circle(15.5, 15.5, 4);
+             QPainterPath page = roundedRect(4, 2.5, 13, 17.5, 2.2);
+             page.moveTo(7.5, 7);
+             page.lineTo(13.5, 7);
+             page.moveTo(7.5, 10.5);
+             page.lineTo(11, 10.5);
+             d.behind(page, lens);
+             d.stroke(lens);
+             d.line(18.4, 18.4, 21, 21, 2.2);
+         }},
+        {"photo.on.rectangle.angled",
+         [](Pen& d) {
+             const QPainterPath front = roundedRect(2.5, 8.5, 15, 12, 2.2);
+             QTransform tilt;
+             tilt.translate(14, 9.5);
+             tilt.rotate(10);
+             d.behind(tilt.map(roundedRect(-7.5, -6, 15, 12, 2.2)), front);
+             d.stroke(front);
+             d.stroke(polyline({{5, 18.5}, {8.5, 14}, {11.5, 17}, {13, 15.5}, {15.5, 18.5}}));
+             d.dot(13.8, 11.8, 1.4);
+         }},
+        {"rectangle.on.rectangle",
+         [](Pen& d) {
+             const QPainterPath front = roundedRect(2.5, 9, 14.5, 11, 2.2);
+             d.behind(roundedRect(7, 4, 14.5, 11, 2.2), front);
+             d.shape(front);
+         }},
+        {"plus.square.on.square",
+         [](Pen& d) {
+             const QPainterPath front = roundedRect(8, 8, 13, 13, 2.5);
+             d.behind(roundedRect(3, 3, 13, 13, 2.5), front);
+             QPainterPath plus(QPointF(14.5, 11.5));
+             plus.lineTo(14.5, 17.5);
+             plus.moveTo(11.5, 14.5);
+             plus.lineTo(17.5, 14.5);
+             d.badge(front, plus);
+         }},
+        {"square.on.square.dashed",
+         [](Pen& d) {
+             const QPainterPath front = roundedRect(8, 8, 13, 13, 2.5);
+             d.behind(roundedRect(3, 3, 13, 13, 2.5), front, true);
+             d.shape(front);
+         }},
+        {"square.stack.3d.up",
+         [](Pen& d) {
+             d.shape(polyline({{12, 3}, {21, 7.5}, {12, 12}, {3, 7.5}}, true));
+             d.stroke(polyline({{3, 12}, {12, 16.5}, {21, 12}}));
+             d.stroke(polyline({{3, 16.5}, {12, 21}, {21, 16.5}}));
+         }},
+        {"pencil.tip.crop.circle",
+         [](Pen& d) {
+             QPainterPath tip = polyline({{8.5, 16.5}, {12, 7}, {15.5, 16.5}});
+             tip.moveTo(9.8, 13);
+             tip.lineTo(14.2, 13);
+             d.badge(circle(12, 12, 9.5), tip);
+         }},
+        {"paintpalette",
+         [](Pen& d) {
+             QPainterPath board(QPointF(12, 3));
+             board.cubicTo(17.5, 3, 21, 6.8, 21, 11);
+             board.cubicTo(21, 14.5, 18.5, 15.6, 16.5, 15.1);
+             board.cubicTo(14.4, 14.6, 13.4, 16.2, 14.2, 17.8);
+             board.cubicTo(15, 19.6, 13.8, 21, 12, 21);
+             board.cubicTo(6.5, 21, 3, 17, 3, 12);
+             board.cubicTo(3, 7, 7, 3, 12, 3);
+             board.closeSubpath();
+             QPainterPath paints;
+             for (QPointF c : {QPointF(7.8, 10), QPointF(11.8, 7.2), QPointF(16.2, 8.8), QPointF(7.8, 14.8)})
+                 paints.addEllipse(c, 1.5, 1.5);
+             if (d.filled) {
+                 d.stroke(board);
+                 d.fill(board.subtracted(paints));
+             } else {
+                 d.stroke(board);
+                 d.fill(paints);
+             }
          }},
         // ------------------------------------------------ equipment
         {"server.rack",
@@ -543,13 +700,60 @@ const QHash<QString, Drawer>& drawers() {
              d.fill(starPath(8.5, 5.5, 2.2, 0.8, 4));
              d.fill(starPath(19, 15.5, 2.2, 0.8, 4));
          }},
+        {"tv",
+         [](Pen& d) {
+             d.shape(roundedRect(2.5, 4.5, 19, 13, 2.2));
+             d.line(7.5, 20.5, 16.5, 20.5);
+         }},
+        {"wifi",
+         [](Pen& d) {
+             for (double r : {5.0, 9.5, 14.0})
+                 d.stroke(arc(QRectF(12 - r, 19.5 - r, 2 * r, 2 * r), 45, 90).path, 2);
+             d.dot(12, 19.5, 1.6);
+         }},
+        {"music.mic",
+         [](Pen& d) {
+             // a ball head with its grille band, on a handle that narrows towards the hand
+             d.shape(circle(15, 9, 5.5));
+             if (!d.filled) d.line(10.2, 7.7, 16.3, 13.8, 1.4);
+             d.fill(polyline({{10.2, 11.3}, {12.7, 13.8}, {5.1, 20.7}, {3.3, 18.9}}, true));
+             d.line(4.2, 19.8, 4.2, 19.81, 1.8);
+         }},
+        {"speaker.wave.2",
+         [](Pen& d) {
+             d.shape(
+                 polyline({{2.5, 9.5}, {6.5, 9.5}, {11.5, 5}, {11.5, 19}, {6.5, 14.5}, {2.5, 14.5}}, true));
+             for (double r : {4.0, 8.0})
+                 d.stroke(arc(QRectF(12 - r, 12 - r, 2 * r, 2 * r), -45, 90).path);
+         }},
+        {"theatermasks",
+         [](Pen& d) {
+             QTransform front;
+             front.translate(2.5, 7);
+             QTransform back;
+             back.translate(11.5, 2.5);
+             back.rotate(12);
+             const QPainterPath face = front.map(maskOutline());
+             QPainterPath sad = back.map(maskOutline());
+             sad.addPath(back.map(maskFace(false)));
+             d.behind(sad, face);
+             d.badge(face, front.map(maskFace(true)));
+         }},
+        {"building.2",
+         [](Pen& d) {
+             d.stroke(polyline({{4, 21}, {4, 3.5}, {13, 3.5}, {13, 21}}));
+             d.stroke(polyline({{13, 9}, {20, 9}, {20, 21}}));
+             d.line(2.5, 21, 21.5, 21);
+             for (double y : {7.5, 11.0, 14.5})
+                 for (double x : {7.0, 10.0})
+                     d.dot(x, y, 1);
+             for (double y : {12.5, 16.0})
+                 d.dot(16.5, y, 1);
+         }},
         // ------------------------------------------------ marks and states
         {"star", [](Pen& d) { d.shape(starPath(12, 12.8, 9.5, 4, 5)); }},
         {"star.square",
-         [](Pen& d) {
-             d.stroke(roundedRect(3, 3, 18, 18, 4));
-             d.fill(starPath(12, 12.6, 6, 2.6, 5));
-         }},
+         [](Pen& d) { d.badge(roundedRect(3, 3, 18, 18, 4), starPath(12, 12.6, 6, 2.6, 5), 1.5); }},
         {"flag",
          [](Pen& d) {
              d.line(6, 3, 6, 21);
@@ -579,11 +783,6 @@ const QHash<QString, Drawer>& drawers() {
              d.p.setPen(pen);
              d.p.setBrush(Qt::NoBrush);
              d.p.drawRect(QRectF(3, 5, 18, 14));
-         }},
-        {"rectangle.on.rectangle",
-         [](Pen& d) {
-             d.stroke(polyline({{6.5, 7.5}, {6.5, 4.5}, {21, 4.5}, {21, 14.5}, {18, 14.5}}));
-             d.shape(roundedRect(3, 8, 15, 11, 1.8));
          }},
         {"checkmark.circle", [](Pen& d) { d.badge(circle(12, 12, 9.5), checkMark()); }},
         {"xmark.circle", [](Pen& d) { d.badge(circle(12, 12, 9.5), cross(12, 3.5)); }},

@@ -1,6 +1,7 @@
 #include "app/sidetab.h"
 #include "app/symbols.h"
 #include "model/enums.h"
+#include "model/model.h"
 
 #include <QDir>
 #include <QImage>
@@ -61,6 +62,91 @@ TEST(Symbols, EveryNameTheInterfaceUsesHasItsOwnPicture) {
     for (const QString& name : used) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(zr::hasSymbol(name));
+    }
+}
+
+// The names asked for by name across the program, with one place that asks for each. The
+// editor draws a few composed pictures of its own ("plus.magnifyingglass", "arrow.down.doc.fill",
+// …), which are not listed here.
+TEST(Symbols, EveryNameTheProgramAsksForIsKnown) {
+    struct Case {
+        const char* name;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"arrow.left.arrow.right", "categories"},
+        {"arrow.right", "cables list"},
+        {"arrow.triangle.2.circlepath", "inspector, replace"},
+        {"arrow.up.right", "annotations, arrow"},
+        {"arrow.uturn.backward", "undo"},
+        {"arrow.uturn.forward", "redo"},
+        {"bolt.fill", "power warning"},
+        {"books.vertical", "library"},
+        {"building.2", "zone icons"},
+        {"cable.connector", "automatic cabling"},
+        {"calendar", "project information"},
+        {"camera", "versions, save"},
+        {"chart.bar.doc.horizontal", "result tab"},
+        {"checkmark.circle.fill", "current rack"},
+        {"checkmark.seal", "library, verify"},
+        {"chevron.down", "fold panels"},
+        {"circle", "other racks"},
+        {"circle.dotted", "information finding"},
+        {"clock", "recent models"},
+        {"clock.arrow.circlepath", "versions"},
+        {"doc.on.doc", "datasheet import"},
+        {"doc.text.magnifyingglass", "datasheet reading"},
+        {"exclamationmark.triangle.fill", "warning finding"},
+        {"externaldrive", "photo backup"},
+        {"folder", "library folder"},
+        {"gearshape", "settings"},
+        {"hand.point.up.left", "edit tab"},
+        {"lightbulb", "zone icons"},
+        {"magnifyingglass", "search"},
+        {"music.mic", "zone icons"},
+        {"note.text", "annotations, note"},
+        {"paintpalette", "groups"},
+        {"pencil", "rack view, modify"},
+        {"pencil.tip.crop.circle", "annotations menu"},
+        {"person.2", "zone icons"},
+        {"person.crop.rectangle", "settings, identity"},
+        {"photo", "device photos"},
+        {"photo.on.rectangle.angled", "photo import"},
+        {"plus", "add buttons"},
+        {"plus.square.on.square", "duplicate"},
+        {"rectangle.on.rectangle", "cables list, copy"},
+        {"ruler", "rack formats"},
+        {"server.rack", "rack tab"},
+        {"shippingbox", "zone icons"},
+        {"slider.horizontal.3", "modify characteristics"},
+        {"speaker.wave.2", "zone icons"},
+        {"square.and.arrow.down", "rack formats, import"},
+        {"square.on.square.dashed", "rack formats, duplicate"},
+        {"square.stack.3d.up", "project racks"},
+        {"star", "favourites"},
+        {"star.fill", "favourites"},
+        {"star.square", "rack formats, mine"},
+        {"theatermasks", "zone icons"},
+        {"trash", "delete"},
+        {"tv", "zone icons"},
+        {"video", "zone icons"},
+        {"wifi", "zone icons"},
+        {"xmark", "remove buttons"},
+        {"xmark.octagon.fill", "error finding"},
+    };
+    const QImage dot = render("no.such.symbol");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " (" + c.where + ")");
+        EXPECT_TRUE(zr::hasSymbol(c.name));
+        EXPECT_NE(render(c.name), dot);
+        EXPECT_NE(zr::symbolIcon(c.name, Qt::red).pixmap(16, 16).toImage(),
+                  zr::symbolIcon("no.such.symbol", Qt::red).pixmap(16, 16).toImage());
+    }
+    for (const QString& zone : zr::SynoptiqueZone::icons()) {
+        SCOPED_TRACE(zone.toStdString());
+        if (!zone.isEmpty()) {
+            EXPECT_TRUE(zr::hasSymbol(zone));
+        }
     }
 }
 
