@@ -1,7 +1,6 @@
 #pragma once
 
-// The line pictures of the elevation's menus and buttons: the shared symbol set, with the few
-// pictures it does not have drawn here.
+// The line pictures of the elevation's menus and buttons, from the shared symbol set.
 
 #include "app/theme.h"
 
