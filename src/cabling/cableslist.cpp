@@ -1,5 +1,6 @@
 #include "cabling/cableslist.h"
 
+#include "app/labels.h"
 #include "app/panel.h"
 #include "app/symbols.h"
 #include "app/theme.h"
@@ -33,19 +34,6 @@ QColor tintColour(Finding::Tint tint) {
         break;
     }
     return Theme::secondaryText();
-}
-
-void setSecondary(QWidget* w) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, Theme::secondaryText());
-    w->setPalette(p);
-}
-
-// Replaces a field's text only when it differs, so that the cursor stays where it is.
-void showText(QLineEdit* field, const QString& text) {
-    if (field->text() == text) return;
-    const QSignalBlocker block(field);
-    field->setText(text);
 }
 
 // The two lines naming one end of a cable.

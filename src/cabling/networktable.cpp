@@ -1,5 +1,6 @@
 #include "cabling/networktable.h"
 
+#include "app/labels.h"
 #include "app/panel.h"
 #include "app/settings.h"
 #include "app/symbols.h"
@@ -16,18 +17,6 @@
 namespace zr {
 
 namespace {
-
-void setSecondary(QWidget* w) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::WindowText, Theme::secondaryText());
-    w->setPalette(p);
-}
-
-void showText(QLineEdit* field, const QString& text) {
-    if (field->text() == text) return;
-    const QSignalBlocker block(field);
-    field->setText(text);
-}
 
 QLabel* columnTitle(const QString& text, QWidget* parent) {
     auto* title = new QLabel(text, parent);
