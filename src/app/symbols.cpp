@@ -3,10 +3,12 @@
 #include <QHash>
 #include <QIconEngine>
 #include <QImage>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QTransform>
 #include <QtMath>
 #include <functional>
@@ -844,19 +846,36 @@ class SymbolEngine : public QIconEngine {
 public:
     SymbolEngine(QString name, QColor color) : m_name(std::move(name)), m_color(std::move(color)) {}
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override {
-        QColor c = m_color;
-        if (mode == QIcon::Disabled) c.setAlphaF(c.alphaF() * 0.4f);
-        paintSymbol(*painter, rect, m_name, c);
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        // On screen the picture is drawn once per size and colour and then copied; on a page
+        // (PDF, printer) it stays a drawing.
+        const int type = painter->device() ? painter->device()->devType() : QInternal::UnknownDevice;
+        if (type != QInternal::Widget && type != QInternal::Pixmap && type != QInternal::Image) {
+            paintSymbol(*painter, rect, m_name, colour(mode));
+            return;
+        }
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        QPixmap pm = pixmap(rect.size() * ratio, mode, state);
+        pm.setDevicePixelRatio(ratio);
+        painter->drawPixmap(rect, pm);
     }
 
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+        if (size.isEmpty()) return QPixmap();
+        const QString key = QStringLiteral("zr.symbol/") + m_name + QLatin1Char('/') +
+                            m_color.name(QColor::HexArgb) + QLatin1Char('/') + QString::number(size.width()) +
+                            QLatin1Char('x') + QString::number(size.height()) + QLatin1Char('/') +
+                            QString::number(int(mode));
+        QPixmap cached;
+        if (QPixmapCache::find(key, &cached)) return cached;
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        paint(&p, QRect(QPoint(0, 0), size), mode, state);
+        paintSymbol(p, QRect(QPoint(0, 0), size), m_name, colour(mode));
         p.end();
-        return QPixmap::fromImage(image);
+        cached = QPixmap::fromImage(image);
+        QPixmapCache::insert(key, cached);
+        return cached;
     }
 
     QIconEngine* clone() const override { return new SymbolEngine(m_name, m_color); }
@@ -864,6 +883,12 @@ public:
     QString iconName() override { return m_name; }
 
 private:
+    QColor colour(QIcon::Mode mode) const {
+        QColor c = m_color;
+        if (mode == QIcon::Disabled) c.setAlphaF(c.alphaF() * 0.4f);
+        return c;
+    }
+
     QString m_name;
     QColor m_color;
 };

@@ -4,8 +4,11 @@
 #include "model/model.h"
 
 #include <QDir>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
+#include <QPixmap>
 #include <gtest/gtest.h>
 
 namespace {
@@ -222,6 +225,35 @@ TEST(Symbols, IconsGiveThePixmapSizeAskedForAndFadeWhenDisabled) {
         }
     EXPECT_EQ(maxNormal, 255);
     EXPECT_LT(maxDisabled, 128);
+}
+
+// On screen a picture is drawn once per size, colour and state; on a page it stays a drawing.
+TEST(Symbols, ScreenPicturesAreDrawnOnceAndPagesKeepTheDrawing) {
+    const QIcon red = zr::symbolIcon(QStringLiteral("star"), Qt::red);
+    const QIcon blue = zr::symbolIcon(QStringLiteral("star"), Qt::blue);
+    EXPECT_EQ(red.pixmap(16, 16).cacheKey(),
+              zr::symbolIcon(QStringLiteral("star"), Qt::red).pixmap(16, 16).cacheKey());
+    EXPECT_NE(red.pixmap(16, 16).cacheKey(), blue.pixmap(16, 16).cacheKey());
+    EXPECT_NE(red.pixmap(16, 16).cacheKey(), red.pixmap(24, 24).cacheKey());
+    EXPECT_NE(red.pixmap(QSize(16, 16), QIcon::Normal).cacheKey(),
+              red.pixmap(QSize(16, 16), QIcon::Disabled).cacheKey());
+
+    QImage onScreen(32, 32, QImage::Format_ARGB32_Premultiplied);
+    onScreen.fill(Qt::transparent);
+    QPainter p(&onScreen);
+    red.paint(&p, QRect(0, 0, 32, 32));
+    p.end();
+    EXPECT_EQ(onScreen, red.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
+
+    QPicture page;
+    QPainter q(&page);
+    red.paint(&q, QRect(0, 0, 32, 32));
+    q.end();
+    QPicture copied;
+    QPainter r(&copied);
+    r.drawPixmap(QRect(0, 0, 32, 32), red.pixmap(32, 32));
+    r.end();
+    EXPECT_NE(page.size(), copied.size()); // paths, not a copied picture
 }
 
 TEST(Symbols, TheApplicationIconShipsInEverySize) {
