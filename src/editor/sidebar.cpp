@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace zr {
@@ -87,8 +86,10 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_stack = new QStackedWidget;
-    m_scroll->setWidget(m_stack);
+    // The pages wait hidden in a holder; the scroll area holds only the page shown, so that the
+    // column is as tall as that page.
+    m_pagesHolder = new QWidget(this);
+    m_pagesHolder->hide();
     column->addWidget(m_scroll, 1);
 
     // Library: the browser of the user's and built-in models.
@@ -126,7 +127,7 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
         SideTab::result,
         comingLater(QStringLiteral("Les résultats et les exports arrivent dans une prochaine version.")));
     for (SideTab tab : allSideTabs())
-        m_stack->addWidget(m_pages.value(tab));
+        m_pages.value(tab)->setParent(m_pagesHolder);
 
     // Ctrl+R runs the cabling at once, and only while its button is enabled.
     m_autoCableShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
@@ -170,7 +171,7 @@ QWidget* EditorSidebar::buildRackPage() {
 }
 
 QWidget* EditorSidebar::currentPage() const {
-    return m_stack->currentWidget();
+    return m_scroll->widget();
 }
 
 void EditorSidebar::refreshSide() {
@@ -179,14 +180,14 @@ void EditorSidebar::refreshSide() {
         const QSignalBlocker blocker(m_tabBar);
         m_tabBar->setSelection(side);
     }
-    // The column is as tall as the page shown, not as the tallest page of the stack.
-    for (auto it = m_pages.cbegin(); it != m_pages.cend(); ++it) {
-        const bool shown = it.key() == side;
-        it.value()->setSizePolicy(QSizePolicy::Preferred,
-                                  shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    QWidget* page = m_pages.value(side);
+    if (m_scroll->widget() == page) return;
+    if (QWidget* old = m_scroll->takeWidget()) {
+        old->hide();
+        old->setParent(m_pagesHolder);
     }
-    m_stack->setCurrentWidget(m_pages.value(side));
-    m_stack->adjustSize();
+    m_scroll->setWidget(page);
+    page->show();
 }
 
 void EditorSidebar::refreshRack() {

@@ -15,7 +15,6 @@ class QLabel;
 class QPushButton;
 class QScrollArea;
 class QShortcut;
-class QStackedWidget;
 
 namespace zr {
 
@@ -77,7 +76,7 @@ private:
     QPushButton* m_autoCable = nullptr;
     QShortcut* m_autoCableShortcut = nullptr;
     QScrollArea* m_scroll = nullptr;
-    QStackedWidget* m_stack = nullptr;
+    QWidget* m_pagesHolder = nullptr;
     QHash<SideTab, QWidget*> m_pages;
     LibraryPanel* m_library = nullptr;
     InspectorPanel* m_inspector = nullptr;

@@ -23,6 +23,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -276,6 +278,14 @@ TEST_F(EditorViewTest, SidebarTabsFollowTheController) {
     editor().setSide(SideTab::edit);
     EXPECT_EQ(sidebar().tabBar()->selection(), SideTab::edit);
     EXPECT_EQ(sidebar().currentPage(), sidebar().page(SideTab::edit));
+    // The column scrolls over the page shown, not over the library's long list.
+    QCoreApplication::processEvents();
+    auto* scroll = sidebar().findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+    editor().setSide(SideTab::library);
+    QCoreApplication::processEvents();
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(EditorViewTest, CustomRackSheetAddsACurrentRack) {
