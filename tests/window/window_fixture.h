@@ -4,6 +4,7 @@
 // controller whose prompts answer without a person, a window of the usual size, and the gestures
 // a technician makes with the mouse and keyboard.
 
+#include "app/app.h"
 #include "app/document.h"
 #include "editor/editorcontroller.h"
 #include "editor/editorview.h"
@@ -50,6 +51,8 @@ protected:
         m_controller->closeAll();
         m_controller.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // The automatic copies the windows left.
+        QDir(supportFolderPath()).removeRecursively();
     }
 
     DocumentWindow* openWindow() {

@@ -13,6 +13,8 @@
 #include "shell/documentcontroller.h"
 #include "shell/documentwindow.h"
 
+#include "window_fixture.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -33,6 +35,7 @@
 #include <memory>
 
 using namespace zr;
+using namespace zr::test;
 
 namespace {
 
@@ -44,72 +47,17 @@ const QString kRouter = QStringLiteral("Blackmagic|Videohub 20x20 12G");
 const QString kSwitcher = QStringLiteral("Blackmagic|ATEM 2 M/E Constellation HD");
 const QString kStrip = QStringLiteral("Générique|Multiprise 8 PC + disjoncteur");
 
-class Session : public ::testing::Test {
+class Session : public WindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_controller = std::make_unique<DocumentController>();
-        Prompts& p = m_controller->prompts();
-        p.alert = [this](QWidget*, const QString& title, const QString&, const QString&) {
-            m_alerts.append(title);
-        };
-        p.askToSave = [](QWidget*, const QString&) { return SaveChoice::discard; };
-        p.savePath = [this](QWidget*, const QString&) { return m_path; };
-        p.openPath = [this](QWidget*) { return m_path; };
-        m_path = m_dir.filePath(QStringLiteral("Régie test.zlrack"));
-    }
-    void TearDown() override {
-        m_controller->closeAll();
-        m_controller.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QDir(supportFolderPath()).removeRecursively();
-    }
-
-    static void settle() {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-
-    // A library model carried over the front view and let go at a point of the elevation: the
-    // library row's own drag payload reaches the view as the platform delivers it.
+    // A library model by identifier, carried from its library row onto the front view.
     static void dragModel(EditorView* view, const QString& id, QPointF at) {
         const std::optional<DeviceSpec> spec = view->controller()->services().findModel(id);
         ASSERT_TRUE(spec) << id.toStdString();
-        std::unique_ptr<QMimeData> data(LibraryRow::dragData(*spec));
-        ASSERT_TRUE(data);
-
-        ElevationPane* pane = view->frontPane();
-        QWidget* area = pane->dropArea();
-        const QPointF target = pane->rackView()->mapTo(area, at.toPoint());
-        QDragEnterEvent enter(target.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, {});
-        QApplication::sendEvent(area, &enter);
-        ASSERT_TRUE(enter.isAccepted());
-        QDragMoveEvent move(target.toPoint(), Qt::CopyAction, data.get(), Qt::LeftButton, {});
-        QApplication::sendEvent(area, &move);
-        QDropEvent drop(target, Qt::CopyAction, data.get(), Qt::LeftButton, {});
-        QApplication::sendEvent(area, &drop);
-        ASSERT_TRUE(drop.isAccepted());
-        settle();
+        WindowFixture::dragModel(view, *spec, at);
     }
-
-    // The centre of a device on the front view, in the view's coordinates.
-    static QPoint centre(EditorView* view, const QUuid& id) {
-        const RackDrawing& d = view->frontPane()->rackView()->drawing();
-        const Device* device = d.rack.device(id);
-        EXPECT_TRUE(device);
-        return device ? d.metrics.deviceRect(d.rack, *device, false).center().toPoint() : QPoint();
-    }
-
     static const Device* named(const Rack& rack, const QString& specId, int nth = 0) {
-        for (const Device& d : rack.devices)
-            if (d.spec.id == specId && nth-- == 0) return &d;
-        return nullptr;
+        return byModel(rack, specId, nth);
     }
-
-    QTemporaryDir m_dir;
-    QString m_path;
-    std::unique_ptr<DocumentController> m_controller;
-    QStringList m_alerts;
 };
 
 TEST_F(Session, BuildCableUndoSaveAndReopen) {
