@@ -186,6 +186,22 @@ static void BM_BuildLibraryPanel(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildLibraryPanel)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The first character typed on a panel just shown: the rows it brings into view are built then.
+static void BM_FirstSearchOnNewPanel(benchmark::State& state) {
+    Sidebar sidebar(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* panel =
+            new LibraryPanel(sidebar.library, sidebar.formats, sidebar.photos, nullptr, &sidebar.folds);
+        sidebar.scroll.setWidget(panel);
+        sidebar.panel = panel;
+        Sidebar::settle();
+        state.ResumeTiming();
+        sidebar.type(QStringLiteral("c"));
+    }
+}
+BENCHMARK(BM_FirstSearchOnNewPanel)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 // The whole list scrolled through once, a page at a time, on a panel just shown.
 static void BM_ScrollThroughNewPanel(benchmark::State& state) {
     Sidebar sidebar(int(state.range(0)));
