@@ -110,6 +110,7 @@ private:
 // ---------------------------------------------------------------- TwoLineLabel
 
 TwoLineLabel::TwoLineLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText); // a name from a file is never markup
     setWordWrap(true);
 }
 
