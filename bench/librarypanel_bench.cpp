@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -24,8 +25,8 @@ using namespace zr;
 
 namespace {
 
-// 1000 user models with French, accented names, spread over every category and brand.
-QList<DeviceSpec> userModels() {
+// User models with French, accented names, spread over every category and brand.
+QList<DeviceSpec> userModels(int count) {
     static const QStringList brands{QStringLiteral("Atelier Vidéo"), QStringLiteral("Régie Mobile"),
                                     QStringLiteral("Générique"),     QStringLiteral("Blackmagic"),
                                     QStringLiteral("Électro Scène"), QString()};
@@ -33,7 +34,7 @@ QList<DeviceSpec> userModels() {
                                    QStringLiteral("Processeur LED"),    QStringLiteral("Répartiteur HDMI"),
                                    QStringLiteral("Enregistreur"),      QStringLiteral("Commutateur réseau")};
     QList<DeviceSpec> specs;
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < count; ++i) {
         DeviceSpec s;
         s.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
         s.brand = brands[i % brands.size()];
@@ -58,10 +59,11 @@ struct Sidebar {
     QScrollArea scroll;
     LibraryPanel* panel = nullptr;
 
-    Sidebar() {
-        const QList<DeviceSpec> mine = userModels();
+    // With the built-in catalogue and `users` models of the user's (1000 unless told).
+    explicit Sidebar(int users = 1000) {
+        const QList<DeviceSpec> mine = userModels(users);
         library.setUserItems(mine);
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 12 && i * 37 < mine.size(); ++i)
             library.toggleFavorite(mine[i * 37].id);
         for (int i = 0; i < 8; ++i)
             library.used(BuiltinLibrary::all()[i * 11].id);
@@ -170,17 +172,54 @@ static void BM_SaveEditedModel(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveEditedModel)->Unit(benchmark::kMillisecond);
 
-// Building and showing the panel.
+// Building and showing the panel, as a new window does, with the built-in catalogue alone (0) and
+// with 1000 user models more; then scrolling to its end, which shows the rest of its rows.
 static void BM_BuildLibraryPanel(benchmark::State& state) {
-    Sidebar sidebar;
+    Sidebar sidebar(int(state.range(0)));
     for (auto _ : state) {
         auto* panel =
             new LibraryPanel(sidebar.library, sidebar.formats, sidebar.photos, nullptr, &sidebar.folds);
         sidebar.scroll.setWidget(panel); // the previous panel goes
         Sidebar::settle();
     }
+    state.counters["models"] = double(sidebar.library.userItems().size() + BuiltinLibrary::all().size());
 }
-BENCHMARK(BM_BuildLibraryPanel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildLibraryPanel)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The first character typed on a panel just shown: the rows it brings into view are built then.
+static void BM_FirstSearchOnNewPanel(benchmark::State& state) {
+    Sidebar sidebar(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* panel =
+            new LibraryPanel(sidebar.library, sidebar.formats, sidebar.photos, nullptr, &sidebar.folds);
+        sidebar.scroll.setWidget(panel);
+        sidebar.panel = panel;
+        Sidebar::settle();
+        state.ResumeTiming();
+        sidebar.type(QStringLiteral("c"));
+    }
+}
+BENCHMARK(BM_FirstSearchOnNewPanel)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The whole list scrolled through once, a page at a time, on a panel just shown.
+static void BM_ScrollThroughNewPanel(benchmark::State& state) {
+    Sidebar sidebar(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* panel =
+            new LibraryPanel(sidebar.library, sidebar.formats, sidebar.photos, nullptr, &sidebar.folds);
+        sidebar.scroll.setWidget(panel);
+        Sidebar::settle();
+        state.ResumeTiming();
+        QScrollBar* bar = sidebar.scroll.verticalScrollBar();
+        for (int y = 0; y < bar->maximum(); y += bar->pageStep()) {
+            bar->setValue(y + bar->pageStep());
+            Sidebar::settle();
+        }
+    }
+}
+BENCHMARK(BM_ScrollThroughNewPanel)->Arg(0)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

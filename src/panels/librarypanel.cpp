@@ -24,6 +24,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -103,6 +107,96 @@ private:
 
 } // namespace
 
+// ---------------------------------------------------------------- TwoLineLabel
+
+TwoLineLabel::TwoLineLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    setTextFormat(Qt::PlainText); // a name from a file is never markup
+    setWordWrap(true);
+}
+
+QStringList TwoLineLabel::lines(int width) const {
+    QString text = this->text();
+    for (QChar& c : text)
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) c = u' ';
+    QStringList out;
+    if (text.isEmpty()) return out;
+    width = std::max(width, 1);
+    QTextLayout layout(text, font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    out.append(text.mid(first.textStart(), first.textLength()).trimmed());
+    QTextLine second = layout.createLine();
+    if (second.isValid()) second.setLineWidth(width);
+    layout.endLayout();
+    if (!second.isValid()) return out;
+
+    // The second line holds the rest of the name, or as much of it as fits before "…".
+    const QString rest = text.mid(second.textStart()).trimmed();
+    const QFontMetricsF metrics(font());
+    if (metrics.horizontalAdvance(rest) <= width) {
+        out.append(rest);
+        return out;
+    }
+    const QString ellipsis(QChar(0x2026));
+    const auto elided = [&](qsizetype n) {
+        if (n > 0 && rest[n - 1].isHighSurrogate()) --n;
+        return rest.left(n).trimmed() + ellipsis;
+    };
+    qsizetype lo = 0, hi = rest.size(); // elided(lo) fits (or lo is 0); elided(hi) does not
+    while (hi - lo > 1) {
+        const qsizetype mid = (lo + hi) / 2;
+        if (metrics.horizontalAdvance(elided(mid)) <= width)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    out.append(elided(lo));
+    return out;
+}
+
+int TwoLineLabel::heightForWidth(int width) const {
+    if (m_font != font() || m_text != text()) {
+        m_heights.clear();
+        m_font = font();
+        m_text = text();
+    }
+    const auto hit = m_heights.constFind(width);
+    if (hit != m_heights.constEnd()) return *hit;
+    if (m_heights.size() > 16) m_heights.clear();
+    const QMargins margins = contentsMargins();
+    const qsizetype n = lines(width - margins.left() - margins.right()).size();
+    const QFontMetrics metrics(font());
+    const int height = (n == 0 ? 0 : metrics.height() + int(n - 1) * metrics.lineSpacing()) + margins.top() +
+                       margins.bottom();
+    m_heights.insert(width, height);
+    return height;
+}
+
+void TwoLineLabel::paintEvent(QPaintEvent*) {
+    const QRect area = contentsRect();
+    const QStringList shown = lines(area.width());
+    if (shown.isEmpty()) return;
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(foregroundRole()));
+    const QFontMetrics metrics(font());
+    const int block = metrics.height() + int(shown.size() - 1) * metrics.lineSpacing();
+    int y = area.top();
+    if (alignment() & Qt::AlignBottom)
+        y = area.bottom() + 1 - block;
+    else if (alignment() & Qt::AlignVCenter)
+        y = area.top() + (area.height() - block) / 2;
+    for (const QString& line : shown) {
+        p.drawText(QRect(area.left(), y, area.width(), metrics.height()),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, line);
+        y += metrics.lineSpacing();
+    }
+}
+
 // ---------------------------------------------------------------- LibraryRow
 
 LibraryRow::LibraryRow(const DeviceSpec& spec, bool favorite, const QImage& photo, QWidget* parent)
@@ -118,11 +212,10 @@ LibraryRow::LibraryRow(const DeviceSpec& spec, bool favorite, const QImage& phot
 
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
-    auto* name = new CachedHeightLabel(spec.model, this);
+    auto* name = new TwoLineLabel(spec.model, this);
     QFont nameFont = Theme::font(TextStyle::callout);
     nameFont.setWeight(QFont::DemiBold);
     name->setFont(nameFont);
-    name->setWordWrap(true);
     name->setObjectName(QStringLiteral("model"));
     column->addWidget(name);
     auto* caption = captionLabel(LibraryLists::rowCaption(spec), this);
@@ -218,30 +311,82 @@ void LibraryRow::paintEvent(QPaintEvent*) {
 
 namespace {
 
-// The body of a library section: its rows one under the other, 4 points apart, placed by the body
-// itself. A layout would lay the whole list out again each time one of its rows is shown, and would
-// ask every row, hidden ones included, for its size; this asks the shown rows only, once per width.
+// The body of a library section: its models one under the other, 4 points apart, placed by the
+// body itself. A model's row is built only once it comes near the part of the body on screen (or
+// is asked for); until then a row never shown, the probe, stands for its size. A layout would lay
+// the whole list out again each time one of its rows is shown, and would ask every row, hidden
+// ones included, for its size; this asks the shown rows only, once per width.
 class RowColumn : public QWidget {
 public:
     static constexpr int kSpacing = 4;
+    // How far beyond the part on screen rows are built ahead, above and below.
+    static constexpr int kAhead = 400;
 
-    explicit RowColumn(QWidget* parent) : QWidget(parent) {
+    using MakeRow = std::function<LibraryRow*(const DeviceSpec&, const QImage&, QWidget* parent)>;
+
+    struct Entry {
+        DeviceSpec spec;
+        QImage photo;
+        LibraryRow* row = nullptr; // null until built
+        bool shown = true;
+    };
+
+    RowColumn(QWidget* parent, const LibraryRow* probe, MakeRow make)
+        : QWidget(parent), m_probe(probe), m_make(std::move(make)) {
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
 
-    void setRows(const QList<LibraryRow*>& rows) {
-        m_rows = rows;
-        rowsChanged();
+    QList<Entry>& entries() { return m_entries; }
+    const QList<Entry>& entries() const { return m_entries; }
+
+    // Builds the row of an entry (at once shown or hidden as the entry is).
+    LibraryRow* build(Entry& e) {
+        if (!e.row) {
+            e.row = m_make(e.spec, e.photo, this);
+            e.row->setVisible(e.shown);
+        }
+        return e.row;
     }
 
-    // Rows were shown or hidden: the column's height changes and the shown rows move.
+    // Entries were replaced, shown, hidden or built: the column's height changes and the shown
+    // rows move.
     void rowsChanged() {
         m_hfwWidth = -1;
         m_hint = QSize();
         updateGeometry();
         place();
+    }
+
+    // Places the built rows and builds those that have come into view, until none is missing there.
+    void place() {
+        const int w = width();
+        if (w <= 0) return;
+        for (;;) {
+            const QRect ahead = onScreen().adjusted(0, -kAhead, 0, kAhead);
+            bool built = false;
+            int y = 0;
+            for (Entry& e : m_entries) {
+                if (!e.shown) continue;
+                if (!e.row && !ahead.isEmpty() && y <= ahead.bottom() && y + heightOf(e, w) >= ahead.top()) {
+                    build(e);
+                    built = true;
+                }
+                y += heightOf(e, w) + kSpacing;
+            }
+            if (!built) break;
+            m_hfwWidth = -1;
+            m_hint = QSize();
+            updateGeometry();
+        }
+        int y = 0;
+        for (Entry& e : m_entries) {
+            if (!e.shown) continue;
+            const int h = heightOf(e, w);
+            if (e.row) e.row->setGeometry(0, y, w, h);
+            y += h + kSpacing;
+        }
     }
 
     bool hasHeightForWidth() const override { return true; }
@@ -250,9 +395,9 @@ public:
         if (width != m_hfwWidth) {
             int height = 0;
             int shown = 0;
-            for (const LibraryRow* r : m_rows) {
-                if (r->isHidden()) continue;
-                height += r->heightForWidth(width);
+            for (const Entry& e : m_entries) {
+                if (!e.shown) continue;
+                height += heightOf(e, width);
                 ++shown;
             }
             m_hfwWidth = width;
@@ -277,14 +422,65 @@ protected:
         place();
     }
 
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        place();
+    }
+
+    // A part not built yet that is painted has come into view some way nothing told the column
+    // about: it is drawn as an empty row, and its rows are built at the next turn of the loop.
+    void paintEvent(QPaintEvent* event) override {
+        const int w = width();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        int y = 0;
+        bool missing = false;
+        for (const Entry& e : m_entries) {
+            if (!e.shown) continue;
+            const int h = heightOf(e, w);
+            if (!e.row && event->rect().intersects(QRect(0, y, w, h))) {
+                QPainterPath path;
+                path.addRoundedRect(QRectF(0, y, w, h).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+                p.fillPath(path, Theme::background(palette()));
+                missing = true;
+            }
+            y += h + kSpacing;
+        }
+        if (missing && !m_placeLater) {
+            m_placeLater = true;
+            QTimer::singleShot(0, this, [this] {
+                m_placeLater = false;
+                place();
+            });
+        }
+    }
+
 private:
+    int heightOf(const Entry& e, int width) const {
+        return (e.row ? static_cast<const QWidget*>(e.row) : m_probe)->heightForWidth(width);
+    }
+
+    // The part of the column inside every widget around it, in the column's coordinates (empty
+    // while it is not shown).
+    QRect onScreen() const {
+        if (!isVisible()) return {};
+        QRect r = rect();
+        QPoint offset(0, 0);
+        for (const QWidget* w = this; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+            offset += w->pos();
+            r &= w->parentWidget()->rect().translated(-offset);
+        }
+        return r;
+    }
+
     void measure() const {
         if (m_hint.isValid()) return;
         int hint = 0;
         QSize minimum(0, 0);
         int shown = 0;
-        for (const LibraryRow* r : m_rows) {
-            if (r->isHidden()) continue;
+        for (const Entry& e : m_entries) {
+            if (!e.shown) continue;
+            const QWidget* r = e.row ? static_cast<const QWidget*>(e.row) : m_probe;
             hint = std::max(hint, r->sizeHint().width());
             const QSize least = r->minimumSizeHint();
             minimum = QSize(std::max(minimum.width(), least.width()), minimum.height() + least.height());
@@ -294,64 +490,74 @@ private:
         m_minimum = minimum + QSize(0, kSpacing * std::max(0, shown - 1));
     }
 
-    void place() {
-        const int w = width();
-        if (w <= 0) return;
-        int y = 0;
-        for (LibraryRow* r : std::as_const(m_rows)) {
-            if (r->isHidden()) continue;
-            const int h = r->heightForWidth(w);
-            r->setGeometry(0, y, w, h);
-            y += h + kSpacing;
-        }
-    }
-
-    QList<LibraryRow*> m_rows;
+    const LibraryRow* m_probe;
+    MakeRow m_make;
+    QList<Entry> m_entries;
     mutable int m_hfwWidth = -1;
     mutable int m_hfwHeight = 0;
     mutable QSize m_hint;
     mutable QSize m_minimum;
+    bool m_placeLater = false;
 };
 
 } // namespace
 
 // A library section: a fold panel whose body lists one row per model. When its list changes, a row
-// whose model, star and photo are unchanged stays as it is; a filter only shows and hides rows, so
-// that neither creates a widget.
+// whose model and photo are unchanged stays as it is; a filter only shows and hides rows, so that
+// neither creates a widget. Rows are built as they come into view.
 class RowSection {
 public:
-    using MakeRow = std::function<LibraryRow*(const DeviceSpec&, QWidget* parent)>;
     using Photo = std::function<QImage(const DeviceSpec&)>;
 
-    explicit RowSection(FoldPanel* panel) : m_panel(panel), m_body(new RowColumn(panel)) {
+    RowSection(FoldPanel* panel, const LibraryRow* probe, RowColumn::MakeRow make)
+        : m_panel(panel), m_body(new RowColumn(panel, probe, std::move(make))) {
         m_panel->setContent(m_body);
     }
 
     FoldPanel* panel() const { return m_panel; }
-    const QList<LibraryRow*>& rows() const { return m_rows; }
+    qsizetype size() const { return m_body->entries().size(); }
+
+    // The rows of the shown models, in order, built now for those not built yet.
+    QList<LibraryRow*> shownRows() {
+        QList<LibraryRow*> out;
+        bool built = false;
+        for (RowColumn::Entry& e : m_body->entries()) {
+            if (!e.shown) continue;
+            built = built || !e.row;
+            out.append(m_body->build(e));
+        }
+        if (built) m_body->rowsChanged();
+        return out;
+    }
 
     // Lists `models`, in order; `positions` gives each one's place in the library list, by which
     // `showKept` filters (empty for a section that is never filtered).
     void setModels(const QList<DeviceSpec>& models, QList<qsizetype> positions,
-                   const QSet<QString>& favorites, const MakeRow& make, const Photo& photo) {
+                   const QSet<QString>& favorites, const Photo& photo) {
         QMultiHash<QString, LibraryRow*> spare;
-        for (LibraryRow* r : std::as_const(m_rows))
-            spare.insert(r->spec().id, r);
-        QList<LibraryRow*> rows;
-        rows.reserve(models.size());
+        for (const RowColumn::Entry& e : std::as_const(m_body->entries()))
+            if (e.row) spare.insert(e.spec.id, e.row);
+        QList<RowColumn::Entry> entries;
+        entries.reserve(models.size());
+        bool changed = models.size() != m_body->entries().size();
         for (const DeviceSpec& spec : models) {
-            const QImage image = photo(spec);
-            LibraryRow* found = nullptr;
+            // A filtered section shows its new models once `showKept` says so.
+            RowColumn::Entry e{spec, photo(spec), nullptr, positions.isEmpty()};
             for (auto it = spare.find(spec.id); it != spare.end() && it.key() == spec.id; ++it) {
-                if ((*it)->spec() == spec && (*it)->photo().cacheKey() == image.cacheKey()) {
-                    found = *it;
+                if ((*it)->spec() == spec && (*it)->photo().cacheKey() == e.photo.cacheKey()) {
+                    e.row = *it;
+                    e.shown = !e.row->isHidden();
+                    e.row->setFavorite(favorites.contains(spec.id));
                     spare.erase(it);
                     break;
                 }
             }
-            if (!found) found = make(spec, m_body);
-            found->setFavorite(favorites.contains(spec.id));
-            rows.append(found);
+            const qsizetype at = entries.size();
+            if (!changed) {
+                const RowColumn::Entry& old = m_body->entries()[at];
+                changed = old.row != e.row || (!e.row && old.spec != e.spec);
+            }
+            entries.append(std::move(e));
         }
         for (LibraryRow* gone : std::as_const(spare)) {
             // Its own context menu may be what removed it: it goes at the next turn of the loop.
@@ -359,22 +565,24 @@ public:
             gone->setParent(nullptr); // out of the panel's children at once
             gone->deleteLater();
         }
-        const bool changed = rows != m_rows;
-        m_rows = std::move(rows);
+        m_body->entries() = std::move(entries);
         m_positions = std::move(positions);
-        if (changed) m_body->setRows(m_rows);
+        if (changed) m_body->rowsChanged();
     }
 
-    // Shows the rows whose place in the library list is kept and hides the others; returns how many
-    // are shown.
+    // Shows the models whose place in the library list is kept and hides the others; returns how
+    // many are shown.
     qsizetype showKept(const QList<bool>& kept) {
         qsizetype shown = 0;
         bool changed = false;
-        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        QList<RowColumn::Entry>& entries = m_body->entries();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
             const qsizetype at = m_positions.value(i, -1);
             const bool keep = at >= 0 && at < kept.size() && kept[at];
-            if (m_rows[i]->isHidden() == keep) {
-                m_rows[i]->setVisible(keep);
+            RowColumn::Entry& e = entries[i];
+            if (e.shown != keep) {
+                e.shown = keep;
+                if (e.row) e.row->setVisible(keep);
                 changed = true;
             }
             shown += keep ? 1 : 0;
@@ -383,16 +591,20 @@ public:
         return shown;
     }
 
-    // Updates the stars only.
+    // Updates the stars only (a row built later reads them itself).
     void setFavorites(const QSet<QString>& favorites) {
-        for (LibraryRow* r : std::as_const(m_rows))
-            r->setFavorite(favorites.contains(r->spec().id));
+        for (const RowColumn::Entry& e : std::as_const(m_body->entries()))
+            if (e.row) e.row->setFavorite(favorites.contains(e.spec.id));
+    }
+
+    // Builds the rows that have come into view.
+    void reveal() {
+        if (!m_panel->isHidden()) m_body->place();
     }
 
 private:
     FoldPanel* m_panel;
     RowColumn* m_body;
-    QList<LibraryRow*> m_rows;
     QList<qsizetype> m_positions;
 };
 
@@ -495,6 +707,14 @@ LibraryPanel::LibraryPanel(LibraryStore& library, RackFormatStore& formats, Phot
     m_dynLayout->setSpacing(10);
     m_formatsSection = formatsSection();
     m_dynLayout->addWidget(m_formatsSection);
+    DeviceSpec sample;
+    sample.brand = QStringLiteral("Marque");
+    sample.model = QStringLiteral("Modèle");
+    sample.units = 1;
+    sample.powerW = 20;
+    sample.weightKG = 2;
+    m_probe = new LibraryRow(sample, false, QImage(), m_dynamic);
+    m_probe->hide();
     m_favorites = librarySection(QStringLiteral("star.fill"), QStringLiteral("fav"));
     m_recents = librarySection(QStringLiteral("clock"), QStringLiteral("recent"));
     for (Category c : allCases<Category>())
@@ -590,7 +810,32 @@ void LibraryPanel::saveEdited(const DeviceSpec& spec) {
 
 void LibraryPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The rows are built as they scroll into view.
+    QAbstractScrollArea* scroller = nullptr;
+    for (QWidget* w = parentWidget(); w && !scroller; w = w->parentWidget())
+        scroller = qobject_cast<QAbstractScrollArea*>(w);
+    if (scroller != m_scroller) {
+        if (m_scroller) m_scroller->verticalScrollBar()->disconnect(this);
+        m_scroller = scroller;
+        if (scroller)
+            connect(scroller->verticalScrollBar(), &QScrollBar::valueChanged, this,
+                    &LibraryPanel::revealRows);
+    }
     takePendingSearch();
+}
+
+bool LibraryPanel::event(QEvent* event) {
+    const bool done = QWidget::event(event);
+    // The sections have just been laid out again: some may have moved into view.
+    if (event->type() == QEvent::LayoutRequest) revealRows();
+    return done;
+}
+
+void LibraryPanel::revealRows() {
+    m_favorites->reveal();
+    m_recents->reveal();
+    for (const auto& section : m_categories)
+        section->reveal();
 }
 
 void LibraryPanel::takePendingSearch() {
@@ -632,10 +877,8 @@ QStringList LibraryPanel::sectionTitles() const {
 
 QList<LibraryRow*> LibraryPanel::rows() const {
     QList<LibraryRow*> out;
-    const auto add = [&out](const RowSection& section) {
-        if (section.panel()->isHidden()) return;
-        for (LibraryRow* r : section.rows())
-            if (!r->isHidden()) out.append(r);
+    const auto add = [&out](RowSection& section) {
+        if (!section.panel()->isHidden()) out.append(section.shownRows());
     };
     add(*m_favorites);
     add(*m_recents);
@@ -660,31 +903,25 @@ void LibraryPanel::libraryChanged() {
         models[c].append(list[i]);
         positions[c].append(i);
     }
-    const RowSection::MakeRow make = [this](const DeviceSpec& spec, QWidget* parent) {
-        return row(spec, parent);
-    };
     const RowSection::Photo photo = [this](const DeviceSpec& spec) {
         return m_photos.image(spec, PhotoStore::Side::front);
     };
     for (qsizetype c = 0; c < categories.size(); ++c)
-        m_categories[size_t(c)]->setModels(models[c], positions[c], m_library.favorites(), make, photo);
+        m_categories[size_t(c)]->setModels(models[c], positions[c], m_library.favorites(), photo);
     refreshLists();
     refresh();
 }
 
 void LibraryPanel::refreshLists() {
     const QList<DeviceSpec>& list = m_index->specs();
-    const RowSection::MakeRow make = [this](const DeviceSpec& spec, QWidget* parent) {
-        return row(spec, parent);
-    };
     const RowSection::Photo photo = [this](const DeviceSpec& spec) {
         return m_photos.image(spec, PhotoStore::Side::front);
     };
     const QList<DeviceSpec> favs = LibraryLists::favorites(list, m_library.favorites());
-    m_favorites->setModels(favs, {}, m_library.favorites(), make, photo);
+    m_favorites->setModels(favs, {}, m_library.favorites(), photo);
     m_favorites->panel()->header()->setText(QStringLiteral("Favoris (%1)").arg(favs.size()));
     const QList<DeviceSpec> recent = LibraryLists::recents(list, m_library.recents());
-    m_recents->setModels(recent, {}, m_library.favorites(), make, photo);
+    m_recents->setModels(recent, {}, m_library.favorites(), photo);
     m_recents->panel()->header()->setText(QStringLiteral("Récents (%1)").arg(recent.size()));
 }
 
@@ -705,8 +942,8 @@ void LibraryPanel::refresh() {
     // The fields above are untouched and keep their focus; below, sections and rows are only shown
     // or hidden.
     m_formatsSection->setVisible(!active);
-    m_favorites->panel()->setVisible(!active && !m_favorites->rows().isEmpty());
-    m_recents->panel()->setVisible(!active && !m_recents->rows().isEmpty());
+    m_favorites->panel()->setVisible(!active && m_favorites->size() > 0);
+    m_recents->panel()->setVisible(!active && m_recents->size() > 0);
     QList<bool> keep(m_index->specs().size(), false);
     for (qsizetype i : kept)
         keep[i] = true;
@@ -724,12 +961,14 @@ void LibraryPanel::refresh() {
 std::unique_ptr<RowSection> LibraryPanel::librarySection(const QString& symbol, const QString& key) {
     auto* panel = new FoldPanel(QString(), symbol, tint(), key, m_dynamic, m_folds);
     m_dynLayout->addWidget(panel);
-    return std::make_unique<RowSection>(panel);
+    return std::make_unique<RowSection>(panel, m_probe,
+                                        [this](const DeviceSpec& spec, const QImage& photo, QWidget* parent) {
+                                            return row(spec, photo, parent);
+                                        });
 }
 
-LibraryRow* LibraryPanel::row(const DeviceSpec& spec, QWidget* parent) {
-    auto* row = new LibraryRow(spec, m_library.favorites().contains(spec.id),
-                               m_photos.image(spec, PhotoStore::Side::front), parent);
+LibraryRow* LibraryPanel::row(const DeviceSpec& spec, const QImage& photo, QWidget* parent) {
+    auto* row = new LibraryRow(spec, m_library.favorites().contains(spec.id), photo, parent);
     connect(row, &LibraryRow::starToggled, this, [this](const QString& id) { m_library.toggleFavorite(id); });
     connect(row, &LibraryRow::menuRequested, this, [this](const DeviceSpec& s, const QPoint& at) {
         // Not modal: deleting the model removes its row while the menu closes.

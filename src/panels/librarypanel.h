@@ -9,8 +9,11 @@
 #include "model/model.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QImage>
+#include <QLabel>
 #include <QPoint>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -20,9 +23,9 @@
 #include <memory>
 #include <vector>
 
+class QAbstractScrollArea;
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QMimeData;
@@ -40,6 +43,25 @@ class LibraryStore;
 class PhotoStore;
 class RackFormatStore;
 struct RackFormat;
+
+// A model's name, wrapped on at most two lines; a longer one ends its second line with "…". The
+// label's text stays the whole name.
+class TwoLineLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TwoLineLabel(const QString& text, QWidget* parent = nullptr);
+    // The lines shown when the label's contents are `width` wide.
+    QStringList lines(int width) const;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    mutable QHash<int, int> m_heights;
+    mutable QFont m_font;
+    mutable QString m_text;
+};
 
 // One model of the list: photo, names, height and star. Dragged, it carries the identifier.
 class LibraryRow : public QFrame {
@@ -133,8 +155,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // Builds the rows that have come into view in every section.
+    void revealRows();
     // The library changed: search index, brands, count to verify and every section's rows.
     void libraryChanged();
     // The favourites or the recents changed: their two sections follow.
@@ -144,7 +169,7 @@ private:
     void takePendingSearch();
     void syncControls();
     std::unique_ptr<RowSection> librarySection(const QString& symbol, const QString& key);
-    LibraryRow* row(const DeviceSpec& spec, QWidget* parent);
+    LibraryRow* row(const DeviceSpec& spec, const QImage& photo, QWidget* parent);
     QWidget* formatRow(const RackFormat& format, bool mine);
     FoldPanel* formatsSection();
     void rebuildFormats();
@@ -180,6 +205,10 @@ private:
     std::unique_ptr<RowSection> m_recents;
     // One per category, in the declared order.
     std::vector<std::unique_ptr<RowSection>> m_categories;
+    // A row never shown, whose size stands for the rows not built yet.
+    LibraryRow* m_probe = nullptr;
+    // The scrolling area around the panel, followed so that rows are built as they scroll into view.
+    QPointer<QAbstractScrollArea> m_scroller;
     bool m_refreshing = false;
 };
 

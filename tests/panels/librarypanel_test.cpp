@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -193,6 +195,164 @@ TEST_F(LibraryPanelTest, RowsStackWithoutOverlapAfterEachChange) {
     LibraryRow* row = rowFor(*panel, "u2");
     ASSERT_TRUE(row);
     EXPECT_EQ(row->findChild<QLabel*>("caption")->text(), QStringLiteral("Rack · 20 W · 2 kg"));
+}
+
+TEST_F(LibraryPanelTest, ModelNameShowsOnTwoLinesAtMost) {
+    const QString longName =
+        QStringLiteral("Convertisseur bidirectionnel SDI vers HDMI avec mise à l'échelle, "
+                       "incrustation de sous-titres et sortie fibre optique monomode");
+    const QString twoLines = QStringLiteral("Grille vidéo 12G");
+    library->setUserItems({userModel("long", "Atelier", longName, Category::converter, 1),
+                           userModel("word", "Atelier", QString(60, QChar(u'W')), Category::converter, 1),
+                           userModel("two", "Atelier", twoLines, Category::converter, 1),
+                           userModel("short", "Atelier", QStringLiteral("Boîtier"), Category::converter, 1)});
+    auto panel = makePanel();
+    const auto nameOf = [&](const char* id) {
+        LibraryRow* row = rowFor(*panel, id);
+        return row ? qobject_cast<TwoLineLabel*>(row->findChild<QLabel*>("model")) : nullptr;
+    };
+    TwoLineLabel* two = nameOf("two");
+    ASSERT_TRUE(two);
+    const QFontMetricsF metrics(two->font());
+    // Just wide enough for each of the two words of "Grille vidéo 12G" split on two lines.
+    const int twoWidth = int(std::ceil(std::max(metrics.horizontalAdvance(QStringLiteral("Grille vidéo")),
+                                                metrics.horizontalAdvance(QStringLiteral("12G"))))) +
+                         2;
+    const QString ellipsis(QChar(0x2026));
+    struct Case {
+        const char* name;
+        const char* id;
+        int width;
+        qsizetype lines;
+        bool elided;
+    };
+    const QList<Case> cases{
+        {"a short name stays on one line", "short", 200, 1, false},
+        {"a name that needs two lines shows whole", "two", twoWidth, 2, false},
+        {"a long name ends its second line with an ellipsis", "long", 200, 2, true},
+        {"a single long word is cut too", "word", 120, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoLineLabel* label = nameOf(c.id);
+        ASSERT_TRUE(label);
+        const QStringList lines = label->lines(c.width);
+        ASSERT_EQ(lines.size(), c.lines);
+        EXPECT_EQ(lines.last().endsWith(ellipsis), c.elided);
+        for (const QString& line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), c.width) << line.toStdString();
+        if (!c.elided) {
+            EXPECT_EQ(lines.join(u' '), label->text());
+        }
+        const QFontMetrics whole(label->font());
+        EXPECT_EQ(label->heightForWidth(c.width), whole.height() + int(c.lines - 1) * whole.lineSpacing());
+    }
+    EXPECT_EQ(nameOf("long")->text(), longName); // the label keeps the whole name
+    // However long its name, a row is no taller than one whose name takes two lines.
+    const int rowWidth = 260;
+    EXPECT_EQ(rowFor(*panel, "long")->heightForWidth(rowWidth),
+              rowFor(*panel, "word")->heightForWidth(rowWidth));
+    EXPECT_GT(rowFor(*panel, "long")->heightForWidth(rowWidth),
+              rowFor(*panel, "short")->heightForWidth(rowWidth));
+}
+
+// In a sidebar too short for the list, the part in view is always filled with the rows that belong
+// there, wherever the list is scrolled to and whatever is folded above it.
+TEST_F(LibraryPanelTest, RowsInViewAreShownWhereverTheListIsScrolled) {
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    auto* panel = new LibraryPanel(*library, *formats, *photos, nullptr, folds.get());
+    scroll.setWidget(panel);
+    scroll.resize(340, 500);
+    scroll.show();
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    };
+    // Every stretch of a shown section's body inside the viewport is covered by shown rows, 4
+    // points apart at most; returns how many sections of rows are in view.
+    const auto checkCovered = [&] {
+        settle();
+        const QRect view(scroll.widget()->mapFrom(scroll.viewport(), QPoint(0, 0)),
+                         scroll.viewport()->size());
+        int sections = 0;
+        for (FoldPanel* section : panel->findChildren<FoldPanel*>()) {
+            QWidget* body = section->content();
+            if (!section->isVisible() || !body || !body->isVisible() ||
+                !body->findChildren<LibraryRow*>(Qt::FindDirectChildrenOnly).size())
+                continue;
+            const QRect bodyRect(body->mapTo(panel, QPoint(0, 0)), body->size());
+            const QRect seen = bodyRect & view;
+            if (seen.isEmpty()) continue;
+            ++sections;
+            QList<QRect> rects;
+            for (LibraryRow* row : body->findChildren<LibraryRow*>(Qt::FindDirectChildrenOnly))
+                if (row->isVisible()) rects.append(QRect(row->mapTo(panel, QPoint(0, 0)), row->size()));
+            std::sort(rects.begin(), rects.end(),
+                      [](const QRect& a, const QRect& b) { return a.y() < b.y(); });
+            int reached = seen.top();
+            for (const QRect& r : rects) {
+                if (r.bottom() < reached) continue;
+                EXPECT_LE(r.top(), reached + 4) << "gap at " << reached;
+                reached = std::max(reached, r.bottom() + 1);
+            }
+            EXPECT_GE(reached, seen.bottom() - 4);
+        }
+        return sections;
+    };
+    checkCovered();
+    QScrollBar* bar = scroll.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), bar->pageStep());
+    struct Case {
+        const char* name;
+        int value; // -1: the end
+    };
+    const QList<Case> cases{{"a page down", bar->pageStep()},
+                            {"the end, at once", -1},
+                            {"the middle, at once", bar->maximum() / 2},
+                            {"the top again", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bar->setValue(c.value < 0 ? bar->maximum() : c.value);
+        if (c.value != 0) {
+            EXPECT_GT(checkCovered(), 0);
+        } else {
+            checkCovered();
+        }
+    }
+    // The formats folded: the categories move up into view.
+    for (FoldPanel* section : panel->findChildren<FoldPanel*>())
+        if (section->key() == QStringLiteral("formats")) folds->setFolded(section->key(), true);
+    checkCovered();
+    bar->setValue(bar->maximum());
+    EXPECT_GT(checkCovered(), 0);
+    // The last row of the list, once scrolled to, is among the rows listed.
+    const QList<LibraryRow*> all = panel->rows();
+    ASSERT_EQ(all.size(), BuiltinLibrary::all().size());
+    EXPECT_TRUE(all.last()->isVisible());
+}
+
+TEST_F(LibraryPanelTest, AStarGivenWhileShownListsTheModelAmongFavorites) {
+    auto panel = makePanel();
+    panel->show();
+    QCoreApplication::processEvents();
+    // The second one joins a section already on screen.
+    const QStringList ids{BuiltinLibrary::all()[5].id, BuiltinLibrary::all()[2].id};
+    for (const QString& id : ids) {
+        library->toggleFavorite(id);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(panel->sectionTitles().contains(QStringLiteral("Favoris (2)")));
+    const QList<LibraryRow*> rows = panel->rows();
+    ASSERT_GE(rows.size(), 2);
+    QCoreApplication::processEvents();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i]->spec().id, ids[1 - i]); // in library order
+        EXPECT_TRUE(rows[i]->isVisible());
+        EXPECT_GT(rows[i]->height(), 0);
+    }
+    EXPECT_GE(rows[1]->y(), rows[0]->y() + rows[0]->height() + 4);
 }
 
 TEST_F(LibraryPanelTest, RowsFollowEditsAndPhotosOfTheirModel) {
