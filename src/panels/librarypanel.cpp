@@ -1,6 +1,7 @@
 #include "panels/librarypanel.h"
 
 #include "app/foldpanel.h"
+#include "app/labels.h"
 #include "app/rackformats.h"
 #include "app/symbols.h"
 #include "app/theme.h"
@@ -47,31 +48,17 @@ public:
     using QLabel::QLabel;
 
     int heightForWidth(int width) const override {
-        if (m_font != font() || m_text != text()) {
-            m_heights.clear();
-            m_font = font();
-            m_text = text();
-        }
-        const auto hit = m_heights.constFind(width);
-        if (hit != m_heights.constEnd()) return *hit;
-        if (m_heights.size() > 16) m_heights.clear();
-        const int height = QLabel::heightForWidth(width);
-        m_heights.insert(width, height);
-        return height;
+        return m_heights.height(*this, width, [this](int w) { return QLabel::heightForWidth(w); });
     }
 
 private:
-    mutable QHash<int, int> m_heights;
-    mutable QFont m_font;
-    mutable QString m_text;
+    LabelHeights m_heights;
 };
 
 QLabel* captionLabel(const QString& text, QWidget* parent, TextStyle style = TextStyle::caption) {
     auto* label = new CachedHeightLabel(text, parent);
     label->setFont(Theme::font(style));
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, Theme::secondaryText());
-    label->setPalette(p);
+    setSecondary(label);
     label->setWordWrap(true);
     return label;
 }
@@ -159,21 +146,15 @@ QStringList TwoLineLabel::lines(int width) const {
 }
 
 int TwoLineLabel::heightForWidth(int width) const {
-    if (m_font != font() || m_text != text()) {
-        m_heights.clear();
-        m_font = font();
-        m_text = text();
-    }
-    const auto hit = m_heights.constFind(width);
-    if (hit != m_heights.constEnd()) return *hit;
-    if (m_heights.size() > 16) m_heights.clear();
+    return m_heights.height(*this, width, [this](int w) { return computeHeight(w); });
+}
+
+int TwoLineLabel::computeHeight(int width) const {
     const QMargins margins = contentsMargins();
     const qsizetype n = lines(width - margins.left() - margins.right()).size();
     const QFontMetrics metrics(font());
-    const int height = (n == 0 ? 0 : metrics.height() + int(n - 1) * metrics.lineSpacing()) + margins.top() +
-                       margins.bottom();
-    m_heights.insert(width, height);
-    return height;
+    return (n == 0 ? 0 : metrics.height() + int(n - 1) * metrics.lineSpacing()) + margins.top() +
+           margins.bottom();
 }
 
 void TwoLineLabel::paintEvent(QPaintEvent*) {

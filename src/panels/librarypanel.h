@@ -9,6 +9,7 @@
 #include "model/model.h"
 
 #include <QFrame>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QLabel>
@@ -46,6 +47,31 @@ struct RackFormat;
 
 // A model's name, wrapped on at most two lines; a longer one ends its second line with "…". The
 // label's text stays the whole name.
+// The heights a label computed for each width, forgotten when its text or font changes (the
+// rows ask for them at every layout).
+class LabelHeights {
+public:
+    template <typename Compute>
+    int height(const QLabel& label, int width, Compute compute) const {
+        if (m_font != label.font() || m_text != label.text()) {
+            m_heights.clear();
+            m_font = label.font();
+            m_text = label.text();
+        }
+        const auto hit = m_heights.constFind(width);
+        if (hit != m_heights.constEnd()) return *hit;
+        if (m_heights.size() > 16) m_heights.clear();
+        const int h = compute(width);
+        m_heights.insert(width, h);
+        return h;
+    }
+
+private:
+    mutable QHash<int, int> m_heights;
+    mutable QFont m_font;
+    mutable QString m_text;
+};
+
 class TwoLineLabel : public QLabel {
     Q_OBJECT
 public:
@@ -58,9 +84,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    mutable QHash<int, int> m_heights;
-    mutable QFont m_font;
-    mutable QString m_text;
+    int computeHeight(int width) const;
+    LabelHeights m_heights;
 };
 
 // One model of the list: photo, names, height and star. Dragged, it carries the identifier.
