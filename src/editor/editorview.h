@@ -10,7 +10,7 @@
 #include "editor/editordialogs.h"
 #include "editor/tab.h"
 
-#include "panels/speceditor.h"
+#include "panels/characteristicseditor.h"
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>

@@ -14,7 +14,7 @@
 #include "library/store.h"
 #include "model/placement_fixtures.h"
 #include "panels/librarypanel.h"
-#include "panels/speceditor.h"
+#include "panels/characteristicseditor.h"
 #include "view_fixture.h"
 
 #include <QAbstractButton>

@@ -1,5 +1,5 @@
 #include "editor/elevationpane.h"
-#include "panels/speceditor.h"
+#include "panels/characteristicseditor.h"
 
 #include "editor/sidepane.h"
 #include "elevation/annotatemenu.h"

@@ -9,7 +9,7 @@
 #include "panels/inspectorpanel.h"
 #include "panels/quicksearch.h"
 #include "panels/replacesheet.h"
-#include "panels/speceditor.h"
+#include "panels/characteristicseditor.h"
 #include "window_fixture.h"
 
 #include <QLineEdit>

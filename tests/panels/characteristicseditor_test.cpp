@@ -1,4 +1,4 @@
-#include "panels/speceditor.h"
+#include "panels/characteristicseditor.h"
 
 #include "app/theme.h"
 #include "library/store.h"

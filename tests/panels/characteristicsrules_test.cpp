@@ -1,4 +1,4 @@
-#include "panels/speceditorrules.h"
+#include "panels/characteristicsrules.h"
 
 #include <gtest/gtest.h>
 

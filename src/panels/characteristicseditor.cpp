@@ -1,4 +1,4 @@
-#include "panels/speceditor.h"
+#include "panels/characteristicseditor.h"
 
 #include "app/labels.h"
 #include "app/symbols.h"

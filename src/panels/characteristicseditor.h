@@ -30,7 +30,7 @@
 // (nothing trimmed) and the label, and accepts the dialog. "Annuler", Escape and closing call nothing.
 
 #include "model/model.h"
-#include "panels/speceditorrules.h"
+#include "panels/characteristicsrules.h"
 
 #include <QDialog>
 #include <QImage>
