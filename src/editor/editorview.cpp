@@ -11,8 +11,8 @@
 #include "editor/mainarea.h"
 #include "editor/sidebar.h"
 #include "editor/sidepane.h"
+#include "panels/characteristicseditor.h"
 #include "panels/librarypanel.h"
-#include "panels/speceditor.h"
 
 #include <QLineEdit>
 #include <QMessageBox>
@@ -66,6 +66,7 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
         m_side->refresh(m_main->contentSize());
     });
     connect(m_controller, &EditorController::tabChanged, this, &EditorView::refreshViews);
+    connect(m_controller, &EditorController::tabChanged, this, &EditorView::refreshTables);
     connect(m_controller, &EditorController::projectChanged, this, &EditorView::refreshTables);
     connect(m_controller, &EditorController::currentRackChanged, this, &EditorView::refreshTables);
     connect(m_main, &EditorMainArea::contentResized, this, &EditorView::refreshViews);
@@ -95,10 +96,11 @@ void EditorView::refreshViews() {
 }
 
 void EditorView::refreshTables() {
-    // The tables keep their rows and only take the new values.
-    const Rack rack = m_controller->rack();
-    m_cables->setRack(rack);
-    m_network->setRack(rack);
+    // Only the table on screen follows each change (typing elsewhere stays cheap); the other one
+    // catches up when its tab is chosen. Both keep their rows and only take the new values.
+    const Tab tab = m_controller->tab();
+    if (tab == Tab::cables) m_cables->setRack(m_controller->rack());
+    if (tab == Tab::network) m_network->setRack(m_controller->rack());
 }
 
 void EditorView::applyAppearance() {
