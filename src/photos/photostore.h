@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -79,6 +81,75 @@ public:
     // The shipped HEIC file of that model and side (not tested for existence); nothing without a
     // shipped folder or a usable name.
     std::optional<QString> bundledFile(const DeviceSpec& spec, Side side) const;
+
+    // ---- Bulk work on the bank (photoexchange.cpp, phototidy.cpp). None of it shows anything, so
+    // the windows and the command-line modes call the same functions. ----
+
+    // Whether a file name is one of a user photo: it ends with ".front.png" or ".rear.png".
+    static bool isPhotoFileName(const QString& name);
+
+    // The model and side a picture file is for, recognised from its name alone: the last extension
+    // and every "(…)" note go, case and accents are folded, only letters, numbers and "+" stay; a
+    // trailing "arriere", "rear" or "back" makes it the rear photo, and the side words are stripped.
+    // Brand and model joined are tried first, in list order, then the model alone.
+    struct Match {
+        DeviceSpec spec;
+        Side side = Side::front;
+    };
+    static std::optional<Match> match(const QString& fileName, const QList<DeviceSpec>& models);
+    // The comparable form of a text: "(…)" notes removed, case and accents folded, only letters,
+    // numbers and "+" kept.
+    static QString matchKey(const QString& text);
+
+    // Stores every picture of `folder` (not its sub-folders) whose name names a model, through
+    // `set`. `missed` lists, in the order met, the pictures that named no model or could not be
+    // read or stored; files that are not pictures are neither counted nor listed.
+    struct FolderImport {
+        int done = 0;
+        QStringList missed;
+    };
+    FolderImport importImages(const QString& folder, const QList<DeviceSpec>& models);
+
+    // A zip of every file of the photo folder at the archive's top level, written safely to
+    // `destination` (the previous archive stays whole when it fails). Nothing means success.
+    std::optional<QString> exportArchive(const QString& destination);
+
+    // Takes from a zip, at any depth, the entries whose last name component is a photo file name,
+    // into the photo folder under that name. An existing photo is kept, or replaced (then counted as
+    // added). The whole archive is read before anything is written: nothing means it could not be
+    // read, and the bank is untouched. Always empties the cache and bumps `revision` otherwise.
+    struct ArchiveImport {
+        int added = 0;
+        int kept = 0;
+    };
+    std::optional<ArchiveImport> importArchive(const QString& archive, bool replace);
+
+    // Cleaning up: white backgrounds made transparent, empty margins trimmed, in file-name order.
+    // A dry run writes nothing and makes no backup. With a backup file, the bank is zipped there
+    // first, and a failed backup stops everything before any photo changes.
+    struct Tidy {
+        int whiteBackgrounds = 0;
+        int trimmed = 0;
+        QStringList names; // the files changed (or to be changed), each once, in processing order
+        bool backupFailed = false;
+    };
+    Tidy tidy(bool dryRun, const std::optional<QString>& backupTo = std::nullopt);
+    // "Photos-avant-nettoyage.zip" in the folder that holds the photo folder.
+    QString tidyBackupPath() const;
+
+    // Writes every photo as the shipped set: "stem.side.heic" in `destination`, at most `maxWidth`
+    // wide, at that lossy quality (0 to 1). Counts the files written and their bytes.
+    struct BundleExport {
+        int count = 0;
+        qint64 bytes = 0;
+    };
+    BundleExport exportBundle(const QString& destination, int maxWidth, double quality);
+
+    // Writes one file of the bank by its file name (a plain name, no folder part), safely; creates
+    // the folder. Nothing on success, else a French sentence.
+    std::optional<QString> writeFile(const QString& fileName, const QByteArray& bytes);
+    // Reads the photo folder again after a change of many files at once.
+    void rescan();
 
     int revision() const { return m_revision; }
     QString folder() const { return m_folder; }

@@ -1,0 +1,162 @@
+// Import from a folder by name, and the zip exchange of the whole bank.
+
+#include "app/filewrite.h"
+#include "photos/picturefile.h"
+#include "photos/photostore.h"
+#include "photos/zipfiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace zr {
+
+namespace {
+
+// Steps of the name key on a text whose extension is already gone.
+QString foldedKey(const QString& text) {
+    static const QRegularExpression notes(QStringLiteral("\\(.*?\\)"));
+    QString s = text;
+    s.remove(notes);
+    // Accents: decomposed, then the combining marks dropped; case: folded (no locale involved).
+    const QString decomposed = s.normalized(QString::NormalizationForm_D).toCaseFolded();
+    QString out;
+    out.reserve(decomposed.size());
+    const QList<uint> codes = decomposed.toUcs4();
+    for (uint value : codes) {
+        const char32_t code = char32_t(value);
+        const auto category = QChar::category(code);
+        if (category == QChar::Mark_NonSpacing || category == QChar::Mark_SpacingCombining ||
+            category == QChar::Mark_Enclosing)
+            continue;
+        if (QChar::isLetterOrNumber(code) || code == U'+') out.append(QString::fromUcs4(&code, 1));
+    }
+    // Folding once more: a decomposed capital folds only after its mark is gone in a few scripts.
+    return out.toCaseFolded();
+}
+
+struct NameKey {
+    QString key;
+    PhotoStore::Side side = PhotoStore::Side::front;
+};
+
+NameKey fileKey(const QString& fileName) {
+    QString stem = fileName;
+    const qsizetype dot = stem.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0) stem.truncate(dot);
+    NameKey out;
+    out.key = foldedKey(stem);
+    for (const char* rear : {"arriere", "rear", "back"})
+        if (out.key.endsWith(QLatin1String(rear))) out.side = PhotoStore::Side::rear;
+    for (const char* word : {"arriere", "rear", "back", "avant", "front"})
+        if (out.key.endsWith(QLatin1String(word))) out.key.chop(qsizetype(qstrlen(word)));
+    return out;
+}
+
+// The two keys of every model, worked out once for a whole folder.
+class ModelIndex {
+public:
+    explicit ModelIndex(const QList<DeviceSpec>& models) : m_models(models) {
+        m_brandModel.reserve(models.size());
+        m_model.reserve(models.size());
+        for (const DeviceSpec& spec : models) {
+            m_brandModel.append(foldedKey(spec.brand + spec.model));
+            m_model.append(foldedKey(spec.model));
+        }
+    }
+    std::optional<PhotoStore::Match> find(const QString& fileName) const {
+        const NameKey name = fileKey(fileName);
+        for (const QStringList* keys : {&m_brandModel, &m_model})
+            for (qsizetype i = 0; i < keys->size(); ++i)
+                if (keys->at(i) == name.key) return PhotoStore::Match{m_models.at(i), name.side};
+        return std::nullopt;
+    }
+
+private:
+    const QList<DeviceSpec>& m_models;
+    QStringList m_brandModel;
+    QStringList m_model;
+};
+
+} // namespace
+
+bool PhotoStore::isPhotoFileName(const QString& name) {
+    return name.endsWith(QLatin1String(".front.png")) || name.endsWith(QLatin1String(".rear.png"));
+}
+
+QString PhotoStore::matchKey(const QString& text) {
+    return foldedKey(text);
+}
+
+std::optional<PhotoStore::Match> PhotoStore::match(const QString& fileName, const QList<DeviceSpec>& models) {
+    return ModelIndex(models).find(fileName);
+}
+
+PhotoStore::FolderImport PhotoStore::importImages(const QString& folder, const QList<DeviceSpec>& models) {
+    FolderImport result;
+    const QDir dir(folder);
+    if (folder.isEmpty() || !dir.exists()) return result;
+    const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                            QDir::Unsorted);
+    const ModelIndex index(models);
+    for (const QString& name : names) {
+        if (!PictureFile::hasImageExtension(name)) continue;
+        const std::optional<Match> found = index.find(name);
+        if (!found) {
+            result.missed.append(name);
+            continue;
+        }
+        const QImage picture = PictureFile::read(dir.filePath(name));
+        if (picture.isNull() || !set(picture, found->spec, found->side)) {
+            result.missed.append(name);
+            continue;
+        }
+        ++result.done;
+    }
+    return result;
+}
+
+std::optional<QString> PhotoStore::writeFile(const QString& fileName, const QByteArray& bytes) {
+    if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QChar(u'\0')) ||
+        fileName == QLatin1String(".") || fileName == QLatin1String("..") ||
+        fileName.toUtf8().size() > kMaxNameBytes)
+        return QStringLiteral("Ce nom de fichier ne convient pas à la banque de photos.");
+    if (!QDir().mkpath(m_folder))
+        return QStringLiteral("Le dossier des photos n'a pas pu être créé.");
+    const QString path = QDir(m_folder).filePath(fileName);
+    if (std::optional<QString> refused = writeFileSafely(path, bytes)) return refused;
+    m_cache.remove(path);
+    return std::nullopt;
+}
+
+void PhotoStore::rescan() {
+    // The store keeps nothing of the folder's listing yet; the cache is emptied by the callers.
+}
+
+std::optional<QString> PhotoStore::exportArchive(const QString& destination) {
+    QDir().mkpath(m_folder);
+    return ZipFiles::writeFlatZip(m_folder, destination);
+}
+
+std::optional<PhotoStore::ArchiveImport> PhotoStore::importArchive(const QString& archive, bool replace) {
+    // Everything is read first: a damaged archive changes nothing.
+    const std::optional<QList<ZipFiles::Entry>> entries = ZipFiles::readEntries(archive, &PhotoStore::isPhotoFileName);
+    if (!entries) return std::nullopt;
+    QDir().mkpath(m_folder);
+    ArchiveImport result;
+    const QDir dir(m_folder);
+    for (const ZipFiles::Entry& entry : *entries) {
+        if (QFileInfo::exists(dir.filePath(entry.name)) && !replace) {
+            ++result.kept;
+            continue;
+        }
+        // Written beside the old photo and renamed over it: a failed copy never loses the old one.
+        if (!writeFile(entry.name, entry.bytes)) ++result.added;
+    }
+    clearCache();
+    rescan();
+    bump();
+    return result;
+}
+
+} // namespace zr

@@ -1,0 +1,235 @@
+#include "app/filewrite.h"
+#include "photos/photo_fixtures.h"
+#include "photos/photostore.h"
+#include "photos/zipfiles.h"
+
+#include <QImageReader>
+#include <gtest/gtest.h>
+
+using namespace zr;
+using namespace zr::test;
+using Side = PhotoStore::Side;
+
+namespace {
+
+QList<DeviceSpec> catalogue() {
+    return {product("Barco", "E2 Gen 2"),          product("NovaStar", "VX1000"),
+            product("Analog Way", "Aquilon C+"),   product("Analog Way", "Aquilon C"),
+            product("Blackmagic", "Décodeur Über"), product("Riedel", "Playback"),
+            product("Sony", "PVM-A170")};
+}
+
+} // namespace
+
+TEST(PhotoMatch, RecognisesModelAndSideFromTheFileName) {
+    struct Case {
+        const char* name;
+        QString file;
+        QString model; // empty: nothing recognised
+        Side side = Side::front;
+    };
+    const Case cases[] = {
+        {"hyphens and a French side word", u"barco-e2-gen-2 arriere.png"_qs, "E2 Gen 2", Side::rear},
+        {"plain name is the front", u"Barco E2 Gen 2.jpg"_qs, "E2 Gen 2", Side::front},
+        {"only the last extension goes", u"Barco.E2.Gen.2.png"_qs, "E2 Gen 2", Side::front},
+        {"the bank's own front name", u"Barco-E2-Gen-2.front.png"_qs, "E2 Gen 2", Side::front},
+        {"the bank's own rear name", u"Barco-E2-Gen-2.rear.png"_qs, "E2 Gen 2", Side::rear},
+        {"no extension at all", u"Barco E2 Gen 2 back"_qs, "E2 Gen 2", Side::rear},
+        {"a note in parentheses", u"Barco E2 Gen 2 (copie 3).png"_qs, "E2 Gen 2", Side::front},
+        {"a side word inside parentheses is ignored", u"Barco E2 Gen 2 (vue arrière).png"_qs, "E2 Gen 2",
+         Side::front},
+        {"two notes, shortest runs", u"Barco (a) E2 Gen 2 (b).png"_qs, "E2 Gen 2", Side::front},
+        {"accents and capitals fold", u"BARCO E2 GEN 2 ARRIÈRE.PNG"_qs, "E2 Gen 2", Side::rear},
+        {"rear", u"Barco_E2_Gen_2_rear.png"_qs, "E2 Gen 2", Side::rear},
+        {"back", u"Barco E2 Gen 2 - Back.png"_qs, "E2 Gen 2", Side::rear},
+        {"avant is the front", u"Barco E2 Gen 2 avant.png"_qs, "E2 Gen 2", Side::front},
+        {"front", u"Barco E2 Gen 2 front.png"_qs, "E2 Gen 2", Side::front},
+        {"front then rear: rear, both words stripped", u"Barco E2 Gen 2 front rear.png"_qs, "E2 Gen 2",
+         Side::rear},
+        {"rear then front: front, only front stripped", u"Barco E2 Gen 2 rear front.png"_qs, "", Side::front},
+        {"a side word in front of the name", u"arriere Barco E2 Gen 2.png"_qs, "", Side::front},
+        {"each side word once", u"Barco E2 Gen 2 back back.png"_qs, "", Side::rear},
+        {"model alone, second pass", u"VX1000.jpg"_qs, "VX1000", Side::front},
+        {"model alone, rear", u"vx1000 arrière.heic"_qs, "VX1000", Side::rear},
+        {"+ is kept", u"Analog Way Aquilon C+.png"_qs, "Aquilon C+", Side::front},
+        {"without + it is the other model", u"Analog Way Aquilon C.png"_qs, "Aquilon C", Side::front},
+        {"+ and a side word", u"Analog Way Aquilon C+ arrière.png"_qs, "Aquilon C+", Side::rear},
+        {"accents in the model's own name", u"blackmagic DECODEUR uber.png"_qs, "Décodeur Über", Side::front},
+        {"a model ending in a side word cannot be named plainly", u"Riedel Playback.png"_qs, "", Side::rear},
+        {"a model ending in a side word, with a side", u"Riedel Playback front.png"_qs, "Playback", Side::front},
+        {"punctuation inside the model", u"sony pvma170.png"_qs, "PVM-A170", Side::front},
+        {"unknown", u"vacances.jpg"_qs, "", Side::front},
+        {"empty", u""_qs, "", Side::front},
+    };
+    const QList<DeviceSpec> models = catalogue();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<PhotoStore::Match> found = PhotoStore::match(c.file, models);
+        if (c.model.isEmpty()) {
+            EXPECT_FALSE(found.has_value()) << found->spec.model.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->spec.model, c.model);
+        EXPECT_EQ(found->side, c.side);
+    }
+}
+
+TEST(PhotoMatch, BrandAndModelComeBeforeTheModelAloneAndListOrderDecidesTies) {
+    const DeviceSpec novastar = product("NovaStar", "VX1000");
+    const DeviceSpec split = product("VX", "1000");
+    const DeviceSpec twin = product("", "VX1000");
+    // Pass 1 finds the model whose brand and model give vx1000, although the other comes first.
+    auto found = PhotoStore::match(u"VX1000.png"_qs, {novastar, split});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->spec.id, split.id);
+    // Two models with the same key: the first of the list.
+    found = PhotoStore::match(u"VX1000.png"_qs, {twin, split});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->spec.id, twin.id);
+    found = PhotoStore::match(u"VX1000.png"_qs, {split, twin});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->spec.id, split.id);
+}
+
+TEST(PhotoMatch, KeyKeepsLettersNumbersAndPlus) {
+    EXPECT_EQ(PhotoStore::matchKey(u"Éclair-Ω 4K+ (v2)  ½"_qs), u"eclairω4k+½"_qs);
+    EXPECT_EQ(PhotoStore::matchKey(u"ÀÉÎÕÜ ç"_qs), u"aeiouc"_qs);
+}
+
+class FolderImport : public ::testing::Test {
+protected:
+    TempBank bank;
+    QString source = bank.elsewhere(QStringLiteral("Incoming"));
+    QList<DeviceSpec> models = catalogue();
+    void put(const QString& name, const QByteArray& bytes) { writeBytes(QDir(source).filePath(name), bytes); }
+};
+
+TEST_F(FolderImport, StoresRecognisedPicturesAndListsTheRest) {
+    put(u"Barco E2 Gen 2.png"_qs, pngBytes(plainPicture(3200, 100)));
+    put(u"Barco E2 Gen 2 arrière.jpg"_qs, [] {
+        QByteArray bytes;
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        plainPicture(40, 20).save(&b, "JPEG");
+        return bytes;
+    }());
+    put(u"vacances.png"_qs, pngBytes(plainPicture(10, 10)));
+    put(u"notes.txt"_qs, "pas une image");
+    put(u"VX1000.png"_qs, QByteArray());                               // zero bytes
+    put(u"Analog Way Aquilon C.png"_qs, "ceci n'est pas un PNG");       // a text file named like a picture
+    put(u"Analog Way Aquilon C+.jpg"_qs, pngBytes(plainPicture(8, 8))); // a PNG named as a JPEG
+    // A bitmap header announcing 60000 × 60000 pixels: beyond the reader's allocation limit.
+    QByteArray huge(54, '\0');
+    huge[0] = 'B';
+    huge[1] = 'M';
+    const auto put32 = [&huge](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            huge[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    put32(2, 54);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, 60000);
+    put32(22, 60000);
+    huge[26] = 1;
+    huge[28] = 24;
+    put(u"Sony PVM-A170.bmp"_qs, huge);
+    QDir().mkpath(QDir(source).filePath(u"Blackmagic Décodeur Über.png"_qs)); // a folder named like one
+
+    const int before = bank.store.revision();
+    const PhotoStore::FolderImport result = bank.store.importImages(source, models);
+    EXPECT_EQ(result.done, 3);
+    QStringList missed = result.missed;
+    missed.sort();
+    EXPECT_EQ(missed, (QStringList{u"Analog Way Aquilon C.png"_qs, u"Blackmagic Décodeur Über.png"_qs,
+                                   u"Sony PVM-A170.bmp"_qs, u"VX1000.png"_qs, u"vacances.png"_qs}));
+    EXPECT_EQ(bank.store.revision(), before + 3);
+
+    const QImage front = bank.store.image(models[0], Side::front);
+    EXPECT_EQ(front.size(), QSize(1600, 50)); // the bank's width cap
+    EXPECT_EQ(bank.store.image(models[0], Side::rear).size(), QSize(40, 20));
+    EXPECT_FALSE(bank.store.image(models[2], Side::front).isNull());
+    EXPECT_TRUE(bank.store.image(models[3], Side::front).isNull());
+}
+
+TEST_F(FolderImport, FolderOfTextFilesOrMissingFolderStoresNothing) {
+    put(u"a.txt"_qs, "a");
+    put(u"Barco E2 Gen 2.txt"_qs, "b");
+    PhotoStore::FolderImport result = bank.store.importImages(source, models);
+    EXPECT_EQ(result.done, 0);
+    EXPECT_TRUE(result.missed.isEmpty());
+    result = bank.store.importImages(bank.elsewhere(u"absent"_qs), models);
+    EXPECT_EQ(result.done, 0);
+    EXPECT_TRUE(result.missed.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(bank.folder));
+}
+
+class ArchiveExchange : public ::testing::Test {
+protected:
+    TempBank bank;
+    QString zip = bank.elsewhere(QStringLiteral("Photos produits Zelvar Rack.zip"));
+};
+
+TEST_F(ArchiveExchange, RoundTripGivesTheSameFilesByteForByte) {
+    const QList<DeviceSpec> models = catalogue();
+    ASSERT_TRUE(bank.store.set(plainPicture(300, 200, Qt::red), models[0], Side::front));
+    ASSERT_TRUE(bank.store.set(plainPicture(120, 40, Qt::green), models[0], Side::rear));
+    ASSERT_TRUE(bank.store.set(plainPicture(64, 64, Qt::blue), models[4], Side::front));
+    const QMap<QString, QByteArray> before = folderDigest(bank.folder);
+    ASSERT_EQ(before.size(), 3);
+
+    ASSERT_FALSE(bank.store.exportArchive(zip).has_value());
+    QDir(bank.folder).removeRecursively();
+    const int revision = bank.store.revision();
+    const std::optional<PhotoStore::ArchiveImport> result = bank.store.importArchive(zip, false);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->added, 3);
+    EXPECT_EQ(result->kept, 0);
+    EXPECT_EQ(bank.store.revision(), revision + 1);
+    EXPECT_EQ(folderDigest(bank.folder), before);
+    EXPECT_EQ(bank.store.image(models[0], Side::rear).size(), QSize(120, 40));
+}
+
+TEST_F(ArchiveExchange, KeepOrReplaceExistingPhotos) {
+    const DeviceSpec spec = catalogue()[0];
+    ASSERT_TRUE(bank.store.set(plainPicture(30, 10, Qt::red), spec, Side::front));
+    ASSERT_FALSE(bank.store.exportArchive(zip));
+    ASSERT_TRUE(bank.store.set(plainPicture(90, 10, Qt::blue), spec, Side::front));
+    const QMap<QString, QByteArray> mine = folderDigest(bank.folder);
+
+    std::optional<PhotoStore::ArchiveImport> result = bank.store.importArchive(zip, false);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->added, 0);
+    EXPECT_EQ(result->kept, 1);
+    EXPECT_EQ(folderDigest(bank.folder), mine);
+
+    result = bank.store.importArchive(zip, true);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->added, 1);
+    EXPECT_EQ(result->kept, 0);
+    // The cache was emptied: the archive's photo shows.
+    EXPECT_EQ(bank.store.image(spec, Side::front).size(), QSize(30, 10));
+}
+
+TEST_F(ArchiveExchange, ExportOfAnEmptyBankIsAValidEmptyZip) {
+    ASSERT_FALSE(bank.store.exportArchive(zip));
+    EXPECT_TRUE(QFileInfo(bank.folder).isDir());
+    const std::optional<PhotoStore::ArchiveImport> result = bank.store.importArchive(zip, false);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->added, 0);
+}
+
+TEST_F(ArchiveExchange, FailedExportLeavesThePreviousArchive) {
+    ASSERT_TRUE(bank.store.set(plainPicture(30, 10), catalogue()[0], Side::front));
+    ASSERT_FALSE(bank.store.exportArchive(zip));
+    const QMap<QString, QByteArray> old = folderDigest(bank.root.path());
+    ASSERT_TRUE(bank.store.set(plainPicture(30, 10), catalogue()[1], Side::front));
+    {
+        writefault::Guard full({writefault::At::Write, 100});
+        EXPECT_TRUE(bank.store.exportArchive(zip).has_value());
+    }
+    QMap<QString, QByteArray> now = folderDigest(bank.root.path());
+    now.remove(QDir(bank.root.path()).relativeFilePath(bank.store.userFile(catalogue()[1], Side::front).value()));
+    EXPECT_EQ(now, old);
+}
