@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <libheif/heif.h>
 #include <memory>
@@ -77,6 +79,71 @@ QImage read(const QString& path) {
     if (out.isNull()) return QImage();
     for (int y = 0; y < height; ++y)
         std::memcpy(out.scanLine(y), plane + qsizetype(y) * stride, size_t(rowBytes));
+    return out;
+}
+
+namespace {
+
+struct EncoderDeleter {
+    void operator()(heif_encoder* e) const { heif_encoder_release(e); }
+};
+
+heif_error appendBytes(heif_context*, const void* data, size_t size, void* userdata) {
+    auto* out = static_cast<QByteArray*>(userdata);
+    out->append(static_cast<const char*>(data), qsizetype(size));
+    return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+} // namespace
+
+QByteArray encode(const QImage& source, double quality) {
+    initialiseOnce();
+    if (source.isNull() || source.width() < 1 || source.height() < 1 || source.width() > kMaxSide ||
+        source.height() > kMaxSide)
+        return QByteArray();
+    const QImage image = source.convertToFormat(QImage::Format_RGBA8888);
+    if (image.isNull()) return QByteArray();
+    const double q = std::isnan(quality) ? 0.5 : std::clamp(quality, 0.0, 1.0);
+    const int percent = int(std::lround(q * 100.0));
+
+    std::unique_ptr<heif_context, ContextDeleter> context(heif_context_alloc());
+    if (!context) return QByteArray();
+    heif_encoder* rawEncoder = nullptr;
+    if (heif_context_get_encoder_for_format(context.get(), heif_compression_HEVC, &rawEncoder).code !=
+            heif_error_Ok ||
+        !rawEncoder)
+        return QByteArray();
+    std::unique_ptr<heif_encoder, EncoderDeleter> encoder(rawEncoder);
+    if (heif_encoder_set_lossy_quality(encoder.get(), percent).code != heif_error_Ok) return QByteArray();
+
+    heif_image* rawImage = nullptr;
+    if (heif_image_create(image.width(), image.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGBA,
+                          &rawImage)
+                .code != heif_error_Ok ||
+        !rawImage)
+        return QByteArray();
+    std::unique_ptr<heif_image, ImageDeleter> picture(rawImage);
+    if (heif_image_add_plane(picture.get(), heif_channel_interleaved, image.width(), image.height(), 8).code !=
+        heif_error_Ok)
+        return QByteArray();
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(picture.get(), heif_channel_interleaved, &stride);
+    const qsizetype rowBytes = qsizetype(image.width()) * 4;
+    if (!plane || stride < rowBytes) return QByteArray();
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(plane + qsizetype(y) * stride, image.constScanLine(y), size_t(rowBytes));
+
+    heif_image_handle* rawHandle = nullptr;
+    if (heif_context_encode_image(context.get(), picture.get(), encoder.get(), nullptr, &rawHandle).code !=
+        heif_error_Ok)
+        return QByteArray();
+    if (rawHandle) heif_image_handle_release(rawHandle);
+
+    QByteArray out;
+    heif_writer writer;
+    writer.writer_api_version = 1;
+    writer.write = &appendBytes;
+    if (heif_context_write(context.get(), &writer, &out).code != heif_error_Ok) return QByteArray();
     return out;
 }
 

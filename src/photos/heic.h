@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -14,6 +15,10 @@ constexpr int kMaxSide = 16384;
 
 // The primary image of the file as straight or premultiplied RGBA (as the file says), or a null image.
 QImage read(const QString& path);
+
+// The image as a HEIC file (HEVC, alpha kept), at a lossy quality from 0 to 1 (clamped; a NaN gives
+// the middle). Empty on failure or for an empty or oversized image.
+QByteArray encode(const QImage& image, double quality);
 
 } // namespace Heic
 
