@@ -1,0 +1,177 @@
+#include "photos/photocommands.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace zr::PhotoCommands {
+
+namespace {
+
+QString plural(int count) {
+    return count >= 2 ? QStringLiteral("s") : QString();
+}
+
+std::optional<QString> nonEmpty(const QString& path) {
+    if (path.isEmpty()) return std::nullopt;
+    return path;
+}
+
+} // namespace
+
+Dialogs platformDialogs() {
+    Dialogs d;
+    d.chooseFolder = [](QWidget* parent, const QString& message) {
+        return nonEmpty(QFileDialog::getExistingDirectory(parent, message));
+    };
+    d.openZip = [](QWidget* parent, const QString& message) {
+        return nonEmpty(QFileDialog::getOpenFileName(parent, message, QString(),
+                                                     QStringLiteral("Archives zip (*.zip)")));
+    };
+    d.saveZip = [](QWidget* parent, const QString& proposed) {
+        QString path = QFileDialog::getSaveFileName(parent, QStringLiteral("Exporter les photos"),
+                                                    QDir::home().filePath(proposed),
+                                                    QStringLiteral("Archives zip (*.zip)"));
+        if (!path.isEmpty() && !path.endsWith(QLatin1String(".zip"), Qt::CaseInsensitive))
+            path += QStringLiteral(".zip");
+        return nonEmpty(path);
+    };
+    d.show = [](QWidget* parent, const Alert& alert) {
+        QMessageBox box(alert.buttons.isEmpty() ? QMessageBox::Information : QMessageBox::Question,
+                        QStringLiteral("Zelvar - Rack"), alert.message, QMessageBox::NoButton,
+                        parent ? parent->window() : nullptr);
+        box.setObjectName(QStringLiteral("photoAlert"));
+        box.setInformativeText(alert.informative);
+        QList<QPushButton*> buttons;
+        if (alert.buttons.isEmpty()) {
+            buttons.append(box.addButton(QMessageBox::Ok));
+        } else {
+            for (qsizetype i = 0; i < alert.buttons.size(); ++i) {
+                const bool last = i == alert.buttons.size() - 1;
+                buttons.append(box.addButton(alert.buttons[i], last ? QMessageBox::RejectRole
+                                                                    : QMessageBox::AcceptRole));
+            }
+            box.setDefaultButton(buttons.front());
+            box.setEscapeButton(buttons.back());
+        }
+        box.exec();
+        return int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+    };
+    return d;
+}
+
+Dialogs& dialogs() {
+    static Dialogs current = platformDialogs();
+    return current;
+}
+
+QString countText(int count, const QString& participle) {
+    return QString::number(count) + QStringLiteral(" photo") + plural(count) + QLatin1Char(' ') + participle +
+           plural(count);
+}
+
+Alert folderImportAlert(const PhotoStore::FolderImport& result) {
+    Alert alert;
+    alert.message = countText(result.done, QStringLiteral("importée"));
+    if (!result.missed.isEmpty()) {
+        alert.informative = QStringLiteral("Non reconnues : ") + result.missed.mid(0, 15).join(QStringLiteral(", "));
+        if (result.missed.size() >= 16) alert.informative += QStringLiteral("…");
+    }
+    return alert;
+}
+
+Alert archiveExportAlert(int count, bool ok) {
+    Alert alert;
+    alert.message = ok ? countText(count, QStringLiteral("exportée")) : QStringLiteral("L'export a échoué");
+    return alert;
+}
+
+Alert archiveQuestion() {
+    return {QStringLiteral("Si une photo existe déjà ?"),
+            QStringLiteral("Garder vos photos actuelles et n'ajouter que les nouvelles, ou les remplacer par "
+                           "celles de l'archive."),
+            {QStringLiteral("Garder les miennes"), QStringLiteral("Remplacer"), QStringLiteral("Annuler")}};
+}
+
+Alert archiveImportAlert(const std::optional<PhotoStore::ArchiveImport>& result) {
+    Alert alert;
+    if (!result) {
+        alert.message = QStringLiteral("Archive illisible");
+        return alert;
+    }
+    alert.message = countText(result->added, QStringLiteral("ajoutée"));
+    if (result->kept > 0) {
+        const QString s = result->kept == 1 ? QString() : QStringLiteral("s");
+        alert.informative = QString::number(result->kept) + QStringLiteral(" déjà présente") + s +
+                            QStringLiteral(" (conservée") + s + QStringLiteral(").");
+    }
+    return alert;
+}
+
+Alert tidyQuestion(const PhotoStore::Tidy& dryRun) {
+    const int n = int(dryRun.names.size());
+    return {QStringLiteral("Nettoyer ") + QString::number(n) + QStringLiteral(" photo") + plural(n) +
+                QStringLiteral(" ?"),
+            QString::number(dryRun.whiteBackgrounds) +
+                QStringLiteral(" fond(s) blanc(s) à rendre transparent(s), ") + QString::number(dryRun.trimmed) +
+                QStringLiteral(" à rogner. Une sauvegarde zip de la banque est faite avant, à côté des photos."),
+            {QStringLiteral("Nettoyer"), QStringLiteral("Annuler")}};
+}
+
+Alert nothingToTidyAlert() {
+    return {QStringLiteral("Rien à nettoyer"), QStringLiteral("Aucun fond blanc ni marge inutile détecté."), {}};
+}
+
+Alert tidyDoneAlert(const PhotoStore::Tidy& result, const QString& backupPath) {
+    Alert alert;
+    if (result.backupFailed) {
+        alert.message = QStringLiteral("La sauvegarde a échoué : aucune photo n'a été modifiée.");
+        return alert;
+    }
+    alert.message = countText(int(result.names.size()), QStringLiteral("nettoyée"));
+    const QFileInfo backup(backupPath);
+    alert.informative = QStringLiteral("Sauvegarde : ") + backup.fileName() +
+                        QStringLiteral(" dans le dossier de données de Zelvar - Rack (") +
+                        QDir::toNativeSeparators(backup.absolutePath()) + QStringLiteral(").");
+    return alert;
+}
+
+void importFolder(PhotoStore& store, const QList<DeviceSpec>& models, QWidget* parent) {
+    const std::optional<QString> folder = dialogs().chooseFolder(
+        parent, QStringLiteral("Dossier de photos nommées comme le matériel (ajoutez « arriere » pour la face "
+                               "arrière)"));
+    if (!folder) return;
+    dialogs().show(parent, folderImportAlert(store.importImages(*folder, models)));
+}
+
+void exportArchive(PhotoStore& store, QWidget* parent) {
+    const std::optional<QString> destination =
+        dialogs().saveZip(parent, QStringLiteral("Photos produits Zelvar Rack.zip"));
+    if (!destination) return;
+    const int count = store.count();
+    const bool ok = !store.exportArchive(*destination).has_value();
+    dialogs().show(parent, archiveExportAlert(count, ok));
+}
+
+void importArchive(PhotoStore& store, QWidget* parent) {
+    const std::optional<QString> archive =
+        dialogs().openZip(parent, QStringLiteral("Archive de photos exportée depuis Zelvar Rack"));
+    if (!archive) return;
+    const int answer = dialogs().show(parent, archiveQuestion());
+    if (answer != 0 && answer != 1) return;
+    dialogs().show(parent, archiveImportAlert(store.importArchive(*archive, answer == 1)));
+}
+
+void tidyWithPrompt(PhotoStore& store, QWidget* parent) {
+    const PhotoStore::Tidy dry = store.tidy(true);
+    if (dry.names.isEmpty()) {
+        dialogs().show(parent, nothingToTidyAlert());
+        return;
+    }
+    if (dialogs().show(parent, tidyQuestion(dry)) != 0) return;
+    const QString backup = store.tidyBackupPath();
+    dialogs().show(parent, tidyDoneAlert(store.tidy(false, backup), backup));
+}
+
+} // namespace zr::PhotoCommands

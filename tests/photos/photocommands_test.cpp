@@ -1,0 +1,163 @@
+#include "photos/photo_fixtures.h"
+#include "photos/photocommands.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+using namespace zr;
+using namespace zr::test;
+using namespace zr::PhotoCommands;
+
+namespace {
+
+// Panels that answer what the test says, and alerts that are recorded and answered.
+class FakeDialogs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved = dialogs();
+        dialogs().chooseFolder = [this](QWidget*, const QString& m) {
+            asked.append(m);
+            return folder;
+        };
+        dialogs().openZip = [this](QWidget*, const QString& m) {
+            asked.append(m);
+            return zip;
+        };
+        dialogs().saveZip = [this](QWidget*, const QString& m) {
+            asked.append(m);
+            return zip;
+        };
+        dialogs().show = [this](QWidget*, const Alert& a) {
+            shown.append(a);
+            return answers.isEmpty() ? 0 : answers.takeFirst();
+        };
+    }
+    void TearDown() override { dialogs() = saved; }
+
+    Dialogs saved;
+    TempBank bank;
+    std::optional<QString> folder;
+    std::optional<QString> zip;
+    QList<int> answers;
+    QStringList asked;
+    QList<Alert> shown;
+};
+
+} // namespace
+
+TEST(PhotoAlerts, CountsTakeTheirPluralFromTwoOn) {
+    struct Case {
+        int count;
+        const char* text;
+    };
+    const Case cases[] = {{0, "0 photo importée"}, {1, "1 photo importée"}, {2, "2 photos importées"}, {12, "12 photos importées"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(countText(c.count, u"importée"_qs), QString::fromUtf8(c.text));
+    }
+}
+
+TEST(PhotoAlerts, MissesListFifteenNamesThenAnEllipsis) {
+    PhotoStore::FolderImport result;
+    EXPECT_EQ(folderImportAlert(result).informative, QString());
+    for (int i = 1; i <= 15; ++i)
+        result.missed.append(QStringLiteral("f%1.jpg").arg(i));
+    const QString fifteen = folderImportAlert(result).informative;
+    EXPECT_TRUE(fifteen.startsWith(u"Non reconnues : f1.jpg, f2.jpg"_qs));
+    EXPECT_TRUE(fifteen.endsWith(u"f15.jpg"_qs));
+    result.missed.append(u"f16.jpg"_qs);
+    EXPECT_EQ(folderImportAlert(result).informative, fifteen + u"…"_qs);
+}
+
+TEST(PhotoAlerts, ArchiveAndTidyTexts) {
+    EXPECT_EQ(archiveImportAlert(std::nullopt).message, u"Archive illisible"_qs);
+    Alert a = archiveImportAlert(PhotoStore::ArchiveImport{3, 1});
+    EXPECT_EQ(a.message, u"3 photos ajoutées"_qs);
+    EXPECT_EQ(a.informative, u"1 déjà présente (conservée)."_qs);
+    a = archiveImportAlert(PhotoStore::ArchiveImport{0, 3});
+    EXPECT_EQ(a.message, u"0 photo ajoutée"_qs);
+    EXPECT_EQ(a.informative, u"3 déjà présentes (conservées)."_qs);
+    EXPECT_EQ(archiveImportAlert(PhotoStore::ArchiveImport{1, 0}).informative, QString());
+    EXPECT_EQ(archiveQuestion().buttons,
+              (QStringList{u"Garder les miennes"_qs, u"Remplacer"_qs, u"Annuler"_qs}));
+    EXPECT_EQ(archiveExportAlert(5, false).message, u"L'export a échoué"_qs);
+    EXPECT_EQ(archiveExportAlert(1, true).message, u"1 photo exportée"_qs);
+
+    PhotoStore::Tidy t;
+    t.whiteBackgrounds = 2;
+    t.trimmed = 1;
+    t.names = {u"a"_qs, u"b"_qs, u"c"_qs};
+    const Alert q = tidyQuestion(t);
+    EXPECT_EQ(q.message, u"Nettoyer 3 photos ?"_qs);
+    EXPECT_EQ(q.informative, u"2 fond(s) blanc(s) à rendre transparent(s), 1 à rogner. Une sauvegarde zip de la "
+                             "banque est faite avant, à côté des photos."_qs);
+    EXPECT_EQ(q.buttons, (QStringList{u"Nettoyer"_qs, u"Annuler"_qs}));
+    const Alert done = tidyDoneAlert(t, u"/home/x/.local/share/ZelvarRack/Photos-avant-nettoyage.zip"_qs);
+    EXPECT_EQ(done.message, u"3 photos nettoyées"_qs);
+    EXPECT_EQ(done.informative, u"Sauvegarde : Photos-avant-nettoyage.zip dans le dossier de données de Zelvar - "
+                                "Rack (/home/x/.local/share/ZelvarRack)."_qs);
+    t.backupFailed = true;
+    EXPECT_EQ(tidyDoneAlert(t, u"x"_qs).message, u"La sauvegarde a échoué : aucune photo n'a été modifiée."_qs);
+    EXPECT_EQ(tidyDoneAlert(t, u"x"_qs).informative, QString());
+}
+
+TEST_F(FakeDialogs, FolderImportAsksThenTells) {
+    importFolder(bank.store, {product("Barco", "E2")});
+    EXPECT_TRUE(shown.isEmpty()); // cancelled
+    folder = bank.elsewhere(u"in"_qs);
+    writeBytes(QDir(*folder).filePath(u"barco e2 arriere.png"_qs), pngBytes(plainPicture(20, 10)));
+    writeBytes(QDir(*folder).filePath(u"vacances.png"_qs), pngBytes(plainPicture(20, 10)));
+    importFolder(bank.store, {product("Barco", "E2")});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].message, u"1 photo importée"_qs);
+    EXPECT_EQ(shown[0].informative, u"Non reconnues : vacances.png"_qs);
+    EXPECT_EQ(asked.last(), u"Dossier de photos nommées comme le matériel (ajoutez « arriere » pour la face arrière)"_qs);
+}
+
+TEST_F(FakeDialogs, ArchiveRoundTripThroughTheCommands) {
+    ASSERT_TRUE(bank.store.set(plainPicture(20, 10), product("Barco", "E2"), PhotoStore::Side::front));
+    zip = bank.elsewhere(u"p.zip"_qs);
+    exportArchive(bank.store);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].message, u"1 photo exportée"_qs);
+    EXPECT_EQ(asked.last(), u"Photos produits Zelvar Rack.zip"_qs);
+
+    answers = {2}; // "Annuler"
+    importArchive(bank.store);
+    EXPECT_EQ(shown.size(), 2); // the question only
+    answers = {0, 0}; // "Garder les miennes"
+    importArchive(bank.store);
+    ASSERT_EQ(shown.size(), 4);
+    EXPECT_EQ(shown[3].message, u"0 photo ajoutée"_qs);
+    EXPECT_EQ(shown[3].informative, u"1 déjà présente (conservée)."_qs);
+    answers = {1, 0}; // "Remplacer"
+    importArchive(bank.store);
+    EXPECT_EQ(shown.last().message, u"1 photo ajoutée"_qs);
+
+    writeBytes(*zip, "abîmé");
+    answers = {1, 0};
+    importArchive(bank.store);
+    EXPECT_EQ(shown.last().message, u"Archive illisible"_qs);
+}
+
+TEST_F(FakeDialogs, TidyAsksAndCleansOrSaysThereIsNothing) {
+    tidyWithPrompt(bank.store);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].message, u"Rien à nettoyer"_qs);
+
+    QImage white(100, 100, QImage::Format_ARGB32);
+    white.fill(Qt::white);
+    QPainter(&white).fillRect(20, 20, 40, 40, Qt::red);
+    writeBytes(bank.photo(u"W.front.png"_qs), pngBytes(white));
+    const QMap<QString, QByteArray> before = folderDigest(bank.folder);
+    answers = {1}; // "Annuler"
+    tidyWithPrompt(bank.store);
+    EXPECT_EQ(shown.last().message, u"Nettoyer 1 photo ?"_qs);
+    EXPECT_EQ(folderDigest(bank.folder), before);
+
+    answers = {0, 0};
+    tidyWithPrompt(bank.store);
+    EXPECT_EQ(shown.last().message, u"1 photo nettoyée"_qs);
+    EXPECT_TRUE(QFileInfo(QDir(bank.support).filePath(u"Photos-avant-nettoyage.zip"_qs)).isFile());
+    EXPECT_EQ(QImage(bank.photo(u"W.front.png"_qs)).size(), QSize(40, 40));
+}
