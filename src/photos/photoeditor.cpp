@@ -305,6 +305,10 @@ QWidget* PhotoEditorView::buildToolbar() {
     for (const auto& [s, text] : sides) {
         auto* button = textButton(text, picker);
         button->setCheckable(true);
+        // The chosen segment in the accent colour, as a segmented control shows it.
+        button->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; color: white; border: none;"
+                                             " border-radius: 4px; padding: 3px; }")
+                                  .arg(palette().color(QPalette::Highlight).name()));
         button->setObjectName(s == PhotoStore::Side::front ? QStringLiteral("sideFront") : QStringLiteral("sideRear"));
         segments->addWidget(button, 1);
         m_sides->addButton(button, int(s));
