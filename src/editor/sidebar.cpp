@@ -8,10 +8,13 @@
 #include "editor/editorcontroller.h"
 #include "editor/rackpanels.h"
 #include "editor/widgets.h"
+#include "library/catalogue.h"
 #include "library/store.h"
 #include "panels/inspectorpanel.h"
 #include "panels/librarypanel.h"
 #include "panels/quicksearch.h"
+#include "photos/photocommands.h"
+#include "photos/photoeditor.h"
 #include "photos/photostore.h"
 
 #include <QEvent>
@@ -109,9 +112,7 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
     m_library->onBatch = [say = later(QStringLiteral(
                               "L'import des fiches techniques PDF arrive dans une prochaine version."))](
                              const QStringList&) { say(); };
-    m_library->onPhotoTool = [say = later(QStringLiteral(
-                                  "Les outils de la banque de photos arrivent dans une prochaine version."))](
-                                 const QString&, const DeviceSpec*) { say(); };
+    m_library->onPhotoTool = [this](const QString& tool, const DeviceSpec* spec) { runPhotoTool(tool, spec); };
     m_pages.insert(SideTab::library, m_library);
     m_pages.insert(SideTab::rack, buildRackPage());
     // Edit: the inspector of the selected device.
@@ -155,6 +156,22 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
     refreshBrand();
     refreshSide();
     refreshRack();
+}
+
+void EditorSidebar::runPhotoTool(const QString& tool, const DeviceSpec* spec) {
+    PhotoStore& photos = PhotoStore::shared();
+    if (tool == QLatin1String("edit")) {
+        if (spec) PhotoEditorWindow::open(*spec, PhotoStore::Side::front, photos);
+    } else if (tool == QLatin1String("folder")) {
+        // The user's own models first, then the built-in catalogue.
+        PhotoCommands::importFolder(photos, LibraryStore::shared().userItems() + BuiltinLibrary::all(), this);
+    } else if (tool == QLatin1String("exportArchive")) {
+        PhotoCommands::exportArchive(photos, this);
+    } else if (tool == QLatin1String("importArchive")) {
+        PhotoCommands::importArchive(photos, this);
+    } else if (tool == QLatin1String("tidy")) {
+        PhotoCommands::tidyWithPrompt(photos, this);
+    }
 }
 
 QWidget* EditorSidebar::buildRackPage() {

@@ -63,6 +63,9 @@ protected:
 
 private:
     QWidget* buildRackPage();
+    // The photo bank's tools of the library panel: the editor, the folder import, the zip exchange,
+    // the clean-up.
+    void runPhotoTool(const QString& tool, const DeviceSpec* spec);
     void refreshSide();
     void refreshRack();
     void refreshInspector();

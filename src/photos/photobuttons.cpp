@@ -1,33 +1,21 @@
 #include "photos/photobuttons.h"
 
+#include "photos/photoeditor.h"
+
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 
 namespace zr {
-
-QString PhotoButtons::editorLaterMessage() {
-    return QStringLiteral("L'éditeur de photos arrivera dans une prochaine version de Zelvar - Rack.");
-}
-
-void PhotoButtons::tellEditorLater(QWidget* parent) {
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Éditeur de photos"),
-                                editorLaterMessage(), QMessageBox::Ok, parent ? parent->window() : nullptr);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("photoEditorLater"));
-    box->open();
-}
 
 void PhotoButtons::fill(QMenu& menu, const DeviceSpec& spec, PhotoStore& store, Opener openEditor) {
     using Side = PhotoStore::Side;
     // The store is process-wide (or a test's own) and outlives the menu; a guard all the same.
     const QPointer<PhotoStore> bank(&store);
-    const QPointer<QWidget> owner(menu.parentWidget());
-    const auto edit = [spec, openEditor, owner](Side side) {
+    const auto edit = [spec, openEditor, bank](Side side) {
         if (openEditor)
             openEditor(spec, side);
-        else
-            tellEditorLater(owner);
+        else if (bank)
+            PhotoEditorWindow::open(spec, side, *bank);
     };
     QObject::connect(menu.addAction(QStringLiteral("Éditer la photo…")), &QAction::triggered, &menu,
                      [edit] { edit(Side::front); });

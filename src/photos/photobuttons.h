@@ -21,13 +21,8 @@ struct PhotoButtons {
     // Appends the items to `menu`: "Éditer la photo…", "Éditer la photo arrière…", a separator,
     // "Photo de façade…", "Photo arrière…", then "Retirer la photo de façade" and "Retirer la photo
     // arrière" for the sides the bank has a photo of (the user's or a shipped one). Without an
-    // opener, the edit items say that the photo editor is not there yet.
+    // opener, the edit items open a photo editor window on `store`.
     static void fill(QMenu& menu, const DeviceSpec& spec, PhotoStore& store, Opener openEditor = {});
-
-    // What the edit items say without an opener.
-    static QString editorLaterMessage();
-    // Shows that message beside `parent`, without waiting.
-    static void tellEditorLater(QWidget* parent);
 };
 
 } // namespace zr

@@ -1,4 +1,5 @@
 #include "photos/photobuttons.h"
+#include "photos/photoeditor.h"
 
 #include "photos/heic_fixtures.h"
 
@@ -188,17 +189,18 @@ TEST_F(PhotoMenu, EditEntriesOpenTheEditorOnTheirSide) {
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(PhotoMenu, WithoutAnEditorTheEditEntriesSaySoWithoutWaiting) {
+TEST_F(PhotoMenu, WithoutAnOpenerTheEditEntriesOpenAnEditorWindow) {
     entries();
-    trigger(u"Éditer la photo arrière…"_qs); // returns at once: the message does not block
-    QMessageBox* box = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QStringLiteral("photoEditorLater") && w->isVisible())
-            box = qobject_cast<QMessageBox*>(w);
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->text(), PhotoButtons::editorLaterMessage());
-    EXPECT_TRUE(box->text().startsWith(u"L'éditeur de photos"_qs));
-    box->close();
-    QTest::qWait(0);
+    trigger(u"Éditer la photo arrière…"_qs); // returns at once: the window does not block
+    const QList<QWidget*> windows = PhotoEditorWindow::windows();
+    ASSERT_EQ(windows.size(), 1);
+    auto* view = windows[0]->findChild<PhotoEditorView*>();
+    ASSERT_TRUE(view);
+    EXPECT_EQ(view->model().side(), Side::rear);
+    EXPECT_EQ(view->model().spec().id, spec.id);
+    EXPECT_EQ(windows[0]->windowTitle(), u"Photo : "_qs + spec.displayName());
+    const QPointer<QWidget> window(windows[0]);
+    window->close();
+    QTRY_VERIFY(window.isNull());
     EXPECT_EQ(changes, 0);
 }
