@@ -498,7 +498,8 @@ QWidget* PhotoEditorView::buildFooter() {
     m_remove = textButton(QStringLiteral("Retirer cette photo"), bar);
     m_remove->setObjectName(QStringLiteral("removePhoto"));
     QPalette destructive = m_remove->palette();
-    destructive.setColor(QPalette::ButtonText, Theme::red());
+    destructive.setColor(QPalette::Active, QPalette::ButtonText, Theme::red());
+    destructive.setColor(QPalette::Inactive, QPalette::ButtonText, Theme::red());
     m_remove->setPalette(destructive);
     connect(m_remove, &QPushButton::clicked, m_model, &PhotoEditorModel::removePhoto);
     auto* cancel = textButton(QStringLiteral("Annuler"), bar);
