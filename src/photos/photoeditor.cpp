@@ -204,7 +204,6 @@ bool PhotoEditorModel::save() {
 
 void PhotoEditorModel::removePhoto() {
     if (m_store) m_store->remove(m_spec, m_side);
-    ++m_generation;
     m_history.clear();
     m_selection.reset();
     emit changed();
