@@ -8,6 +8,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace zr {
 
@@ -99,20 +103,44 @@ PhotoStore::FolderImport PhotoStore::importImages(const QString& folder, const Q
     const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                             QDir::Unsorted);
     const ModelIndex index(models);
-    for (const QString& name : names) {
-        if (!PictureFile::hasImageExtension(name)) continue;
-        const std::optional<Match> found = index.find(name);
-        if (!found) {
-            result.missed.append(name);
-            continue;
+
+    // Reading and encoding a photo take most of the time and share nothing, so a few pictures are
+    // prepared side by side; storing them stays here, one by one, in the folder's order.
+    struct Item {
+        QString name;
+        std::optional<Match> match;
+        QByteArray png;
+    };
+    QList<Item> items;
+    for (const QString& name : names)
+        if (PictureFile::hasImageExtension(name)) items.append({name, index.find(name), {}});
+
+    const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, kImportThreads);
+    for (qsizetype start = 0; start < items.size(); start += kImportBatch) {
+        const qsizetype end = std::min<qsizetype>(items.size(), start + kImportBatch);
+        std::atomic<qsizetype> next{start};
+        const auto prepare = [&] {
+            for (qsizetype i = next++; i < end; i = next++) {
+                Item& item = items[i];
+                if (item.match) item.png = encodedPhoto(PictureFile::read(dir.filePath(item.name)));
+            }
+        };
+        std::vector<std::thread> threads;
+        for (int t = 1; t < workers && t < end - start; ++t)
+            threads.emplace_back(prepare);
+        prepare();
+        for (std::thread& t : threads)
+            t.join();
+        for (qsizetype i = start; i < end; ++i) {
+            Item& item = items[i];
+            if (item.match && setEncoded(item.png, item.match->spec, item.match->side))
+                ++result.done;
+            else
+                result.missed.append(item.name);
+            item.png.clear();
         }
-        const QImage picture = PictureFile::read(dir.filePath(name));
-        if (picture.isNull() || !set(picture, found->spec, found->side)) {
-            result.missed.append(name);
-            continue;
-        }
-        ++result.done;
     }
+    rescan();
     return result;
 }
 

@@ -219,6 +219,29 @@ int PhotoStore::count() const {
                              [](const QString& name) { return name.endsWith(QLatin1String(".png")); }));
 }
 
+QByteArray PhotoStore::encodedPhoto(const QImage& image) {
+    if (image.isNull() || image.width() < 1 || image.height() < 1) return QByteArray();
+    const int width = std::min(image.width(), kMaxWidth);
+    const int height = int(std::max<qint64>(1, qint64(image.height()) * width / image.width()));
+    const QImage bitmap = bankBitmap(image, width, height);
+    if (bitmap.isNull()) return QByteArray();
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly)) return QByteArray();
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(bitmap)) return QByteArray();
+    return png;
+}
+
+bool PhotoStore::setEncoded(const QByteArray& png, const DeviceSpec& spec, Side side) {
+    const std::optional<QString> path = userFile(spec, side);
+    if (!path || png.isEmpty()) return false;
+    if (writeFile(QFileInfo(*path).fileName(), png)) return false;
+    m_cache.remove(*path);
+    bump();
+    return true;
+}
+
 void PhotoStore::bump() {
     ++m_revision;
     emit changed();

@@ -101,13 +101,15 @@ public:
     // numbers and "+" kept.
     static QString matchKey(const QString& text);
 
-    // Stores every picture of `folder` (not its sub-folders) whose name names a model, through
-    // `set`. `missed` lists, in the order met, the pictures that named no model or could not be
+    // Stores every picture of `folder` (not its sub-folders) whose name names a model, as `set`
+    // would. `missed` lists, in the order met, the pictures that named no model or could not be
     // read or stored; files that are not pictures are neither counted nor listed.
     struct FolderImport {
         int done = 0;
         QStringList missed;
     };
+    static constexpr int kImportThreads = 4; // pictures read and encoded side by side
+    static constexpr int kImportBatch = 16;  // pictures held in memory at once
     FolderImport importImages(const QString& folder, const QList<DeviceSpec>& models);
 
     // A zip of every file of the photo folder at the archive's top level, written safely to
@@ -144,6 +146,12 @@ public:
         qint64 bytes = 0;
     };
     BundleExport exportBundle(const QString& destination, int maxWidth, double quality);
+
+    // The image as `set` would store it (at most kMaxWidth wide, plain RGBA, PNG), without storing
+    // it; empty when it cannot be encoded. Touches nothing shared: any thread may call it.
+    static QByteArray encodedPhoto(const QImage& image);
+    // Stores PNG bytes made by `encodedPhoto` as that model's photo, like `set` does.
+    bool setEncoded(const QByteArray& png, const DeviceSpec& spec, Side side);
 
     // Writes one file of the bank by its file name (a plain name, no folder part), safely; creates
     // the folder. Nothing on success, else a French sentence.

@@ -233,3 +233,26 @@ TEST_F(ArchiveExchange, FailedExportLeavesThePreviousArchive) {
     now.remove(QDir(bank.root.path()).relativeFilePath(bank.store.userFile(catalogue()[1], Side::front).value()));
     EXPECT_EQ(now, old);
 }
+
+TEST_F(FolderImport, StoresTheSameBytesAsSetAcrossManyPictures) {
+    // More pictures than one batch, so that several are prepared side by side.
+    QList<DeviceSpec> many;
+    for (int i = 0; i < 40; ++i) {
+        many.append(product(u"Marque"_qs, QStringLiteral("Modèle %1").arg(i)));
+        QImage picture = plainPicture(2000 + i, 100, QColor(i * 5, 100, 200 - i * 3));
+        put(QStringLiteral("Marque Modèle %1%2.png").arg(i).arg(i % 2 ? u" arriere"_qs : QString()), pngBytes(picture));
+    }
+    const PhotoStore::FolderImport result = bank.store.importImages(source, many);
+    EXPECT_EQ(result.done, 40);
+    EXPECT_TRUE(result.missed.isEmpty());
+    TempBank other;
+    for (int i : {0, 17, 39}) {
+        SCOPED_TRACE(i);
+        const Side side = i % 2 ? Side::rear : Side::front;
+        ASSERT_TRUE(other.store.set(plainPicture(2000 + i, 100, QColor(i * 5, 100, 200 - i * 3)), many[i], side));
+        QFile mine(*bank.store.userFile(many[i], side));
+        QFile reference(*other.store.userFile(many[i], side));
+        ASSERT_TRUE(mine.open(QIODevice::ReadOnly) && reference.open(QIODevice::ReadOnly));
+        EXPECT_EQ(mine.readAll(), reference.readAll());
+    }
+}
