@@ -108,21 +108,23 @@ PhotoStore::FolderImport PhotoStore::importImages(const QString& folder, const Q
     // prepared side by side; storing them stays here, one by one, in the folder's order.
     struct Item {
         QString name;
+        QString path;
         std::optional<Match> match;
         QByteArray png;
     };
-    QList<Item> items;
+    std::vector<Item> items;
     for (const QString& name : names)
-        if (PictureFile::hasImageExtension(name)) items.append({name, index.find(name), {}});
+        if (PictureFile::hasImageExtension(name)) items.push_back({name, dir.filePath(name), index.find(name), {}});
+    const qsizetype count = qsizetype(items.size());
 
     const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, kImportThreads);
-    for (qsizetype start = 0; start < items.size(); start += kImportBatch) {
-        const qsizetype end = std::min<qsizetype>(items.size(), start + kImportBatch);
+    for (qsizetype start = 0; start < count; start += kImportBatch) {
+        const qsizetype end = std::min<qsizetype>(count, start + kImportBatch);
         std::atomic<qsizetype> next{start};
         const auto prepare = [&] {
             for (qsizetype i = next++; i < end; i = next++) {
-                Item& item = items[i];
-                if (item.match) item.png = encodedPhoto(PictureFile::read(dir.filePath(item.name)));
+                Item& item = items[size_t(i)];
+                if (item.match) item.png = encodedPhoto(PictureFile::read(item.path));
             }
         };
         std::vector<std::thread> threads;
@@ -132,7 +134,7 @@ PhotoStore::FolderImport PhotoStore::importImages(const QString& folder, const Q
         for (std::thread& t : threads)
             t.join();
         for (qsizetype i = start; i < end; ++i) {
-            Item& item = items[i];
+            Item& item = items[size_t(i)];
             if (item.match && setEncoded(item.png, item.match->spec, item.match->side))
                 ++result.done;
             else
