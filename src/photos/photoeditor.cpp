@@ -20,6 +20,8 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -253,8 +255,17 @@ QWidget* rowLabel(const QString& text, const QString& symbol, QWidget* parent) {
 class PreviewFrame : public QWidget {
 public:
     using QWidget::QWidget;
+    QWidget* clipped = nullptr; // the canvas, cut to the frame's rounded corners
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (!clipped) return;
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(clipped->size())), 9, 9);
+        clipped->setMask(QRegion(corners.toFillPolygon().toPolygon()));
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -305,9 +316,11 @@ QWidget* PhotoEditorView::buildToolbar() {
         auto* button = textButton(text, picker);
         button->setCheckable(true);
         // The chosen segment in the accent colour, as a segmented control shows it.
-        button->setStyleSheet(QStringLiteral("QPushButton:checked { background: %1; color: white; border: none;"
-                                             " border-radius: 4px; padding: 3px; }")
-                                  .arg(palette().color(QPalette::Highlight).name()));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { background: palette(button); color: palette(button-text);"
+                           " border: 1px solid palette(mid); border-radius: 4px; padding: 3px; }"
+                           " QPushButton:checked { background: %1; color: white; border-color: %1; }")
+                .arg(palette().color(QPalette::Highlight).name()));
         button->setObjectName(s == PhotoStore::Side::front ? QStringLiteral("sideFront") : QStringLiteral("sideRear"));
         segments->addWidget(button, 1);
         m_sides->addButton(button, int(s));
@@ -379,6 +392,7 @@ QWidget* PhotoEditorView::buildPreview() {
     placeholderLayout->addWidget(text);
 
     m_canvas = new CropCanvas(frame);
+    frame->clipped = m_canvas;
     connect(m_canvas, &CropCanvas::selectionChanged, m_model, &PhotoEditorModel::setSelection);
 
     stack->addWidget(m_progress);

@@ -298,6 +298,10 @@ TEST(EditorScreenshots, CropSelectionAndCheckerboardAfterACutOut) {
     TempBank bank;
     const DeviceSpec spec = product("Barco", "E2 Gen 2");
     ASSERT_TRUE(bank.store.set(productPhoto(900, 450), spec, Side::front));
+    // Dark, as the self-test renders it: the application's palette too, which the menus and the
+    // style's own drawing take.
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(Theme::palette(ColorScheme::dark));
     QWidget window;
     window.setPalette(Theme::palette(ColorScheme::dark));
     window.setAutoFillBackground(true);
@@ -336,4 +340,5 @@ TEST(EditorScreenshots, CropSelectionAndCheckerboardAfterACutOut) {
     EXPECT_EQ(corner.red(), corner.blue());
     EXPECT_LT(at(cut, 0.5, 0.5).lightness(), 70);
     EXPECT_NE(crop, cut);
+    QApplication::setPalette(before);
 }
