@@ -1,9 +1,21 @@
 #include "shell/selftest_entry.h"
 
+#include "selftest/dispatch.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace zr::SelfTest {
 
 void runIfRequested() {
-    // No command-line mode is built in yet: the program always starts as the editor.
+    const std::optional<Request> request = match(QCoreApplication::arguments());
+    if (!request) return;
+    const std::optional<int> status = run(*request);
+    if (!status) return;
+    std::fflush(stdout);
+    std::exit(*status);
 }
 
 } // namespace zr::SelfTest
