@@ -1,14 +1,33 @@
 #include "selftest/dispatch.h"
 
+#include "photos/photostore.h"
+#include "selftest/photoreport.h"
+
+#include <cstdio>
+
 namespace zr::SelfTest {
+
+namespace {
+
+void printLine(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
 
 std::optional<int> run(const Request& request) {
     switch (request.mode) {
+    case Mode::photoReport:
+        printLine(writePhotoReport(request.value, reportModels(), PhotoStore::shared()));
+        return 0;
+    case Mode::photoSheets:
+        printLine(writePhotoSheets(request.value, reportModels(), PhotoStore::shared()));
+        return 0;
     case Mode::importPhotos:
     case Mode::exportBundlePhotos:
     case Mode::tidyPhotos:
-    case Mode::photoReport:
-    case Mode::photoSheets:
     case Mode::analyseFiche:
     case Mode::selfTest:
         // Not built yet: the editor starts.
