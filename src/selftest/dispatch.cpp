@@ -1,7 +1,9 @@
 #include "selftest/dispatch.h"
 
 #include "photos/photostore.h"
+#include "selftest/harness.h"
 #include "selftest/photoreport.h"
+#include "selftest/series.h"
 
 #include <cstdio>
 
@@ -25,11 +27,13 @@ std::optional<int> run(const Request& request) {
     case Mode::photoSheets:
         printLine(writePhotoSheets(request.value, reportModels(), PhotoStore::shared()));
         return 0;
+    case Mode::selfTest:
+        runAll(request.value);
+        return failures() > 0 ? 1 : 0;
     case Mode::importPhotos:
     case Mode::exportBundlePhotos:
     case Mode::tidyPhotos:
     case Mode::analyseFiche:
-    case Mode::selfTest:
         // Not built yet: the editor starts.
         return std::nullopt;
     }

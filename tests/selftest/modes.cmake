@@ -37,3 +37,10 @@ endif()
 
 # An option without its value is passed over; the first option of the order wins over a later one.
 run_mode("value from a later option" 0 "300 produits\n" --selftest --photo-report ${WORK}/r2.csv)
+
+# The self-test: every line a verdict, none of them "KO", status 0, nothing on standard error.
+execute_process(COMMAND ${PROGRAM} --selftest ${WORK}/selftest WORKING_DIRECTORY ${WORK}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
+if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR out MATCHES "(^|\n)KO " OR NOT out MATCHES "^ok  ")
+  message(FATAL_ERROR "self-test: status ${status}\n${out}\nstandard error:\n${err}")
+endif()
