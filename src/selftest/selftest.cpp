@@ -25,6 +25,14 @@ void runAll(const QString& folder) {
     if (!sample.racks.isEmpty()) run.sample = sample.racks.first();
     run.catalogue = BuiltinLibrary::all();
     series1(run);
+    series2(run);
+    if (!series3(run)) return;
+    series4(run);
+    series5(run);
+    series6(run);
+    series7(run);
+    series8(run);
+    series9(run);
 }
 
 } // namespace zr::SelfTest
