@@ -1,8 +1,10 @@
 #include "shell/application.h"
+#include "shell/selftest_entry.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    zr::SelfTest::silenceIfRequested(argc, argv);
     QApplication qapp(argc, argv);
     zr::setApplicationNames(QStringLiteral(ZR_VERSION));
     zr::ZelvarRackApp app;

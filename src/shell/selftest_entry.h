@@ -6,4 +6,8 @@ namespace zr::SelfTest {
 // values, runs it and ends the process (so no window is ever made). Otherwise returns at once.
 void runIfRequested();
 
+// Called first of all, before the application object exists: when the command line asks for a mode,
+// keeps everything but the mode's results off standard error from the very start.
+void silenceIfRequested(int argc, char** argv);
+
 } // namespace zr::SelfTest

@@ -1,0 +1,141 @@
+#include "selftest/harness.h"
+
+#include "app/document.h"
+#include "app/filewrite.h"
+#include "app/theme.h"
+#include "editor/editorview.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QImage>
+#include <QLayout>
+#include <QPainter>
+#include <QUndoStack>
+#include <QWidget>
+
+#include <cstdio>
+
+namespace zr::SelfTest {
+
+namespace {
+
+int g_failures = 0;
+Sink g_sink;
+
+constexpr double kScale = 1.5;
+
+void print(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    if (g_sink) {
+        g_sink(bytes);
+        return;
+    }
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    std::fflush(stdout);
+}
+
+QPalette darkPalette() {
+    QPalette palette = Theme::palette(ColorScheme::dark);
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Text, Qt::white);
+    return palette;
+}
+
+QByteArray png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
+    return bytes;
+}
+
+QString pngPath(const QString& folder, const QString& name) {
+    return QDir(folder).filePath(name + QStringLiteral(".png"));
+}
+
+void failedShot(const QString& name) {
+    print(QStringLiteral("KO  capture ") + name);
+    ++g_failures;
+}
+
+} // namespace
+
+int failures() { return g_failures; }
+
+void setSink(Sink sink) { g_sink = std::move(sink); }
+
+void check(bool ok, const QString& name) {
+    print((ok ? QStringLiteral("ok  ") : QStringLiteral("KO  ")) + name);
+    if (!ok) ++g_failures;
+}
+
+void spin(int milliseconds) {
+    QDeadlineTimer deadline(milliseconds);
+    while (!deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(deadline.remainingTime(), 1)));
+}
+
+void shot(const std::function<void(QPainter&)>& paint, const QSizeF& sizePoints, const QString& folder,
+          const QString& name) {
+    const QSize pixels(qRound(sizePoints.width() * kScale), qRound(sizePoints.height() * kScale));
+    if (pixels.isEmpty() || pixels.width() > 32768 || pixels.height() > 32768) return failedShot(name);
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) return failedShot(name);
+    image.setDevicePixelRatio(kScale);
+    image.fill(Theme::panel(darkPalette()));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::white);
+        paint(painter);
+    }
+    const QByteArray bytes = png(image);
+    if (bytes.isEmpty()) return failedShot(name);
+    (void)writeFileSafely(pngPath(folder, name), bytes);
+}
+
+void shot(QWidget* view, const QString& folder, const QString& name) {
+    if (!view) return failedShot(name);
+    view->setPalette(darkPalette());
+    view->setAutoFillBackground(true);
+    if (view->size().isEmpty() || !view->testAttribute(Qt::WA_Resized)) view->resize(view->sizeHint());
+    view->ensurePolished();
+    if (QLayout* layout = view->layout()) layout->activate();
+    shot([view](QPainter& p) { view->render(&p, QPoint(), QRegion(), QWidget::DrawChildren); }, QSizeF(view->size()),
+         folder, name);
+}
+
+void window(const Project& project, Tab tab, SideTab side, const QString& folder, const QString& name) {
+    // The whole program wears the dark appearance for the picture, as a user who chose it would see.
+    const QPalette before = QGuiApplication::palette();
+    QApplication::setPalette(Theme::palette(ColorScheme::dark));
+    struct Restore {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{before};
+    RackDocument document(project);
+    QUndoStack undo;
+    QWidget frame;
+    frame.setAttribute(Qt::WA_DontShowOnScreen);
+    frame.setAttribute(Qt::WA_ShowWithoutActivating);
+    frame.setWindowTitle(QStringLiteral("Zelvar - Rack"));
+    frame.setPalette(Theme::palette(ColorScheme::dark));
+    frame.resize(1500, 940);
+    auto* editor = new EditorView(&document, tab, side, &undo, &frame);
+    editor->setGeometry(0, 0, 1500, 940);
+    frame.show();
+    spin(600);
+    const QImage picture = frame.grab().toImage();
+    if (picture.isNull()) {
+        print(QStringLiteral("KO  ") + name);
+        ++g_failures;
+        return;
+    }
+    const QByteArray bytes = png(picture);
+    if (bytes.isEmpty()) return;
+    (void)writeFileSafely(pngPath(folder, name), bytes);
+}
+
+} // namespace zr::SelfTest

@@ -1,0 +1,49 @@
+#pragma once
+
+// What the self-test is written with: one verdict line per check, screenshots of views and pictures
+// of whole editor windows, and the count of what failed.
+
+#include "app/sidetab.h"
+#include "editor/tab.h"
+
+#include <QByteArray>
+#include <QSizeF>
+#include <QString>
+#include <functional>
+
+class QPainter;
+class QWidget;
+
+namespace zr {
+struct Project;
+}
+
+namespace zr::SelfTest {
+
+// Checks, screenshots and windows that failed since the process started; never reset.
+int failures();
+
+// Where the lines go: standard output (UTF-8, each line ended by a line feed), or a test's sink.
+using Sink = std::function<void(const QByteArray& line)>;
+void setSink(Sink sink); // an empty sink sets standard output back
+
+// Prints "ok  name" or "KO  name"; a failure counts one.
+void check(bool ok, const QString& name);
+
+// Renders a view at 1.5 pixels per point on the panel colour of the dark appearance, as `name`.png in
+// the folder. A paint function draws at the size given in points; a widget at the size it asks for
+// (or the size it was given). When no picture comes out: "KO  capture name" and one failure. A file
+// that cannot be written is passed over.
+void shot(const std::function<void(QPainter&)>& paint, const QSizeF& sizePoints, const QString& folder,
+          const QString& name);
+void shot(QWidget* view, const QString& folder, const QString& name);
+
+// Shows the project in a real editor window of 1500 × 940 with the dark appearance, never on screen,
+// opened on the tab and the sidebar tab, lets it settle for 0.6 s, and writes its picture as
+// `name`.png. The document is never saved. No picture: "KO  name" and one failure.
+void window(const Project& project, Tab tab, SideTab side, const QString& folder, const QString& name);
+
+// Runs the main loop for a moment, as the window pictures and the undo checks do.
+void spin(int milliseconds);
+
+} // namespace zr::SelfTest

@@ -1,0 +1,39 @@
+#pragma once
+
+// The self-test's series of named checks, run one after the other on shared fixtures.
+
+#include "model/model.h"
+
+#include <QList>
+#include <QString>
+
+namespace zr::SelfTest {
+
+// What the series share: the output folder, the sample rack (cabled by series 1 and reused by every
+// later series) and the catalogue, read once.
+struct Fixtures {
+    QString folder;
+    Rack sample;
+    QList<DeviceSpec> catalogue;
+
+    // The first catalogue model of that model name, or nothing.
+    const DeviceSpec* model(const QString& name) const;
+};
+
+// Each series in run order; each one's checks are named after what they check.
+void series1(Fixtures& run); // set-up, sample rack, product change, power, audit, templates
+void series2(Fixtures& run); // links, rates, picture formats, versions, label colours, rack image, 3D
+// Patch bar, photo retouching, half-width placement. False when one of its two guards failed: the
+// run then ends at once.
+bool series3(Fixtures& run);
+void series4(Fixtures& run); // half-width lanes, catalogue entries, bay heights, exploded view, holes
+void series5(Fixtures& run); // estimates, filter, preparation, project file, photos, windows, synoptic
+void series6(Fixtures& run); // annotations, bridges, bays, depths, rack formats (and the drops)
+void series7(Fixtures& run); // legibility, automatic copies, file format, models to verify, archives, rows
+void series8(Fixtures& run); // heat, project information and notes, blanking panels, UPS
+void series9(Fixtures& run); // replacement, synoptic page formats, undo and redo, zones
+
+// The whole suite, in order; the folder is created first. Main thread only.
+void runAll(const QString& folder);
+
+} // namespace zr::SelfTest

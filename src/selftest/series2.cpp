@@ -1,0 +1,11 @@
+#include "selftest/series.h"
+
+#include "selftest/harness.h"
+
+namespace zr::SelfTest {
+
+void series2(Fixtures& run) {
+    (void)run;
+}
+
+} // namespace zr::SelfTest
