@@ -44,7 +44,8 @@ QList<GearGroup> gear(const Rack& rack) {
         group.labels.append(label);
     }
     for (GearGroup& group : groups) std::stable_sort(group.labels.begin(), group.labels.end(), codePointLess);
-    QCollator collator;
+    // The C locale compares plain texts: take a real language's rules then.
+    QCollator collator(QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale());
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     std::stable_sort(groups.begin(), groups.end(), [&](const GearGroup& a, const GearGroup& b) {
