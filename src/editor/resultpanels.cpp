@@ -30,6 +30,9 @@ namespace zr {
 
 namespace {
 
+// Icons readable on both schemes: they are drawn once.
+const QColor kIconGrey(142, 142, 147);
+
 double sum(const Rack& rack, double DeviceSpec::*member) {
     double total = 0;
     for (const Device& d : rack.devices) total += d.spec.*member;
@@ -40,7 +43,7 @@ double sum(const Rack& rack, double DeviceSpec::*member) {
 QToolButton* menuButton(const QString& text, const QString& icon, const QString& tip, QMenu* menu, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setText(text);
-    button->setIcon(editorIcon(icon, Theme::secondaryText()));
+    button->setIcon(editorIcon(icon, kIconGrey));
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(menu);
@@ -50,7 +53,7 @@ QToolButton* menuButton(const QString& text, const QString& icon, const QString&
 }
 
 QPushButton* wideButton(const QString& text, const QString& icon, const QString& tip, QWidget* parent) {
-    auto* button = new QPushButton(editorIcon(icon, Theme::secondaryText()), text, parent);
+    auto* button = new QPushButton(editorIcon(icon, kIconGrey), text, parent);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     if (!tip.isEmpty()) button->setToolTip(tip);
     button->setAutoDefault(false);

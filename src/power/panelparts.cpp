@@ -1,5 +1,6 @@
 #include "power/panelparts.h"
 
+#include "app/labels.h"
 #include "app/symbols.h"
 
 #include <QBoxLayout>
@@ -23,12 +24,14 @@ void setColour(QLabel* label, const QColor& colour) {
 }
 
 QLabel* label(const QString& text, TextStyle style, const QColor& colour, bool semibold, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
+    // The secondary colour follows the scheme when the palette changes.
+    const bool secondary = colour.isValid() && colour == Theme::secondaryText();
+    QLabel* l = secondary ? new SecondaryLabel(text, parent) : new QLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     QFont font = Theme::font(style);
     if (semibold) font.setWeight(QFont::DemiBold);
     l->setFont(font);
-    setColour(l, colour);
+    if (!secondary) setColour(l, colour);
     return l;
 }
 
