@@ -267,7 +267,19 @@ void ResultPanels::setHooks(Hooks hooks) {
 
 Project ResultPanels::project() const { return m_controller->document()->project(); }
 
+void ResultPanels::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_stale) refresh();
+}
+
 void ResultPanels::refresh() {
+    // Typing elsewhere stays cheap: a hidden tab catches up when it is shown.
+    if (!isVisible() && m_built) {
+        m_stale = true;
+        return;
+    }
+    m_built = true;
+    m_stale = false;
     const Rack rack = m_controller->rack();
     m_audit->setRack(rack);
     m_thermal->setRack(rack);

@@ -32,6 +32,7 @@ class ResultPanels : public QWidget {
 public:
     explicit ResultPanels(EditorController* controller, QWidget* parent = nullptr, FoldStates* folds = nullptr);
 
+    // Follows the current rack; while the tab is not on screen, only when it is shown again.
     void refresh();
 
     // Starts the racks PDF, after the estimate reminder when needed (also the toolbar's button).
@@ -73,6 +74,9 @@ public:
 
     static QString totalUnitsText(const Rack& rack);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* buildTotals();
     QWidget* buildExport();
@@ -107,6 +111,8 @@ private:
     QAction* m_copySynoptique = nullptr;
     Hooks m_hooks;
     EstimateReminder* m_reminder = nullptr;
+    bool m_built = false;
+    bool m_stale = false; // a change came while the tab was not on screen
 };
 
 } // namespace zr

@@ -204,3 +204,14 @@ TEST(EstimateReminderSheet, ListHeightAndNames) {
     EXPECT_EQ(sheet.list()->parentWidget()->height(), 68);
     EXPECT_TRUE(sheet.proceedButton()->isDefault());
 }
+
+TEST_F(ResultPanelsTest, AHiddenTabCatchesUpWhenShown) {
+    setRack(rackOf({mainsDevice("A", 100, 1)}, 12));
+    build();
+    m_panels->hide();
+    editor().edit(QStringLiteral("Ajouter"), [](Rack& rack) { rack.devices << mainsDevice("B", 50, 2); });
+    EXPECT_EQ(m_panels->totals()[0]->text(), QStringLiteral("1")); // not refreshed while hidden
+    m_panels->show();
+    EXPECT_EQ(m_panels->totals()[0]->text(), QStringLiteral("2"));
+    EXPECT_EQ(m_panels->totals()[3]->text(), QStringLiteral("150 W"));
+}
