@@ -144,6 +144,13 @@ FoldPanel::FoldPanel(const QString& title, const QString& icon, const QColor& ti
     apply(m_states->folded(m_key), false);
 }
 
+void FoldHeader::setSymbol(const QString& icon, const QColor& tint) {
+    if (icon == m_icon && tint == m_tint) return;
+    m_icon = icon;
+    m_tint = tint;
+    update();
+}
+
 void FoldPanel::setContent(QWidget* content) {
     if (m_content) delete m_content;
     m_content = content;

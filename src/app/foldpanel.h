@@ -54,6 +54,10 @@ public:
     FoldHeader(const QString& title, const QString& icon, const QColor& tint, QWidget* parent = nullptr);
 
     void setFolded(bool folded, bool animated);
+    // Another symbol and tint (a section whose look follows its content).
+    void setSymbol(const QString& icon, const QColor& tint);
+    QString symbol() const { return m_icon; }
+    QColor tint() const { return m_tint; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

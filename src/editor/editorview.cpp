@@ -9,6 +9,7 @@
 #include "editor/editordialogs.h"
 #include "editor/elevationpane.h"
 #include "editor/mainarea.h"
+#include "editor/resultpanels.h"
 #include "editor/sidebar.h"
 #include "editor/sidepane.h"
 #include "panels/characteristicseditor.h"
@@ -75,6 +76,7 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
                 m_controller->setOptions(DisplayOptions{names, groupColors, unitNumbers});
             });
 
+    connect(m_main, &EditorMainArea::pdfRequested, m_sidebar->results(), &ResultPanels::requestPDF);
     connect(m_sidebar, &EditorSidebar::customRackRequested, this, &EditorView::showCustomRack);
     connect(m_sidebar, &EditorSidebar::favouriteRequested, this, &EditorView::showFavouriteFormat);
     connect(m_sidebar, &EditorSidebar::templateRequested, this, &EditorView::showTemplateName);

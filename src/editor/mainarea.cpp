@@ -275,9 +275,7 @@ QWidget* EditorMainArea::buildStatusLine() {
     m_export->setToolTip(QStringLiteral("Racks, nomenclature, câbles et bilan électrique en PDF"));
     m_export->setFocusPolicy(Qt::NoFocus);
     m_export->setMinimumHeight(34);
-    connect(m_export, &QPushButton::clicked, this, [this] {
-        m_controller->setMessage(QStringLiteral("L'export PDF arrive dans une prochaine version."));
-    });
+    connect(m_export, &QPushButton::clicked, this, &EditorMainArea::pdfRequested);
     row->addWidget(m_export);
 
     const auto badge = [line](const QString& name, const QString& tip, QLabel*& count, QLabel*& icon) {

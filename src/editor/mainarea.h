@@ -60,6 +60,8 @@ public:
     QSize contentSize() const;
 
 signals:
+    // The toolbar's "Export PDF": the window starts the PDF request of the result tab.
+    void pdfRequested();
     void contentResized();
     void displaySwitchesChanged(bool names, bool groupColors, bool unitNumbers);
 

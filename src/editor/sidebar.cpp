@@ -7,6 +7,7 @@
 #include "app/theme.h"
 #include "editor/editorcontroller.h"
 #include "editor/rackpanels.h"
+#include "editor/resultpanels.h"
 #include "editor/widgets.h"
 #include "library/catalogue.h"
 #include "library/store.h"
@@ -124,9 +125,9 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
     m_inspector->onDuplicate = [this] { m_controller->duplicate(); };
     m_inspector->onDelete = [this] { m_controller->deleteSelection(); };
     m_pages.insert(SideTab::edit, m_inspector);
-    m_pages.insert(
-        SideTab::result,
-        comingLater(QStringLiteral("Les résultats et les exports arrivent dans une prochaine version.")));
+    // Result: the checks, totals and circuits of the current rack, and the exports.
+    m_results = new ResultPanels(m_controller);
+    m_pages.insert(SideTab::result, m_results);
     for (SideTab tab : allSideTabs())
         m_pages.value(tab)->setParent(m_pagesHolder);
 

@@ -21,6 +21,7 @@ namespace zr {
 class EditorController;
 class InspectorPanel;
 class LibraryPanel;
+class ResultPanels;
 struct Project;
 class SecondaryLabel;
 class SidebarTabBar;
@@ -34,6 +35,7 @@ public:
     QPushButton* autoCableButton() const { return m_autoCable; }
     LibraryPanel* library() const { return m_library; }
     InspectorPanel* inspector() const { return m_inspector; }
+    ResultPanels* results() const { return m_results; }
     // The quick search while it is open.
     QuickSearch* quickSearch() const { return m_search; }
     QWidget* page(SideTab tab) const { return m_pages.value(tab); }
@@ -83,6 +85,7 @@ private:
     QHash<SideTab, QWidget*> m_pages;
     LibraryPanel* m_library = nullptr;
     InspectorPanel* m_inspector = nullptr;
+    ResultPanels* m_results = nullptr;
     QPointer<QuickSearch> m_search;
     QPushButton* m_customRack = nullptr;
     QPushButton* m_favourite = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the sibling applications of the family take from a rack. Rules only: the model and Qt Core.
+// What the sibling applications of the family take from a project: the flight-case sizes, the
+// device catalogue and the rack cases as CSV files, and pictures on the clipboard.
 
 #include "model/model.h"
 
@@ -18,5 +19,39 @@ struct CaseSize {
 // plus 4 mm of rails and 26 mm of lids. Bays past the per-bay lists take the rack's own height and
 // depth.
 CaseSize caseSize(const Rack& rack, int bay);
+
+} // namespace zr::Bridge
+
+#include <QByteArray>
+#include <QString>
+
+class QWidget;
+
+namespace zr::Bridge {
+
+// The weight of a bay's case: its devices plus 1.6 kg per unit of the bay's height.
+double bayWeight(const Rack& rack, int bay);
+
+// The category word of the diagram application for a model.
+QString pellodanCategory(const DeviceSpec& spec);
+// The port groups of a model for one direction (groups of both directions in each), "; " apart.
+QString groups(const DeviceSpec& spec, PortDirection direction);
+// A number for the catalogue: whole values as integers, others with one decimal and a point.
+QString n(double value);
+// A number with one decimal, as "%.1f" writes it in the C locale, whatever the system's locale.
+QString oneDecimal(double value);
+
+// The catalogue for Zelvar Pellodan: one line per model of the project, at its first occurrence.
+QString pellodanCatalogCSV(const Project& project);
+// The rack cases for Zelvar Tovrinn: one line per bay.
+QString tovrinnCSV(const Project& project);
+
+// Ask for a file and write the two files; a failed write is said in an alert.
+void savePellodanCatalog(const Project& project, QWidget* parent = nullptr);
+void saveTovrinn(const Project& project, QWidget* parent = nullptr);
+
+// Puts PNG bytes on the clipboard; empty bytes leave the clipboard as it was. False when nothing
+// was put.
+bool copyPNG(const QByteArray& png);
 
 } // namespace zr::Bridge

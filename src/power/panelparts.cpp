@@ -1,0 +1,121 @@
+#include "power/panelparts.h"
+
+#include "app/labels.h"
+#include "app/symbols.h"
+
+#include <QBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace zr::panel {
+
+QColor green() { return QColor::fromRgbF(0.12f, 0.84f, 0.63f); }
+QColor sectionTint() { return QColor::fromRgbF(0.4f, 0.85f, 0.45f); }
+
+void setColour(QLabel* label, const QColor& colour) {
+    if (!colour.isValid()) return;
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, colour);
+    label->setPalette(p);
+}
+
+QLabel* label(const QString& text, TextStyle style, const QColor& colour, bool semibold, QWidget* parent) {
+    // The secondary colour follows the scheme when the palette changes.
+    const bool secondary = colour.isValid() && colour == Theme::secondaryText();
+    QLabel* l = secondary ? new SecondaryLabel(text, parent) : new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    QFont font = Theme::font(style);
+    if (semibold) font.setWeight(QFont::DemiBold);
+    l->setFont(font);
+    if (!secondary) setColour(l, colour);
+    return l;
+}
+
+QLabel* symbol(const QString& name, const QColor& colour, int size, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setPixmap(symbolIcon(name, colour).pixmap(size, size));
+    l->setFixedWidth(size + 2);
+    l->setAlignment(Qt::AlignCenter);
+    l->setProperty("symbol", name);
+    return l;
+}
+
+QWidget* valueRow(const QString& text, const QString& value, TextStyle style, QWidget* parent, QLabel** valueLabel) {
+    auto* row = new QWidget(parent);
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(label(text, style, Theme::secondaryText(), false, row));
+    h->addStretch(1);
+    QLabel* v = label(value, style, QColor(), true, row);
+    v->setObjectName(QStringLiteral("value"));
+    h->addWidget(v);
+    if (valueLabel) *valueLabel = v;
+    return row;
+}
+
+LoadBar::LoadBar(int height, bool track, QWidget* parent) : QWidget(parent), m_height(height), m_track(track) {
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void LoadBar::setLoad(double ratio, const QColor& colour, double minimum, double opacity) {
+    if (!std::isfinite(ratio) || ratio < 0) ratio = std::isnan(ratio) || ratio < 0 ? 0 : 1;
+    m_ratio = std::min(ratio, 1.0);
+    m_colour = colour;
+    m_minimum = minimum;
+    m_opacity = opacity;
+    update();
+}
+
+double LoadBar::fillWidth(double width) const {
+    return std::min(width, std::max(m_minimum, width * m_ratio));
+}
+
+void LoadBar::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    const double radius = r.height() / 2;
+    if (m_track) {
+        QColor track = Theme::secondaryText(palette());
+        track.setAlphaF(track.alphaF() * 0.25f);
+        p.setPen(Qt::NoPen);
+        p.setBrush(track);
+        p.drawRoundedRect(r, radius, radius);
+    }
+    const double w = fillWidth(r.width());
+    if (w <= 0) return;
+    QColor c = m_colour;
+    c.setAlphaF(c.alphaF() * static_cast<float>(m_opacity));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(r.left(), r.top(), w, r.height()), radius, radius);
+}
+
+ClickRow::ClickRow(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+
+void ClickRow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) {
+        const auto call = onClick; // the call may replace this row
+        call();
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void clear(QBoxLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        } else if (auto* box = qobject_cast<QBoxLayout*>(item->layout())) {
+            clear(box);
+        }
+        delete item; // a nested layout is its own item
+    }
+}
+
+} // namespace zr::panel

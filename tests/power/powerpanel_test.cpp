@@ -1,0 +1,168 @@
+#include "power/powerpanel.h"
+
+#include "power/circuits.h"
+#include "power/panelparts.h"
+#include "power/panels_fixture.h"
+#include "power/power_fixtures.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+using namespace zr;
+using namespace zr::test;
+
+namespace {
+
+class PowerPanelTest : public PanelFixture {
+protected:
+    void build() {
+        m_panel = std::make_unique<PowerPanel>(m_rack, recorder(), selector(), nullptr, m_folds.get());
+        m_panel->resize(330, 800);
+        m_panel->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_panel.get()));
+    }
+    void refresh() { m_panel->setRack(m_rack); }
+    std::unique_ptr<PowerPanel> m_panel;
+};
+
+Rack loaded(double watts, double amps = 16) {
+    Circuit c = circuit(QStringLiteral("Départ 1"), amps);
+    Device d = mainsDevice(QStringLiteral("Charge"), watts);
+    d.circuitID = c.id;
+    Rack rack = rackOf({d});
+    rack.circuits = QList<Circuit>{c};
+    return rack;
+}
+
+} // namespace
+
+TEST(PowerPanelLoadLine, LevelsAndSuffixes) {
+    struct Case {
+        double watts;
+        QString expected;
+    };
+    for (const Case& c : {Case{2000, "2000 W · 8,7 A sur 16 A"}, Case{3000, "3000 W · 13 A sur 16 A — plus de marge"},
+                          Case{4000, "4000 W · 17,4 A sur 16 A — SURCHARGE"}, Case{2944, "2944 W · 12,8 A sur 16 A"},
+                          Case{3680, "3680 W · 16 A sur 16 A — plus de marge"}}) {
+        SCOPED_TRACE(c.watts);
+        EXPECT_EQ(PowerPanel::loadLine(c.watts, 16, c.watts / 3680), c.expected);
+    }
+}
+
+TEST_F(PowerPanelTest, NoConsumerShowsOnlyTheSentence) {
+    m_rack = rackOf({device(QStringLiteral("Passif"), 0)});
+    m_rack.circuits = QList<Circuit>{circuit(QStringLiteral("D"))};
+    build();
+    EXPECT_TRUE(m_panel->emptyLabel()->isVisible());
+    EXPECT_EQ(m_panel->emptyLabel()->text(), QStringLiteral("Aucun appareil à alimenter."));
+    EXPECT_FALSE(m_panel->distributeButton()->isVisible());
+}
+
+TEST_F(PowerPanelTest, BarsAndLinesFollowTheLoad) {
+    struct Case {
+        double watts;
+        double amps;
+        double ratio;
+        QColor colour;
+    };
+    const Case cases[] = {{2000, 16, 2000.0 / 3680, panel::green()},
+                          {3000, 16, 3000.0 / 3680, Theme::orange()},
+                          {4000, 16, 1, Theme::red()},
+                          {500, 25, 500.0 / 5750, panel::green()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.watts);
+        m_rack = loaded(c.watts, c.amps);
+        build();
+        ASSERT_EQ(m_panel->blocks().size(), 1u);
+        const auto& block = m_panel->blocks()[0];
+        EXPECT_NEAR(block.bar->ratio(), c.ratio, 1e-9);
+        EXPECT_EQ(block.bar->colour(), c.colour);
+        if (c.amps == 25) EXPECT_EQ(block.rating->currentIndex(), -1); // no rating shown for 25 A
+        else EXPECT_EQ(block.rating->currentText(), QStringLiteral("16 A"));
+    }
+}
+
+TEST_F(PowerPanelTest, ButtonsAndWarnings) {
+    Device a = mainsDevice(QStringLiteral("A"), 500, 1);
+    Device b = mainsDevice(QStringLiteral("B"), 0, 2); // missing power
+    Device c = mainsDevice(QStringLiteral("C"), 900, 3);
+    c.spec.checked = QList<Measure>{Measure::power};
+    m_rack = rackOf({a, b, c});
+    build();
+    // Without circuits: no block, no circuit choice, no warning about unplugged consumers.
+    EXPECT_TRUE(m_panel->blocks().empty());
+    EXPECT_FALSE(m_panel->warnings()[0]->isVisible());
+    EXPECT_TRUE(m_panel->warnings()[1]->isVisible());
+    EXPECT_EQ(m_panel->warnings()[1]->text(), QStringLiteral("1 appareil(s) sans puissance : le total est sous-évalué"));
+    EXPECT_EQ(m_panel->warnings()[2]->text(), QStringLiteral("1 puissance(s) estimée(s) sur 3 : à vérifier sur les fiches"));
+    ASSERT_EQ(m_panel->consumers().size(), 3u);
+    // Largest first.
+    EXPECT_EQ(m_panel->consumers()[0].name->text(), QStringLiteral("C"));
+    EXPECT_EQ(m_panel->consumers()[0].mark->property("symbol").toString(), QStringLiteral("checkmark.seal.fill"));
+    EXPECT_EQ(m_panel->consumers()[2].mark->property("symbol").toString(), QStringLiteral("questionmark.circle.fill"));
+    EXPECT_FALSE(m_panel->consumers()[0].circuit->isVisible());
+
+    QTest::mouseClick(m_panel->addButton(), Qt::LeftButton);
+    EXPECT_EQ(m_titles.back(), QStringLiteral("Ajouter un départ"));
+    refresh();
+    ASSERT_EQ(m_panel->blocks().size(), 1u);
+    EXPECT_TRUE(m_panel->warnings()[0]->isVisible());
+    EXPECT_EQ(m_panel->warnings()[0]->text(), QStringLiteral("3 appareil(s) sur aucun départ"));
+    EXPECT_TRUE(m_panel->consumers()[0].circuit->isVisible());
+    EXPECT_EQ(m_panel->consumers()[0].circuit->count(), 2);
+
+    QTest::mouseClick(m_panel->distributeButton(), Qt::LeftButton);
+    EXPECT_EQ(m_titles.back(), QStringLiteral("Répartir sur les départs"));
+    refresh();
+    EXPECT_FALSE(m_panel->warnings()[0]->isVisible());
+    EXPECT_EQ(m_panel->consumers()[0].circuit->currentIndex(), 1);
+
+    // "—" unplugs the consumer.
+    QComboBox* choice = m_panel->consumers()[0].circuit;
+    choice->setCurrentIndex(0);
+    emit choice->activated(0);
+    EXPECT_EQ(m_titles.back(), QStringLiteral("Changer de départ"));
+    EXPECT_FALSE(m_rack.device(c.id)->circuitID.has_value());
+
+    // A click on a consumer's name selects it.
+    refresh();
+    QTest::mouseClick(m_panel->consumers()[0].names, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_EQ(m_selected.size(), 1);
+    EXPECT_EQ(m_selected[0], c.id);
+    QTest::mouseClick(m_panel->consumers()[0].mark, Qt::LeftButton);
+    EXPECT_EQ(m_selected.size(), 1);
+
+    // Removing the circuit.
+    QTest::mouseClick(m_panel->blocks()[0].remove, Qt::LeftButton);
+    EXPECT_EQ(m_titles.back(), QStringLiteral("Supprimer le départ"));
+    EXPECT_TRUE(feeds(m_rack).isEmpty());
+}
+
+TEST_F(PowerPanelTest, TypingANameKeepsTheFieldAndItsFocus) {
+    m_rack = loaded(1000);
+    build();
+    m_panel->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_panel.get()));
+    QLineEdit* field = m_panel->blocks()[0].name;
+    field->setFocus();
+    field->selectAll();
+    // Each keystroke is an edit "Départ"; the panel is refreshed after each, as the window does.
+    for (const QChar c : QStringLiteral("Scene")) {
+        QTest::keyClicks(field, QString(c));
+        refresh();
+        ASSERT_EQ(m_panel->blocks()[0].name, field);
+        ASSERT_TRUE(field->hasFocus());
+    }
+    EXPECT_EQ(m_titles.size(), 5);
+    for (const QString& t : m_titles) EXPECT_EQ(t, QStringLiteral("Départ"));
+    EXPECT_EQ(m_rack.circuits->front().name, field->text());
+    EXPECT_EQ(field->text().size(), 5);
+    // The rating choice.
+    QComboBox* rating = m_panel->blocks()[0].rating;
+    emit rating->activated(2);
+    EXPECT_EQ(m_rack.circuits->front().amps, 32);
+}
