@@ -1,0 +1,466 @@
+#include "cabling/linkdiagram.h"
+
+#include "app/theme.h"
+#include "cabling/zonebox.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace zr {
+
+namespace {
+
+QColor qcolour(const Rgb& c) {
+    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue));
+}
+
+std::optional<Port> portOf(const Rack& rack, const PortRef& ref) {
+    const Device* d = rack.device(ref.device);
+    if (!d) return std::nullopt;
+    for (const Port& p : d->spec.allPorts())
+        if (p.id == ref.port) return p;
+    return std::nullopt;
+}
+
+// Keeps a point drawn within reach of the painter's numbers; geometry from a file stays as stored.
+QPointF drawable(QPointF p) {
+    const auto clamp = [](double v) { return std::isfinite(v) ? std::clamp(v, -1e6, 1e6) : 0.0; };
+    return QPointF(clamp(p.x()), clamp(p.y()));
+}
+
+QRectF drawable(const QRectF& r) {
+    const QPointF a = drawable(r.topLeft());
+    const QPointF b = drawable(r.bottomRight());
+    return QRectF(a, b);
+}
+
+double snapTen(double v) {
+    return 10 * std::round(v / 10);
+}
+
+} // namespace
+
+LinkDiagram LinkDiagram::readOnly(const Rack& rack, SignalSet signalSet) {
+    LinkDiagram d;
+    d.rack = rack;
+    d.signalSet = signalSet;
+    return d;
+}
+
+namespace Diagram {
+
+LinkLayout layout(const LinkDiagram& d, const LinkDiagramState& state) {
+    return LinkLayout::make(d.rack, d.selection, d.signalSet, state.deviceDrag, d.allPorts);
+}
+
+QRectF portRowRect(const QPointF& dot, const QRectF& box) {
+    const bool left = dot.x() < box.center().x();
+    return left ? QRectF(dot.x() - 4.5, dot.y() - 8, 100, 16) : QRectF(dot.x() - 95.5, dot.y() - 8, 100, 16);
+}
+
+QRectF handleRect(const QRectF& zone, int corner) {
+    const double x = (corner % 2 == 1) ? zone.width() - 6 : -6;
+    const double y = (corner >= 2) ? zone.height() - 6 : -6;
+    return QRectF(zone.left() + x, zone.top() + y, 12, 12);
+}
+
+bool showsHandles(const LinkDiagram& d, const SynoptiqueZone& zone) {
+    return d.zoneSelection == zone.id && d.onZoneFrame && !zone.locked && zone.deviceIDs.isEmpty();
+}
+
+QRectF zoneFrame(const SynoptiqueZone& zone, const LinkLayout& layout, const LinkDiagramState& state) {
+    if (state.zoneDrag && state.zoneDrag->id == zone.id) return state.zoneDrag->frame;
+    return liveFrame(zone, layout);
+}
+
+void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, const LinkLayout& layout,
+           const DrawStyle& style) {
+    const Rack& rack = d.rack;
+    const QPalette palette = Theme::palette(style.scheme);
+    const QColor panel = Theme::panel(palette);
+    const QColor separator = Theme::separator(palette);
+    const QColor blue = DrawStyle::blue();
+    const double k = style.textScale();
+    const QSizeF canvas = canvasSize(rack, layout);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    // Zones, in stored order.
+    if (rack.zones)
+        for (const SynoptiqueZone& z : *rack.zones) {
+            const QRectF r = zoneFrame(z, layout, state);
+            paintZoneBox(p, z, r, d.zoneSelection == z.id, style);
+            if (showsHandles(d, z)) {
+                for (int i = 0; i < 4; ++i) {
+                    p.setPen(QPen(Qt::white, 1.5));
+                    p.setBrush(blue);
+                    p.drawEllipse(drawable(handleRect(r, i)));
+                }
+            }
+        }
+
+    // The ports' own facts, found once.
+    QHash<QUuid, QHash<QString, Port>> portsOf;
+    portsOf.reserve(layout.frames.size());
+    for (const Device& dev : rack.devices) {
+        if (!layout.frames.contains(dev.id)) continue;
+        QHash<QString, Port>& m = portsOf[dev.id];
+        for (const Port& port : dev.spec.allPorts())
+            m.insert(port.id, port);
+    }
+    const auto findPort = [&](const PortRef& ref) -> const Port* {
+        auto it = portsOf.constFind(ref.device);
+        if (it == portsOf.constEnd()) return nullptr;
+        auto jt = it->constFind(ref.port);
+        return jt == it->constEnd() ? nullptr : &*jt;
+    };
+    QSet<PortRef> cabled;
+    for (const Cable& c : rack.cables) {
+        cabled.insert(c.from);
+        cabled.insert(c.to);
+    }
+
+    // Cables.
+    const double cableWidth = style.highContrast ? 2.6 : 1.6;
+    for (const Cable& c : rack.cables) {
+        auto a = layout.ports.constFind(c.from);
+        auto b = layout.ports.constFind(c.to);
+        if (a == layout.ports.constEnd() || b == layout.ports.constEnd()) continue;
+        const Port* start = findPort(c.from);
+        if (!start) continue;
+        const QRectF fa = layout.frames.value(c.from.device);
+        const QRectF fb = layout.frames.value(c.to.device);
+        const QPointF A = drawable(*a), B = drawable(*b);
+        const double R = std::max(0.4 * std::abs(B.x() - A.x()), 45.0);
+        const double sA = fa.center().x() < A.x() ? 1 : -1;
+        const double sB = fb.center().x() < B.x() ? 1 : -1;
+        QPainterPath curve(A);
+        curve.cubicTo(QPointF(A.x() + sA * R, A.y()), QPointF(B.x() + sB * R, B.y()), B);
+        const bool bright = !d.selection || *d.selection == c.from.device || *d.selection == c.to.device;
+        const double opacity = bright ? 0.95 : (style.highContrast ? 0.45 : 0.18);
+        QPen pen(withAlpha(qcolour(color(start->signal)), opacity), cableWidth);
+        pen.setMiterLimit(10);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(curve);
+    }
+
+    // Boxes.
+    const QFont nameFont = DrawStyle::font(11 * k, QFont::Bold, p.device());
+    const QFont modelFont = DrawStyle::font(9 * k, QFont::Normal, p.device());
+    const QFont portFont = DrawStyle::font(9 * k, style.highContrast ? QFont::DemiBold : QFont::Normal, p.device());
+    const QFontMetricsF nameMetrics(nameFont);
+    const QFontMetricsF modelMetrics(modelFont);
+    const QFontMetricsF portMetrics(portFont);
+    const QColor modelColour = style.highContrast ? withAlpha(style.text(), 0.9) : style.secondaryText();
+    for (const Device& dev : rack.devices) {
+        auto f = layout.frames.constFind(dev.id);
+        if (f == layout.frames.constEnd()) continue;
+        const QRectF box = drawable(*f);
+        QPen outline;
+        outline.setMiterLimit(10);
+        if ((d.selection && *d.selection == dev.id) || d.multi.contains(dev.id)) {
+            outline = QPen(blue, 2);
+        } else if (const DeviceGroup* g = rack.group(dev.groupID)) {
+            outline = QPen(colourOfHex(g->hex), 1);
+        } else {
+            outline = QPen(separator, 1);
+        }
+        p.setPen(outline);
+        p.setBrush(panel);
+        p.drawRoundedRect(box, 8, 8);
+        const double inner = box.width() - 16;
+        double y = box.top() + 5;
+        p.setFont(nameFont);
+        p.setPen(style.text());
+        p.drawText(QRectF(box.left() + 8, y, inner, nameMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+                   nameMetrics.elidedText(dev.name, Qt::ElideRight, inner));
+        y += nameMetrics.height() + 1;
+        p.setFont(modelFont);
+        p.setPen(modelColour);
+        p.drawText(QRectF(box.left() + 8, y, inner, modelMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
+                   modelMetrics.elidedText(dev.spec.displayName(), Qt::ElideRight, inner));
+    }
+
+    // The active port and its signal.
+    const std::optional<PortRef> active = state.wire ? std::optional<PortRef>(state.wire->from) : d.pending;
+    std::optional<Signal> activeSignal;
+    if (active)
+        if (auto port = portOf(rack, *active)) activeSignal = port->signal;
+
+    // Port rows.
+    p.setFont(portFont);
+    for (const PortRef& ref : layout.portOrder) {
+        auto q = layout.ports.constFind(ref);
+        if (q == layout.ports.constEnd()) continue;
+        const Port* port = findPort(ref);
+        auto f = layout.frames.constFind(ref.device);
+        if (!port || f == layout.frames.constEnd()) continue;
+        const QPointF Q = drawable(*q);
+        const bool left = Q.x() < f->center().x();
+        const bool isCabled = cabled.contains(ref);
+        double opacity = 1;
+        if (activeSignal && !(active && *active == ref)) {
+            if (port->signal != *activeSignal || isCabled || ref.device == active->device) opacity = 0.3;
+        }
+        p.setOpacity(opacity);
+        const QColor sig = qcolour(color(port->signal));
+        QColor fill = isCabled ? sig : panel;
+        if (d.pending && *d.pending == ref) fill = Qt::white;
+        p.setPen(QPen(sig, 1.5));
+        p.setBrush(fill);
+        p.drawEllipse(QRectF(Q.x() - 4.5, Q.y() - 4.5, 9, 9));
+        p.setPen(style.text());
+        const double room = 100 - 12;
+        const QString name = portMetrics.elidedText(port->name, Qt::ElideRight, room);
+        if (left)
+            p.drawText(QRectF(Q.x() + 7.5, Q.y() - 8, room, 16), Qt::AlignLeft | Qt::AlignVCenter, name);
+        else
+            p.drawText(QRectF(Q.x() - 7.5 - room, Q.y() - 8, room, 16), Qt::AlignRight | Qt::AlignVCenter, name);
+    }
+    p.setOpacity(1);
+
+    // The wire being traced.
+    if (state.wire) {
+        auto s = layout.ports.constFind(state.wire->from);
+        const std::optional<Port> start = portOf(rack, state.wire->from);
+        if (s != layout.ports.constEnd() && start) {
+            const QPointF S = drawable(*s), E = drawable(state.wire->to);
+            const QRectF F = layout.frames.value(state.wire->from.device);
+            const double R = std::max(0.4 * std::abs(E.x() - S.x()), 45.0);
+            const double K = F.center().x() < S.x() ? R : -R;
+            QPainterPath curve(S);
+            curve.cubicTo(QPointF(S.x() + K, S.y()), QPointF(E.x() - K, E.y()), E);
+            const QColor sig = qcolour(color(start->signal));
+            QPen pen(sig, 2.4);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            pen.setMiterLimit(10);
+            pen.setDashPattern({7 / 2.4, 4 / 2.4});
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(curve);
+            p.setPen(Qt::NoPen);
+            p.setBrush(sig);
+            p.drawEllipse(E, 5, 5);
+        }
+    }
+
+    // Marquee and guides.
+    if (state.marquee) {
+        QPen pen(blue, 1);
+        pen.setDashPattern({4, 3});
+        p.setPen(pen);
+        p.setBrush(withAlpha(blue, 0.12));
+        p.drawRect(drawable(*state.marquee));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(blue, 0.8));
+    if (state.guideX) p.drawRect(QRectF(*state.guideX, 0, 1, canvas.height()));
+    if (state.guideY) p.drawRect(QRectF(0, *state.guideY, canvas.width(), 1));
+    p.restore();
+}
+
+Hit hitTest(const LinkDiagram& d, const LinkLayout& layout, const LinkDiagramState& state, const QPointF& at) {
+    Hit hit;
+    // Port rows: the last drawn is on top.
+    for (auto it = layout.portOrder.crbegin(); it != layout.portOrder.crend(); ++it) {
+        auto q = layout.ports.constFind(*it);
+        auto f = layout.frames.constFind(it->device);
+        if (q == layout.ports.constEnd() || f == layout.frames.constEnd()) continue;
+        if (portRowRect(*q, *f).contains(at)) {
+            hit.kind = Hit::Kind::port;
+            hit.port = *it;
+            return hit;
+        }
+    }
+    for (auto it = d.rack.devices.crbegin(); it != d.rack.devices.crend(); ++it) {
+        auto f = layout.frames.constFind(it->id);
+        if (f != layout.frames.constEnd() && f->contains(at)) {
+            hit.kind = Hit::Kind::box;
+            hit.id = it->id;
+            return hit;
+        }
+    }
+    if (!d.rack.zones) return hit;
+    const QList<SynoptiqueZone>& zones = *d.rack.zones;
+    for (const SynoptiqueZone& z : zones) {
+        if (!showsHandles(d, z)) continue;
+        const QRectF r = zoneFrame(z, layout, state);
+        for (int i = 0; i < 4; ++i)
+            if (handleRect(r, i).contains(at)) {
+                hit.kind = Hit::Kind::handle;
+                hit.id = z.id;
+                hit.corner = i;
+                return hit;
+            }
+    }
+    for (auto it = zones.crbegin(); it != zones.crend(); ++it) {
+        const QRectF r = zoneFrame(*it, layout, state);
+        // The whole rectangle takes hits, corners and transparent fill included.
+        if (at.x() >= r.left() && at.x() <= r.right() && at.y() >= r.top() && at.y() <= r.bottom()) {
+            hit.kind = Hit::Kind::zone;
+            hit.id = it->id;
+            return hit;
+        }
+    }
+    return hit;
+}
+
+double dragThreshold(Hit::Kind kind) {
+    switch (kind) {
+    case Hit::Kind::port:
+        return 5;
+    case Hit::Kind::box:
+        return 6;
+    case Hit::Kind::handle:
+        return 0;
+    case Hit::Kind::zone:
+        return 4;
+    case Hit::Kind::background:
+        return 5;
+    }
+    return 5;
+}
+
+Drop dropTarget(const Rack& rack, const LinkLayout& layout, const QPointF& at, const PortRef& from) {
+    for (const PortRef& q : layout.portOrder) {
+        if (q == from) continue;
+        auto f = layout.frames.constFind(q.device);
+        auto pt = layout.ports.constFind(q);
+        if (f == layout.frames.constEnd() || pt == layout.ports.constEnd()) continue;
+        const QPointF dot = *pt;
+        const QRectF strip = dot.x() < f->center().x() ? QRectF(dot.x() - 8, dot.y() - 8, 104, 16)
+                                                        : QRectF(dot.x() - 96, dot.y() - 8, 104, 16);
+        if (strip.contains(at)) return Drop{q, std::nullopt};
+    }
+    for (const QUuid& id : layout.deviceOrder) {
+        if (id == from.device) continue;
+        if (!layout.frames.value(id).contains(at)) continue;
+        const Device* target = rack.device(id);
+        const std::optional<Port> start = rack.port(from);
+        if (!target || !start) return Drop{};
+        QSet<PortRef> used;
+        for (const Cable& c : rack.cables) {
+            used.insert(c.from);
+            used.insert(c.to);
+        }
+        QList<Port> candidates;
+        for (const Port& p : target->spec.allPorts()) {
+            if (p.signal != start->signal || used.contains(PortRef{id, p.id})) continue;
+            const bool bothIn = p.direction == PortDirection::input && start->direction == PortDirection::input;
+            const bool bothOut = p.direction == PortDirection::output && start->direction == PortDirection::output;
+            if (bothIn || bothOut) continue;
+            candidates.append(p);
+        }
+        if (candidates.isEmpty())
+            return Drop{std::nullopt, target->name + QStringLiteral(" n'a pas de port ") + label(start->signal) +
+                                          QStringLiteral(" libre compatible.")};
+        const PortDirection preferred =
+            start->direction == PortDirection::input ? PortDirection::output : PortDirection::input;
+        const Port* chosen = &candidates.first();
+        for (const Port& p : candidates)
+            if (p.direction == preferred) {
+                chosen = &p;
+                break;
+            }
+        return Drop{PortRef{id, chosen->id}, std::nullopt};
+    }
+    return Drop{};
+}
+
+BoxDrag dragBoxes(const LinkDiagram& d, const LinkLayout& base, const QUuid& device, const QPointF& t) {
+    BoxDrag out;
+    auto found = base.frames.constFind(device);
+    if (found == base.frames.constEnd()) return out;
+    QList<QUuid> group;
+    if (d.multi.contains(device) && d.multi.size() > 1) {
+        for (const QUuid& id : base.deviceOrder)
+            if (d.multi.contains(id)) group.append(id);
+    } else {
+        group = {device};
+    }
+    const QSet<QUuid> inGroup(group.begin(), group.end());
+    const QRectF M = found->translated(t);
+    double dx = snapTen(t.x());
+    double dy = snapTen(t.y());
+    for (const QUuid& id : base.deviceOrder) {
+        if (inGroup.contains(id)) continue;
+        const QRectF B = base.frames.value(id);
+        const std::pair<double, double> xs[] = {{M.left(), B.left()},
+                                                {M.left(), B.right()},
+                                                {M.right(), B.right()},
+                                                {M.right(), B.left()},
+                                                {M.center().x(), B.center().x()}};
+        for (const auto& [a, b] : xs)
+            if (std::abs(a - b) < 8) {
+                dx = b - a + t.x();
+                out.guideX = b;
+            }
+        const std::pair<double, double> ys[] = {{M.top(), B.top()},
+                                                {M.top(), B.bottom()},
+                                                {M.bottom(), B.bottom()},
+                                                {M.bottom(), B.top()},
+                                                {M.center().y(), B.center().y()}};
+        for (const auto& [a, b] : ys)
+            if (std::abs(a - b) < 8) {
+                dy = b - a + t.y();
+                out.guideY = b;
+            }
+    }
+    for (const QUuid& id : group) {
+        auto f = base.frames.constFind(id);
+        if (f == base.frames.constEnd()) continue;
+        const double x = f->left() + dx;
+        const double y = f->top() + dy;
+        out.corners.insert(id, QPointF(x <= 0 ? 0 : x, y <= 0 ? 0 : y));
+    }
+    return out;
+}
+
+QSet<QUuid> shiftClick(const LinkDiagram& d, const QUuid& device) {
+    QSet<QUuid> s = d.multi;
+    if (d.multi.isEmpty() && d.selection) s = {*d.selection};
+    if (s.contains(device))
+        s.remove(device);
+    else
+        s.insert(device);
+    return s;
+}
+
+QSet<QUuid> inMarquee(const LinkLayout& layout, const QRectF& marquee) {
+    QSet<QUuid> out;
+    for (const QUuid& id : layout.deviceOrder)
+        if (layout.frames.value(id).intersects(marquee)) out.insert(id);
+    return out;
+}
+
+QRectF movedZone(const SynoptiqueZone& z, const QPointF& t) {
+    return QRectF(snapTen(z.x + t.x()), snapTen(z.y + t.y()), z.w, z.h);
+}
+
+QRectF resizedZone(const SynoptiqueZone& z, int corner, const QPointF& pointer) {
+    const double px = snapTen(pointer.x());
+    const double py = snapTen(pointer.y());
+    double left = z.x, width = z.w, top = z.y, height = z.h;
+    if (corner == 1 || corner == 3) {
+        width = px - z.x <= 60 ? 60 : px - z.x;
+    } else {
+        left = std::min(z.x + z.w - 60, px);
+        width = z.x + z.w - left;
+    }
+    if (corner == 2 || corner == 3) {
+        height = py - z.y <= 40 ? 40 : py - z.y;
+    } else {
+        top = std::min(z.y + z.h - 40, py);
+        height = z.y + z.h - top;
+    }
+    return QRectF(left, top, width, height);
+}
+
+} // namespace Diagram
+} // namespace zr
