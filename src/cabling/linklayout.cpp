@@ -31,60 +31,124 @@ int LinkLayout::columnKey(Category category) {
 
 namespace {
 
-struct Placed {
+// A laid-out device with the ports it shows on each side: what does not depend on the rows.
+struct Prepared {
     const Device* device = nullptr;
-    QList<Port> ports;
+    QList<QString> inputs;
+    QList<QString> outputs;
+    double height = 0;
 };
 
-} // namespace
-
-LinkLayout LinkLayout::make(const Rack& rack, const std::optional<QUuid>& selection, SignalSet signalSet,
-                            const QHash<QUuid, QPointF>& moving, int rows, bool allPorts) {
-    LinkLayout out;
-    // Every cable is read once: its two ends, and which ports start one.
-    QSet<PortRef> cabled;
-    QSet<PortRef> starts;
-    cabled.reserve(rack.cables.size() * 2);
-    starts.reserve(rack.cables.size());
-    for (const Cable& c : rack.cables) {
-        cabled.insert(c.from);
-        cabled.insert(c.to);
-        starts.insert(c.from);
+struct CabledEnd {
+    int group = 0;
+    int index = 0;
+    QString id;
+    friend bool operator<(const CabledEnd& a, const CabledEnd& b) {
+        return a.group != b.group ? a.group < b.group : a.index < b.index;
     }
+};
 
-    QList<Placed> laid;
+bool hasPorts(const DeviceSpec& spec) {
+    for (const PortGroup& g : spec.ports)
+        if (g.count > 0) return true;
+    return false;
+}
+
+// Every cable is read once: the ends on each device, and which ports start a cable. Only the
+// ports shown are then looked at, so a device with many free ports costs nothing more.
+QList<Prepared> prepare(const Rack& rack, const std::optional<QUuid>& selection, SignalSet signalSet, bool allPorts) {
+    QHash<QUuid, int> indexOf;
+    indexOf.reserve(rack.devices.size());
+    QList<Prepared> laid;
     laid.reserve(rack.devices.size());
     for (const Device& d : rack.devices) {
-        QList<Port> ports = d.spec.allPorts();
-        if (ports.isEmpty()) continue;
-        laid.append(Placed{&d, std::move(ports)});
+        if (!hasPorts(d.spec)) continue;
+        indexOf.insert(d.id, int(laid.size()));
+        laid.append(Prepared{&d, {}, {}, 0});
     }
-    if (laid.isEmpty()) return out;
+    QSet<PortRef> starts;
+    starts.reserve(rack.cables.size());
+    QList<QList<CabledEnd>> ends(laid.size());
+    for (const Cable& c : rack.cables) {
+        starts.insert(c.from);
+        for (const PortRef* r : {&c.from, &c.to}) {
+            auto it = indexOf.constFind(r->device);
+            if (it == indexOf.constEnd()) continue;
+            const DeviceSpec& spec = laid[*it].device->spec;
+            const auto found = spec.portGroup(r->port);
+            if (!found) continue;
+            ends[*it].append(CabledEnd{int(found->first - spec.ports.constData()), found->second, r->port});
+        }
+    }
+    for (int m = 0; m < laid.size(); ++m) {
+        Prepared& item = laid[m];
+        const Device& d = *item.device;
+        QList<QString> bothIn;
+        QList<QString> bothOut;
+        const auto take = [&](const PortGroup& g, const QString& id) {
+            switch (g.direction) {
+            case PortDirection::input:
+                item.inputs.append(id);
+                break;
+            case PortDirection::output:
+                item.outputs.append(id);
+                break;
+            case PortDirection::both:
+                (starts.contains(PortRef{d.id, id}) ? bothOut : bothIn).append(id);
+                break;
+            }
+        };
+        if (allPorts || (selection && *selection == d.id)) {
+            for (int g = 0; g < d.spec.ports.size(); ++g) {
+                const PortGroup& group = d.spec.ports[g];
+                if (group.count <= 0 || !signalSet.contains(group.signal)) continue;
+                const QString prefix = QString::number(g) + QLatin1Char('.');
+                for (int i = 0; i < group.count; ++i)
+                    take(group, prefix + QString::number(i));
+            }
+        } else {
+            QList<CabledEnd>& list = ends[m];
+            std::sort(list.begin(), list.end());
+            for (int k = 0; k < list.size(); ++k) {
+                if (k > 0 && list[k].group == list[k - 1].group && list[k].index == list[k - 1].index) continue;
+                const PortGroup& group = d.spec.ports[list[k].group];
+                if (signalSet.contains(group.signal)) take(group, list[k].id);
+            }
+        }
+        item.inputs += bothIn;
+        item.outputs += bothOut;
+        item.height = LinkLayout::boxHeight(int(std::max(item.inputs.size(), item.outputs.size())));
+    }
+    return laid;
+}
 
-    // Columns by key, each with its members in rack order, then sorted by bay, higher first.
+// Places the prepared boxes for a row count; fills `out` when given, and returns the size.
+QSizeF place(const Rack& rack, const QList<Prepared>& laid, const QHash<QUuid, QPointF>& moving, int rows,
+             LinkLayout* out) {
+    if (laid.isEmpty()) return QSizeF(0, 0);
     std::map<int, QList<int>> columns;
     for (int i = 0; i < laid.size(); ++i)
-        columns[columnKey(laid[i].device->spec.category)].append(i);
+        columns[LinkLayout::columnKey(laid[i].device->spec.category)].append(i);
     const int columnCount = int(columns.size());
     const int perRow = std::max(1, (columnCount + std::max(rows, 1) - 1) / std::max(rows, 1));
-
     bool following = false;
     if (rack.zones)
         for (const SynoptiqueZone& z : *rack.zones)
             if (!z.deviceIDs.isEmpty()) following = true;
     const double top = following ? 80 : 20;
-
-    QList<QList<PortRef>> shownOf(laid.size());
     double rowTop = 0;
     double bottom = 0;
     double width = 0;
     int i = 0;
-    out.frames.reserve(laid.size());
+    if (out) {
+        out->frames.reserve(laid.size());
+        out->deviceOrder.reserve(laid.size());
+    }
     for (auto& [key, members] : columns) {
         const int c = i % perRow;
         if (c == 0 && i != 0) rowTop = bottom + 30;
         const double columnTop = i < perRow ? rowTop + top : rowTop + 50;
-        const double x = leftMargin + columnPitch * c;
+        const double x = LinkLayout::leftMargin + LinkLayout::columnPitch * c;
         std::stable_sort(members.begin(), members.end(), [&](int a, int b) {
             const Device& da = *laid[a].device;
             const Device& db = *laid[b].device;
@@ -93,58 +157,60 @@ LinkLayout LinkLayout::make(const Rack& rack, const std::optional<QUuid>& select
         });
         double cursor = columnTop;
         for (int m : members) {
-            const Device& d = *laid[m].device;
-            const bool selected = selection && *selection == d.id;
-            QList<const Port*> inputs;
-            QList<const Port*> outputs;
-            QList<const Port*> bothIn;
-            QList<const Port*> bothOut;
-            QList<PortRef>& shown = shownOf[m];
-            for (const Port& p : laid[m].ports) {
-                if (!signalSet.contains(p.signal)) continue;
-                const PortRef ref{d.id, p.id};
-                if (!allPorts && !selected && !cabled.contains(ref)) continue;
-                shown.append(ref);
-                switch (p.direction) {
-                case PortDirection::input:
-                    inputs.append(&p);
-                    break;
-                case PortDirection::output:
-                    outputs.append(&p);
-                    break;
-                case PortDirection::both:
-                    (starts.contains(ref) ? bothOut : bothIn).append(&p);
-                    break;
-                }
-            }
-            inputs += bothIn;
-            outputs += bothOut;
-            const double h = boxHeight(int(std::max(inputs.size(), outputs.size())));
+            const Prepared& item = laid[m];
+            const Device& d = *item.device;
             QPointF origin(x, cursor);
             if (auto it = moving.constFind(d.id); it != moving.constEnd())
                 origin = *it;
             else if (rack.nodePos)
-                if (auto n = rack.nodePos->constFind(d.id); n != rack.nodePos->constEnd())
-                    origin = QPointF(n->x, n->y);
-            const QRectF frame(origin, QSizeF(boxWidth, h));
-            out.frames.insert(d.id, frame);
-            for (int j = 0; j < inputs.size(); ++j)
-                out.ports.insert(PortRef{d.id, inputs[j]->id},
-                                 QPointF(frame.left(), frame.top() + headerHeight + (j + 0.5) * dotPitch));
-            for (int j = 0; j < outputs.size(); ++j)
-                out.ports.insert(PortRef{d.id, outputs[j]->id},
-                                 QPointF(frame.right(), frame.top() + headerHeight + (j + 0.5) * dotPitch));
+                if (auto n = rack.nodePos->constFind(d.id); n != rack.nodePos->constEnd()) origin = QPointF(n->x, n->y);
+            const QRectF frame(origin, QSizeF(LinkLayout::boxWidth, item.height));
+            if (out) {
+                out->frames.insert(d.id, frame);
+                const auto dotY = [&](int j) {
+                    return frame.top() + LinkLayout::headerHeight + (j + 0.5) * LinkLayout::dotPitch;
+                };
+                for (int j = 0; j < item.inputs.size(); ++j)
+                    out->ports.insert(PortRef{d.id, item.inputs[j]}, QPointF(frame.left(), dotY(j)));
+                for (int j = 0; j < item.outputs.size(); ++j)
+                    out->ports.insert(PortRef{d.id, item.outputs[j]}, QPointF(frame.right(), dotY(j)));
+            }
             bottom = std::max(bottom, frame.bottom() + 16);
             width = std::max(width, frame.right() + 60);
-            cursor += h + 16;
+            cursor += item.height + 16;
         }
         ++i;
     }
-    out.size = QSizeF(width, bottom);
-    out.deviceOrder.reserve(laid.size());
-    for (int m = 0; m < laid.size(); ++m) {
-        out.deviceOrder.append(laid[m].device->id);
-        out.portOrder += shownOf[m];
+    return QSizeF(width, bottom);
+}
+
+// The shown ports of a device in port order (group, then index), whatever their side.
+QList<PortRef> inPortOrder(const Prepared& item) {
+    QList<std::pair<std::pair<int, int>, QString>> all;
+    for (const QList<QString>* side : {&item.inputs, &item.outputs})
+        for (const QString& id : *side) {
+            const qsizetype dot = id.indexOf(QLatin1Char('.'));
+            all.append({{id.left(dot).toInt(), id.mid(dot + 1).toInt()}, id});
+        }
+    std::sort(all.begin(), all.end());
+    QList<PortRef> out;
+    out.reserve(all.size());
+    for (const auto& [key, id] : all)
+        out.append(PortRef{item.device->id, id});
+    return out;
+}
+
+} // namespace
+
+LinkLayout LinkLayout::make(const Rack& rack, const std::optional<QUuid>& selection, SignalSet signalSet,
+                            const QHash<QUuid, QPointF>& moving, int rows, bool allPorts) {
+    LinkLayout out;
+    const QList<Prepared> laid = prepare(rack, selection, signalSet, allPorts);
+    out.ports.reserve(rack.cables.size() * 2);
+    out.size = place(rack, laid, moving, rows, &out);
+    for (const Prepared& item : laid) {
+        out.deviceOrder.append(item.device->id);
+        out.portOrder += inPortOrder(item);
     }
     return out;
 }
@@ -159,10 +225,12 @@ int LinkLayout::rowsOf(const Rack& rack, SignalSet signalSet) {
 }
 
 int LinkLayout::autoRows(const Rack& rack, SignalSet signalSet) {
+    // The boxes do not depend on the rows: prepared once, placed four times.
+    const QList<Prepared> laid = prepare(rack, std::nullopt, signalSet, false);
     double best = std::numeric_limits<double>::infinity();
     int result = 1;
     for (int r = 1; r <= 4; ++r) {
-        const QSizeF s = make(rack, std::nullopt, signalSet, {}, r, false).size;
+        const QSizeF s = place(rack, laid, {}, r, nullptr);
         const double w = std::max(s.width(), 1.0);
         const double h = std::max(s.height(), 1.0);
         const double score = std::abs(std::log((w / h) / 1.7));

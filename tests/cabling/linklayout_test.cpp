@@ -2,6 +2,10 @@
 
 #include "model/links_fixtures.h"
 
+#include <QRandomGenerator>
+#include <QSet>
+#include <algorithm>
+#include <map>
 #include <gtest/gtest.h>
 
 namespace zr {
@@ -23,6 +27,181 @@ Device noPorts(const QString& name, Category category) {
 }
 
 const SignalSet kAll = SignalSet::all();
+
+// The layout's rules written plainly, port by port from allPorts(), to check the quick one against.
+struct Placed {
+    const Device* device = nullptr;
+    QList<Port> ports;
+};
+
+LinkLayout referenceLayout(const Rack& rack, const std::optional<QUuid>& selection, SignalSet signalSet,
+                           const QHash<QUuid, QPointF>& moving, int rows, bool allPorts) {
+    LinkLayout out;
+    // Every cable is read once: its two ends, and which ports start one.
+    QSet<PortRef> cabled;
+    QSet<PortRef> starts;
+    cabled.reserve(rack.cables.size() * 2);
+    starts.reserve(rack.cables.size());
+    for (const Cable& c : rack.cables) {
+        cabled.insert(c.from);
+        cabled.insert(c.to);
+        starts.insert(c.from);
+    }
+
+    QList<Placed> laid;
+    laid.reserve(rack.devices.size());
+    for (const Device& d : rack.devices) {
+        QList<Port> ports = d.spec.allPorts();
+        if (ports.isEmpty()) continue;
+        laid.append(Placed{&d, std::move(ports)});
+    }
+    if (laid.isEmpty()) return out;
+
+    // Columns by key, each with its members in rack order, then sorted by bay, higher first.
+    std::map<int, QList<int>> columns;
+    for (int i = 0; i < laid.size(); ++i)
+        columns[LinkLayout::columnKey(laid[i].device->spec.category)].append(i);
+    const int columnCount = int(columns.size());
+    const int perRow = std::max(1, (columnCount + std::max(rows, 1) - 1) / std::max(rows, 1));
+
+    bool following = false;
+    if (rack.zones)
+        for (const SynoptiqueZone& z : *rack.zones)
+            if (!z.deviceIDs.isEmpty()) following = true;
+    const double top = following ? 80 : 20;
+
+    QList<QList<PortRef>> shownOf(laid.size());
+    double rowTop = 0;
+    double bottom = 0;
+    double width = 0;
+    int i = 0;
+    out.frames.reserve(laid.size());
+    for (auto& [key, members] : columns) {
+        const int c = i % perRow;
+        if (c == 0 && i != 0) rowTop = bottom + 30;
+        const double columnTop = i < perRow ? rowTop + top : rowTop + 50;
+        const double x = LinkLayout::leftMargin + LinkLayout::columnPitch * c;
+        std::stable_sort(members.begin(), members.end(), [&](int a, int b) {
+            const Device& da = *laid[a].device;
+            const Device& db = *laid[b].device;
+            if (da.bay != db.bay) return da.bay < db.bay;
+            return da.u > db.u;
+        });
+        double cursor = columnTop;
+        for (int m : members) {
+            const Device& d = *laid[m].device;
+            const bool selected = selection && *selection == d.id;
+            QList<const Port*> inputs;
+            QList<const Port*> outputs;
+            QList<const Port*> bothIn;
+            QList<const Port*> bothOut;
+            QList<PortRef>& shown = shownOf[m];
+            for (const Port& p : laid[m].ports) {
+                if (!signalSet.contains(p.signal)) continue;
+                const PortRef ref{d.id, p.id};
+                if (!allPorts && !selected && !cabled.contains(ref)) continue;
+                shown.append(ref);
+                switch (p.direction) {
+                case PortDirection::input:
+                    inputs.append(&p);
+                    break;
+                case PortDirection::output:
+                    outputs.append(&p);
+                    break;
+                case PortDirection::both:
+                    (starts.contains(ref) ? bothOut : bothIn).append(&p);
+                    break;
+                }
+            }
+            inputs += bothIn;
+            outputs += bothOut;
+            const double h = LinkLayout::boxHeight(int(std::max(inputs.size(), outputs.size())));
+            QPointF origin(x, cursor);
+            if (auto it = moving.constFind(d.id); it != moving.constEnd())
+                origin = *it;
+            else if (rack.nodePos)
+                if (auto n = rack.nodePos->constFind(d.id); n != rack.nodePos->constEnd())
+                    origin = QPointF(n->x, n->y);
+            const QRectF frame(origin, QSizeF(LinkLayout::boxWidth, h));
+            out.frames.insert(d.id, frame);
+            for (int j = 0; j < inputs.size(); ++j)
+                out.ports.insert(PortRef{d.id, inputs[j]->id},
+                                 QPointF(frame.left(), frame.top() + LinkLayout::headerHeight + (j + 0.5) * LinkLayout::dotPitch));
+            for (int j = 0; j < outputs.size(); ++j)
+                out.ports.insert(PortRef{d.id, outputs[j]->id},
+                                 QPointF(frame.right(), frame.top() + LinkLayout::headerHeight + (j + 0.5) * LinkLayout::dotPitch));
+            bottom = std::max(bottom, frame.bottom() + 16);
+            width = std::max(width, frame.right() + 60);
+            cursor += h + 16;
+        }
+        ++i;
+    }
+    out.size = QSizeF(width, bottom);
+    out.deviceOrder.reserve(laid.size());
+    for (int m = 0; m < laid.size(); ++m) {
+        out.deviceOrder.append(laid[m].device->id);
+        out.portOrder += shownOf[m];
+    }
+    return out;
+}
+
+
+Rack mixedRack(int seed) {
+    QRandomGenerator random(seed);
+    Rack rack;
+    rack.bays = 3;
+    const Category categories[] = {Category::power,  Category::network,   Category::source,   Category::camera,
+                                   Category::router, Category::switcher,  Category::converter, Category::processor,
+                                   Category::recorder, Category::monitor, Category::intercom, Category::accessory};
+    for (int i = 0; i < 40; ++i) {
+        QList<PortGroup> groups;
+        const int n = random.bounded(0, 4);
+        for (int g = 0; g < n; ++g)
+            groups.append(portGroup(Signal(random.bounded(10)), PortDirection(random.bounded(3)), random.bounded(-1, 5),
+                                    QStringLiteral("P%1").arg(g)));
+        Device d = device(QStringLiteral("D%1").arg(i), categories[random.bounded(12)], groups, random.bounded(3),
+                          random.bounded(1, 40));
+        rack.devices.append(d);
+    }
+    for (int k = 0; k < 80; ++k) {
+        const Device& a = rack.devices[random.bounded(int(rack.devices.size()))];
+        const Device& b = rack.devices[random.bounded(int(rack.devices.size()))];
+        const QList<Port> pa = a.spec.allPorts(), pb = b.spec.allPorts();
+        Cable c;
+        c.from = {a.id, pa.isEmpty() || k % 17 == 0 ? QStringLiteral("9.9") : pa[random.bounded(int(pa.size()))].id};
+        c.to = {b.id, pb.isEmpty() ? QStringLiteral("0.0") : pb[random.bounded(int(pb.size()))].id};
+        rack.cables.append(c);
+    }
+    rack.nodePos = QMap<QUuid, Point>{{rack.devices[3].id, Point{700, 900}}};
+    return rack;
+}
+
+TEST(LinkLayout, TheQuickLayoutFollowsThePlainRules) {
+    for (int seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        const Rack rack = mixedRack(seed);
+        struct Case {
+            std::optional<QUuid> selection;
+            SignalSet signalSet;
+            int rows;
+            bool allPorts;
+        };
+        const Case cases[] = {{std::nullopt, SignalSet::exported(), 1, false},
+                              {rack.devices[5].id, SignalSet::all(), 2, false},
+                              {std::nullopt, SignalSet::all(), 3, true},
+                              {rack.devices[0].id, SignalSet::exported(), 0, true}};
+        for (const Case& c : cases) {
+            const QHash<QUuid, QPointF> moving{{rack.devices[7].id, QPointF(12, 34)}};
+            const LinkLayout quick = LinkLayout::make(rack, c.selection, c.signalSet, moving, c.rows, c.allPorts);
+            const LinkLayout plain = referenceLayout(rack, c.selection, c.signalSet, moving, c.rows, c.allPorts);
+            EXPECT_EQ(quick.frames, plain.frames);
+            EXPECT_EQ(quick.ports, plain.ports);
+            EXPECT_EQ(quick.size, plain.size);
+            EXPECT_EQ(quick.deviceOrder, plain.deviceOrder);
+            EXPECT_EQ(quick.portOrder, plain.portOrder);
+        }
+    }
+}
 
 TEST(LinkLayout, EmptyRackHasNoBoxesAndNoSize) {
     Rack rack;
