@@ -132,24 +132,33 @@ static void GraphvizDot400(benchmark::State& state) {
 BENCHMARK(GraphvizDot400)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One step of a box drag on the 200-device synoptic: the base layout, the snapping, the moving
-// layout, and a repaint of the canvas as the widget does it (a window of 1600 × 1000 points), then
-// of the whole canvas.
+// layout, and the repaint of the part of the canvas a window shows (1600 × 1000 points), as the
+// canvas does it: the still cables come from the picture made at the drag's first step, which
+// the first-step variant (argument 1) makes inside the step.
 static void DragStep200(benchmark::State& state) {
-    const bool wholeCanvas = state.range(0) != 0;
+    const bool firstStep = state.range(0) != 0;
     LinkDiagram d = LinkDiagram::readOnly(rack200());
-    d.allPorts = false;
     d.onDevicesMove = [](const QHash<QUuid, QPointF>&) {};
     const int rows = LinkLayout::rowsOf(d.rack, d.signalSet);
     const LinkLayout first = LinkLayout::make(d.rack, std::nullopt, d.signalSet, {}, rows, false);
-    const QUuid dragged = first.deviceOrder.at(first.deviceOrder.size() / 2);
-    const QSizeF canvas = canvasSize(d.rack, first);
-    const QSize pixels = wholeCanvas ? canvas.toSize() : QSize(1600, 1000);
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    // A box near the top left, in the window's part of the canvas.
+    QUuid dragged = first.deviceOrder.first();
+    for (const QUuid& id : first.deviceOrder)
+        if (first.frames.value(id).top() > 100 && first.frames.value(id).left() > 300 &&
+            first.frames.value(id).bottom() < 900) {
+            dragged = id;
+            break;
+        }
+    const QRectF window(0, 0, 1600, 1000);
+    QImage image(window.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    std::optional<Diagram::CableLayer> layer;
+    if (!firstStep) layer = Diagram::cableLayer(d, first, DrawStyle::dark(), window, 1, {dragged});
     int step = 0;
     for (auto _ : state) {
         const LinkLayout base = LinkLayout::make(d.rack, std::nullopt, d.signalSet, {}, rows, false);
         const Diagram::BoxDrag drag = Diagram::dragBoxes(d, base, dragged, QPointF(3 * (step % 50), 2 * (step % 40)));
         ++step;
+        if (firstStep) layer = Diagram::cableLayer(d, base, DrawStyle::dark(), window, 1, {dragged});
         LinkDiagramState s;
         s.deviceDrag = drag.corners;
         s.guideX = drag.guideX;
@@ -157,13 +166,13 @@ static void DragStep200(benchmark::State& state) {
         const LinkLayout moving = LinkLayout::make(d.rack, std::nullopt, d.signalSet, s.deviceDrag, rows, false);
         image.fill(Qt::black);
         QPainter p(&image);
-        Diagram::paint(p, d, s, moving, DrawStyle::dark());
+        p.setClipRect(image.rect());
+        Diagram::paint(p, d, s, moving, DrawStyle::dark(), &*layer);
         p.end();
         benchmark::DoNotOptimize(image.constBits());
     }
     state.counters["devices"] = double(d.rack.devices.size());
-    state.counters["canvasW"] = canvas.width();
-    state.counters["canvasH"] = canvas.height();
+    state.counters["cables"] = double(d.rack.cables.size());
 }
 BENCHMARK(DragStep200)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -197,3 +206,36 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
+
+// The two halves of a drag step, apart.
+static void DragLayouts200(benchmark::State& state) {
+    LinkDiagram d = LinkDiagram::readOnly(rack200());
+    d.onDevicesMove = [](const QHash<QUuid, QPointF>&) {};
+    const int rows = LinkLayout::rowsOf(d.rack, d.signalSet);
+    const LinkLayout first = LinkLayout::make(d.rack, std::nullopt, d.signalSet, {}, rows, false);
+    const QUuid dragged = first.deviceOrder.at(first.deviceOrder.size() / 2);
+    int step = 0;
+    for (auto _ : state) {
+        const LinkLayout base = LinkLayout::make(d.rack, std::nullopt, d.signalSet, {}, rows, false);
+        const Diagram::BoxDrag drag = Diagram::dragBoxes(d, base, dragged, QPointF(3 * (step % 50), 2 * (step % 40)));
+        ++step;
+        benchmark::DoNotOptimize(LinkLayout::make(d.rack, std::nullopt, d.signalSet, drag.corners, rows, false));
+    }
+}
+BENCHMARK(DragLayouts200)->Unit(benchmark::kMillisecond);
+
+// A repaint of a window's part of the canvas without a drag (every cable stroked).
+static void Repaint200(benchmark::State& state) {
+    const LinkDiagram d = LinkDiagram::readOnly(rack200());
+    const LinkLayout l = Diagram::layout(d);
+    QImage image(QSize(1600, 1000), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::black);
+        QPainter p(&image);
+        p.setClipRect(image.rect());
+        Diagram::paint(p, d, {}, l, DrawStyle::dark());
+        p.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+BENCHMARK(Repaint200)->Unit(benchmark::kMillisecond);

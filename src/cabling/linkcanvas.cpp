@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
 
@@ -19,17 +20,20 @@ LinkCanvas::LinkCanvas(QWidget* parent) : QWidget(parent) {
 
 void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
     m_diagram = diagram;
+    m_cables.reset();
     relayout();
 }
 
 void LinkCanvas::setZoom(double zoom) {
     if (!std::isfinite(zoom) || zoom <= 0) zoom = 1;
     m_zoom = zoom;
+    m_cables.reset();
     relayout();
 }
 
 void LinkCanvas::setDrawStyle(const DrawStyle& style) {
     m_style = style;
+    m_cables.reset();
     update();
 }
 
@@ -58,11 +62,13 @@ QSize LinkCanvas::sizeHint() const {
     return size();
 }
 
-void LinkCanvas::paintEvent(QPaintEvent*) {
+void LinkCanvas::paintEvent(QPaintEvent* event) {
     QPainter p(this);
-    p.fillRect(rect(), m_style.background());
+    // Only what the scroll area shows is drawn.
+    p.setClipRect(event->rect());
+    p.fillRect(event->rect(), m_style.background());
     p.scale(m_zoom, m_zoom);
-    Diagram::paint(p, m_diagram, m_state, m_layout, m_style);
+    Diagram::paint(p, m_diagram, m_state, m_layout, m_style, m_cables ? &*m_cables : nullptr);
 }
 
 const SynoptiqueZone* LinkCanvas::zone(const QUuid& id) const {
@@ -109,6 +115,14 @@ void LinkCanvas::step(QPointF at) {
         if (!m_diagram.onDevicesMove) return;
         const Diagram::BoxDrag drag = Diagram::dragBoxes(m_diagram, m_base, hit.id, t);
         if (drag.corners.isEmpty()) return;
+        if (!m_cables) {
+            // The cables of the boxes that stay are drawn once for the whole drag.
+            const QRectF shown = QRectF(visibleRegion().boundingRect()).isEmpty() ? QRectF(rect()) : QRectF(visibleRegion().boundingRect());
+            const QList<QUuid> keys = drag.corners.keys();
+            m_cables = Diagram::cableLayer(m_diagram, m_base, m_style,
+                                           QRectF(shown.topLeft() / m_zoom, shown.size() / m_zoom),
+                                           m_zoom * devicePixelRatioF(), QSet<QUuid>(keys.begin(), keys.end()));
+        }
         m_state.deviceDrag = drag.corners;
         m_state.guideX = drag.guideX;
         m_state.guideY = drag.guideY;
@@ -189,6 +203,7 @@ void LinkCanvas::mouseReleaseEvent(QMouseEvent* event) {
     case K::box: {
         const QHash<QUuid, QPointF> moved = m_state.deviceDrag;
         m_state.deviceDrag.clear();
+        m_cables.reset();
         m_state.guideX.reset();
         m_state.guideY.reset();
         relayout();

@@ -26,6 +26,8 @@ public:
     const LinkDiagramState& state() const { return m_state; }
     // The layout as drawn now (with the boxes being dragged).
     const LinkLayout& layout() const { return m_layout; }
+    // The still cables' picture of a box drag in progress.
+    bool hasCableLayer() const { return m_cables.has_value(); }
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
     const DrawStyle& drawStyle() const { return m_style; }
@@ -66,6 +68,7 @@ private:
     double m_zoom = 1;
     DrawStyle m_style = DrawStyle::dark();
     Press m_press;
+    std::optional<Diagram::CableLayer> m_cables; // while boxes are dragged
 };
 
 } // namespace zr

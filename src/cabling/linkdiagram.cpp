@@ -41,6 +41,65 @@ double snapTen(double v) {
     return 10 * std::round(v / 10);
 }
 
+// What a row shows of a port, found from its group without expanding the device's ports.
+struct PortFacts {
+    Signal signal = Signal::sdi;
+    QString name;
+};
+
+std::optional<PortFacts> factsOf(const Device& device, const QString& id) {
+    const auto found = device.spec.portGroup(id);
+    if (!found) return std::nullopt;
+    const auto& [group, index] = *found;
+    return PortFacts{group->signal,
+                     group->count == 1 ? group->label : group->label + QLatin1Char(' ') + QString::number(index + 1)};
+}
+
+// Texts cut to a width, kept between paints: shaping text is the dearest part of a repaint.
+struct Shaped {
+    QString text;
+    double width = 0;
+};
+
+class ShapedTexts {
+public:
+    void setFont(const QFont& font) {
+        m_metrics.emplace(font);
+        m_prefix = font.key() + QChar(0x1F);
+    }
+    const Shaped& get(const QString& text, double room) {
+        const QString key = m_prefix + QString::number(room) + QChar(0x1F) + text;
+        auto it = m_cache.constFind(key);
+        if (it != m_cache.constEnd()) return *it;
+        if (m_cache.size() > 20000) m_cache.clear();
+        Shaped s;
+        const double full = m_metrics->horizontalAdvance(text);
+        s.text = full <= room ? text : m_metrics->elidedText(text, Qt::ElideRight, room);
+        s.width = full <= room ? full : m_metrics->horizontalAdvance(s.text);
+        return *m_cache.insert(key, s);
+    }
+    double ascent() const { return m_metrics->ascent(); }
+    double height() const { return m_metrics->height(); }
+
+private:
+    std::optional<QFontMetricsF> m_metrics;
+    QString m_prefix;
+    QHash<QString, Shaped> m_cache;
+};
+
+ShapedTexts& shapedTexts(int which) {
+    static ShapedTexts texts[3];
+    return texts[which];
+}
+
+// The part of the canvas the painter can reach, in canvas points.
+QRectF reachable(const QPainter& p) {
+    if (p.hasClipping()) return p.clipBoundingRect();
+    const QPaintDevice* d = p.device();
+    if (!d) return QRectF(-1e7, -1e7, 2e7, 2e7);
+    return p.worldTransform().inverted().mapRect(QRectF(0, 0, d->width(), d->height()));
+}
+
 } // namespace
 
 LinkDiagram LinkDiagram::readOnly(const Rack& rack, SignalSet signalSet) {
@@ -76,8 +135,68 @@ QRectF zoneFrame(const SynoptiqueZone& zone, const LinkLayout& layout, const Lin
     return liveFrame(zone, layout);
 }
 
+namespace {
+
+// Strokes the cables of the rack: all of them, those touching `only`, or those touching none of
+// `except`.
+void strokeCables(QPainter& p, const LinkDiagram& d, const LinkLayout& layout, const DrawStyle& style,
+                  const QRectF& visible, const QSet<QUuid>* only, const QSet<QUuid>* except) {
+    const Rack& rack = d.rack;
+    const double cableWidth = style.highContrast ? 2.6 : 1.6;
+    for (const Cable& c : rack.cables) {
+        const bool touches = (only && (only->contains(c.from.device) || only->contains(c.to.device))) ||
+                             (except && (except->contains(c.from.device) || except->contains(c.to.device)));
+        if (only && !touches) continue;
+        if (except && touches) continue;
+        auto a = layout.ports.constFind(c.from);
+        auto b = layout.ports.constFind(c.to);
+        if (a == layout.ports.constEnd() || b == layout.ports.constEnd()) continue;
+        const QPointF A = drawable(*a), B = drawable(*b);
+        const double R = std::max(0.4 * std::abs(B.x() - A.x()), 45.0);
+        // The curve stays within its ends' box widened by R on each side.
+        if (!QRectF(A, B).normalized().adjusted(-R, -2, R, 2).intersects(visible)) continue;
+        const Device* from = rack.device(c.from.device);
+        const std::optional<PortFacts> start = from ? factsOf(*from, c.from.port) : std::nullopt;
+        if (!start) continue;
+        const QRectF fa = layout.frames.value(c.from.device);
+        const QRectF fb = layout.frames.value(c.to.device);
+        const double sA = fa.center().x() < A.x() ? 1 : -1;
+        const double sB = fb.center().x() < B.x() ? 1 : -1;
+        QPainterPath curve(A);
+        curve.cubicTo(QPointF(A.x() + sA * R, A.y()), QPointF(B.x() + sB * R, B.y()), B);
+        const bool bright = !d.selection || *d.selection == c.from.device || *d.selection == c.to.device;
+        const double opacity = bright ? 0.95 : (style.highContrast ? 0.45 : 0.18);
+        QPen pen(withAlpha(qcolour(color(start->signal)), opacity), cableWidth);
+        pen.setMiterLimit(10);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(curve);
+    }
+}
+
+} // namespace
+
+CableLayer cableLayer(const LinkDiagram& d, const LinkLayout& layout, const DrawStyle& style, const QRectF& area,
+                      double pixelsPerPoint, const QSet<QUuid>& moving) {
+    CableLayer layer;
+    layer.area = area;
+    layer.moving = moving;
+    const double k = std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0 ? pixelsPerPoint : 1;
+    const QSize pixels(std::max(1, int(std::ceil(std::min(area.width() * k, 16384.0)))),
+                       std::max(1, int(std::ceil(std::min(area.height() * k, 16384.0)))));
+    layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (layer.image.isNull()) return layer;
+    layer.image.fill(Qt::transparent);
+    QPainter p(&layer.image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(pixels.width() / std::max(area.width(), 1e-9), pixels.height() / std::max(area.height(), 1e-9));
+    p.translate(-area.topLeft());
+    strokeCables(p, d, layout, style, area, nullptr, &moving);
+    return layer;
+}
+
 void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, const LinkLayout& layout,
-           const DrawStyle& style) {
+           const DrawStyle& style, const CableLayer* cables) {
     const Rack& rack = d.rack;
     const QPalette palette = Theme::palette(style.scheme);
     const QColor panel = Theme::panel(palette);
@@ -103,64 +222,48 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
             }
         }
 
-    // The ports' own facts, found once.
-    QHash<QUuid, QHash<QString, Port>> portsOf;
-    portsOf.reserve(layout.frames.size());
-    for (const Device& dev : rack.devices) {
-        if (!layout.frames.contains(dev.id)) continue;
-        QHash<QString, Port>& m = portsOf[dev.id];
-        for (const Port& port : dev.spec.allPorts())
-            m.insert(port.id, port);
-    }
-    const auto findPort = [&](const PortRef& ref) -> const Port* {
-        auto it = portsOf.constFind(ref.device);
-        if (it == portsOf.constEnd()) return nullptr;
-        auto jt = it->constFind(ref.port);
-        return jt == it->constEnd() ? nullptr : &*jt;
+    const QRectF visible = reachable(p).adjusted(-4, -4, 4, 4);
+    // The devices by identifier, and the ports' facts as rows and cables need them.
+    QHash<QUuid, const Device*> devices;
+    devices.reserve(rack.devices.size());
+    for (const Device& dev : rack.devices)
+        devices.insert(dev.id, &dev);
+    const auto findPort = [&](const PortRef& ref) -> std::optional<PortFacts> {
+        const Device* dev = devices.value(ref.device);
+        if (!dev || !layout.frames.contains(ref.device)) return std::nullopt;
+        return factsOf(*dev, ref.port);
     };
     QSet<PortRef> cabled;
+    cabled.reserve(rack.cables.size() * 2);
     for (const Cable& c : rack.cables) {
         cabled.insert(c.from);
         cabled.insert(c.to);
     }
 
     // Cables.
-    const double cableWidth = style.highContrast ? 2.6 : 1.6;
-    for (const Cable& c : rack.cables) {
-        auto a = layout.ports.constFind(c.from);
-        auto b = layout.ports.constFind(c.to);
-        if (a == layout.ports.constEnd() || b == layout.ports.constEnd()) continue;
-        const Port* start = findPort(c.from);
-        if (!start) continue;
-        const QRectF fa = layout.frames.value(c.from.device);
-        const QRectF fb = layout.frames.value(c.to.device);
-        const QPointF A = drawable(*a), B = drawable(*b);
-        const double R = std::max(0.4 * std::abs(B.x() - A.x()), 45.0);
-        const double sA = fa.center().x() < A.x() ? 1 : -1;
-        const double sB = fb.center().x() < B.x() ? 1 : -1;
-        QPainterPath curve(A);
-        curve.cubicTo(QPointF(A.x() + sA * R, A.y()), QPointF(B.x() + sB * R, B.y()), B);
-        const bool bright = !d.selection || *d.selection == c.from.device || *d.selection == c.to.device;
-        const double opacity = bright ? 0.95 : (style.highContrast ? 0.45 : 0.18);
-        QPen pen(withAlpha(qcolour(color(start->signal)), opacity), cableWidth);
-        pen.setMiterLimit(10);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(curve);
+    if (cables) {
+        p.drawImage(cables->area, cables->image);
+        strokeCables(p, d, layout, style, visible, &cables->moving, nullptr);
+    } else {
+        strokeCables(p, d, layout, style, visible, nullptr, nullptr);
     }
 
     // Boxes.
     const QFont nameFont = DrawStyle::font(11 * k, QFont::Bold, p.device());
     const QFont modelFont = DrawStyle::font(9 * k, QFont::Normal, p.device());
     const QFont portFont = DrawStyle::font(9 * k, style.highContrast ? QFont::DemiBold : QFont::Normal, p.device());
-    const QFontMetricsF nameMetrics(nameFont);
-    const QFontMetricsF modelMetrics(modelFont);
-    const QFontMetricsF portMetrics(portFont);
+    ShapedTexts& names = shapedTexts(0);
+    ShapedTexts& models = shapedTexts(1);
+    ShapedTexts& portNames = shapedTexts(2);
+    names.setFont(nameFont);
+    models.setFont(modelFont);
+    portNames.setFont(portFont);
     const QColor modelColour = style.highContrast ? withAlpha(style.text(), 0.9) : style.secondaryText();
     for (const Device& dev : rack.devices) {
         auto f = layout.frames.constFind(dev.id);
         if (f == layout.frames.constEnd()) continue;
         const QRectF box = drawable(*f);
+        if (!box.intersects(visible)) continue;
         QPen outline;
         outline.setMiterLimit(10);
         if ((d.selection && *d.selection == dev.id) || d.multi.contains(dev.id)) {
@@ -175,15 +278,15 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
         p.drawRoundedRect(box, 8, 8);
         const double inner = box.width() - 16;
         double y = box.top() + 5;
+        const Shaped& name = names.get(dev.name, inner);
         p.setFont(nameFont);
         p.setPen(style.text());
-        p.drawText(QRectF(box.left() + 8, y, inner, nameMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
-                   nameMetrics.elidedText(dev.name, Qt::ElideRight, inner));
-        y += nameMetrics.height() + 1;
+        p.drawText(QPointF(box.center().x() - name.width / 2, y + names.ascent()), name.text);
+        y += names.height() + 1;
+        const Shaped& line = models.get(dev.spec.displayName(), inner);
         p.setFont(modelFont);
         p.setPen(modelColour);
-        p.drawText(QRectF(box.left() + 8, y, inner, modelMetrics.height()), Qt::AlignHCenter | Qt::AlignTop,
-                   modelMetrics.elidedText(dev.spec.displayName(), Qt::ElideRight, inner));
+        p.drawText(QPointF(box.center().x() - line.width / 2, y + models.ascent()), line.text);
     }
 
     // The active port and its signal.
@@ -194,13 +297,16 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
 
     // Port rows.
     p.setFont(portFont);
+    const double rowRoom = 100 - 12;
     for (const PortRef& ref : layout.portOrder) {
         auto q = layout.ports.constFind(ref);
         if (q == layout.ports.constEnd()) continue;
-        const Port* port = findPort(ref);
         auto f = layout.frames.constFind(ref.device);
-        if (!port || f == layout.frames.constEnd()) continue;
+        if (f == layout.frames.constEnd()) continue;
         const QPointF Q = drawable(*q);
+        if (!QRectF(Q.x() - 100, Q.y() - 8, 200, 16).intersects(visible)) continue;
+        const std::optional<PortFacts> port = findPort(ref);
+        if (!port) continue;
         const bool left = Q.x() < f->center().x();
         const bool isCabled = cabled.contains(ref);
         double opacity = 1;
@@ -215,12 +321,9 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
         p.setBrush(fill);
         p.drawEllipse(QRectF(Q.x() - 4.5, Q.y() - 4.5, 9, 9));
         p.setPen(style.text());
-        const double room = 100 - 12;
-        const QString name = portMetrics.elidedText(port->name, Qt::ElideRight, room);
-        if (left)
-            p.drawText(QRectF(Q.x() + 7.5, Q.y() - 8, room, 16), Qt::AlignLeft | Qt::AlignVCenter, name);
-        else
-            p.drawText(QRectF(Q.x() - 7.5 - room, Q.y() - 8, room, 16), Qt::AlignRight | Qt::AlignVCenter, name);
+        const Shaped& name = portNames.get(port->name, rowRoom);
+        const double baseline = Q.y() - portNames.height() / 2 + portNames.ascent();
+        p.drawText(QPointF(left ? Q.x() + 7.5 : Q.x() - 7.5 - name.width, baseline), name.text);
     }
     p.setOpacity(1);
 

@@ -10,6 +10,7 @@
 #include "cabling/linklayout.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 #include <QSet>
@@ -67,10 +68,23 @@ namespace Diagram {
 // The layout drawn: the diagram's inputs with the boxes being dragged.
 LinkLayout layout(const LinkDiagram& d, const LinkDiagramState& state = {});
 
+// The cables that do not move during a box drag, drawn once into a picture of the part of the
+// canvas on screen: each stroke is dear to the raster engine, so a drag step only draws the cables
+// of the boxes that move.
+struct CableLayer {
+    QImage image;       // transparent, with the still cables
+    QRectF area;        // the canvas rectangle the image covers
+    QSet<QUuid> moving; // the devices whose cables are drawn live
+};
+// Draws the cables that touch none of `moving` into a layer covering `area` at `pixelsPerPoint`.
+CableLayer cableLayer(const LinkDiagram& d, const LinkLayout& layout, const DrawStyle& style, const QRectF& area,
+                      double pixelsPerPoint, const QSet<QUuid>& moving);
+
 // Draws zones, cables, boxes, port rows, the wire, the marquee and the guides, over whatever the
-// painter's device holds (the caller lays the background). In canvas points.
+// painter's device holds (the caller lays the background). In canvas points. With a cable layer,
+// its picture stands for the still cables and only the moving boxes' cables are stroked.
 void paint(QPainter& painter, const LinkDiagram& d, const LinkDiagramState& state, const LinkLayout& layout,
-           const DrawStyle& style);
+           const DrawStyle& style, const CableLayer* cables = nullptr);
 
 // The frame of a port row (100 × 16), on the left or the right side of its box.
 QRectF portRowRect(const QPointF& dot, const QRectF& box);

@@ -128,7 +128,9 @@ TEST_F(DiagramFixture, BoxDragsRoundSnapAndClamp) {
         EXPECT_EQ(drag.corners.size(), 1);
         EXPECT_EQ(drag.corners.value(recorder.id), c.corner);
         EXPECT_EQ(drag.guideX.has_value(), c.guideX);
-        if (c.guideX) EXPECT_EQ(*drag.guideX, mon.left());
+        if (c.guideX) {
+            EXPECT_EQ(*drag.guideX, mon.left());
+        }
     }
     // A multiple selection moves together, and none of its boxes is a snap target.
     d.multi = {recorder.id, monitor.id, source.id};
@@ -225,6 +227,43 @@ TEST_F(DiagramFixture, CablesFadeAwayFromTheSelectedDevice) {
     EXPECT_LT(faded, plain / 3);
     EXPECT_GT(contrasted, faded);
     EXPECT_EQ(own, plain);
+}
+
+TEST_F(DiagramFixture, AStillCablesPictureDrawsLikeTheCablesThemselves) {
+    // Two more cables, one of which moves with the dragged monitor.
+    Cable a, b;
+    a.from = {source.id, "1.0"};
+    a.to = {monitor.id, "2.0"};
+    b.from = {monitor.id, "1.0"};
+    b.to = {source.id, "2.0"};
+    d.rack.cables += {a, b};
+    d.allPorts = false;
+    const LinkLayout base = layout();
+    LinkDiagramState s;
+    s.deviceDrag = {{monitor.id, base.frames.value(monitor.id).topLeft() + QPointF(-40, 120)}};
+    const LinkLayout moving = Diagram::layout(d, s);
+    const QSizeF size = canvasSize(d.rack, moving);
+    const auto draw = [&](const Diagram::CableLayer* layer) {
+        QImage img(size.toSize(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        Diagram::paint(p, d, s, moving, DrawStyle::dark(), layer);
+        return img;
+    };
+    const Diagram::CableLayer layer =
+        Diagram::cableLayer(d, base, DrawStyle::dark(), QRectF(QPointF(0, 0), size), 1, {monitor.id});
+    const QImage plain = draw(nullptr);
+    const QImage layered = draw(&layer);
+    int differing = 0, lit = 0;
+    for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x) {
+            const QRgb p = plain.pixel(x, y), q = layered.pixel(x, y);
+            if (qGray(p) > 20) ++lit;
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 12)
+                ++differing;
+        }
+    EXPECT_GT(lit, 1000);
+    EXPECT_LT(differing, 20); // only where a moving cable crosses a still one
 }
 
 TEST_F(DiagramFixture, BadInputDrawsWithoutACrash) {
