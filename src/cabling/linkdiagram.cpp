@@ -4,6 +4,7 @@
 #include "cabling/zonebox.h"
 
 #include <QFontMetricsF>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <algorithm>
@@ -63,9 +64,9 @@ struct Shaped {
 
 class ShapedTexts {
 public:
-    void setFont(const QFont& font) {
-        m_metrics.emplace(font);
-        m_prefix = font.key() + QChar(0x1F);
+    void setFont(const QFont& font, const QPaintDevice* device) {
+        m_metrics.emplace(font, device);
+        m_prefix = font.key() + QChar(0x1F) + QString::number(device ? device->logicalDpiY() : 0) + QChar(0x1F);
     }
     const Shaped& get(const QString& text, double room) {
         const QString key = m_prefix + QString::number(room) + QChar(0x1F) + text;
@@ -255,9 +256,9 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
     ShapedTexts& names = shapedTexts(0);
     ShapedTexts& models = shapedTexts(1);
     ShapedTexts& portNames = shapedTexts(2);
-    names.setFont(nameFont);
-    models.setFont(modelFont);
-    portNames.setFont(portFont);
+    names.setFont(nameFont, p.device());
+    models.setFont(modelFont, p.device());
+    portNames.setFont(portFont, p.device());
     const QColor modelColour = style.highContrast ? withAlpha(style.text(), 0.9) : style.secondaryText();
     for (const Device& dev : rack.devices) {
         auto f = layout.frames.constFind(dev.id);

@@ -18,6 +18,14 @@ QColor qcolour(const Rgb& c) {
     return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue));
 }
 
+// Unhinted, so that a text measured at its size in points keeps its width on a picture drawn at
+// twice that scale.
+QFont legendFont(double size, QFont::Weight weight, const QPaintDevice* device) {
+    QFont f = DrawStyle::font(size, weight, device);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    return f;
+}
+
 double markWidth(const LegendItem& item) {
     return item.signal ? 22 : 16;
 }
@@ -56,8 +64,8 @@ QList<QList<LegendItem>> rows(const Rack& rack, bool compact) {
 }
 
 QSizeF size(const Rack& rack, bool compact, const QPaintDevice* device) {
-    const QFontMetricsF titleMetrics(DrawStyle::font(10, QFont::Bold, device));
-    const QFontMetricsF text(DrawStyle::font(11, QFont::Normal, device));
+    const QFontMetricsF titleMetrics(legendFont(10, QFont::Bold, device), device);
+    const QFontMetricsF text(legendFont(11, QFont::Normal, device), device);
     double w = titleMetrics.horizontalAdvance(title().toUpper());
     double h = titleMetrics.height();
     for (const QList<LegendItem>& row : rows(rack, compact)) {
@@ -77,10 +85,10 @@ void paint(QPainter& p, const Rack& rack, bool compact, QPointF origin, const Dr
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 255, 255, int(std::round(0.06 * 255))));
     p.drawRoundedRect(QRectF(origin, s), 8, 8);
-    const QFont titleFont = DrawStyle::font(10, QFont::Bold, p.device());
-    const QFont textFont = DrawStyle::font(11, QFont::Normal, p.device());
-    const QFontMetricsF titleMetrics(titleFont);
-    const QFontMetricsF text(textFont);
+    const QFont titleFont = legendFont(10, QFont::Bold, p.device());
+    const QFont textFont = legendFont(11, QFont::Normal, p.device());
+    const QFontMetricsF titleMetrics(titleFont, p.device());
+    const QFontMetricsF text(textFont, p.device());
     double y = origin.y() + kMargin;
     p.setFont(titleFont);
     p.setPen(style.secondaryText());

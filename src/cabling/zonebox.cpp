@@ -73,7 +73,7 @@ QRectF zoneTitleRect(const SynoptiqueZone& zone, const QRectF& frame, const QPai
     const QString text = zoneTitleText(zone);
     const bool icon = !zone.icon.isEmpty();
     if (text.isEmpty() && !icon) return QRectF();
-    const QFontMetricsF fm(titleFont(zone, device));
+    const QFontMetricsF fm(titleFont(zone, device), device);
     const double size = titleSize(zone);
     const double room = std::max(0.0, box.width() - 24);
     double w = 0;
@@ -137,7 +137,7 @@ void paintZoneBox(QPainter& p, const SynoptiqueZone& zone, const QRectF& frame, 
             const QFont f = titleFont(zone, p.device());
             p.setFont(f);
             p.setPen(colour);
-            const QFontMetricsF fm(f);
+            const QFontMetricsF fm(f, p.device());
             const double room = title.right() - x;
             const QString shown = fm.horizontalAdvance(text) <= room ? text : fm.elidedText(text, Qt::ElideRight, room);
             p.drawText(QRectF(x, title.top(), room + 1, title.height()), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,

@@ -107,9 +107,9 @@ double SynoptiqueImage::scale() const {
 
 QSizeF SynoptiqueImage::size(const QPaintDevice* device) const {
     const bool fitted = fit.has_value();
-    const QFontMetricsF title(DrawStyle::font(titleSize(fitted), QFont::Bold, device));
+    const QFontMetricsF title(DrawStyle::font(titleSize(fitted), QFont::Bold, device), device);
     const QString company = AppSettings::shared().company();
-    const QFontMetricsF sub(DrawStyle::font(13, QFont::DemiBold, device));
+    const QFontMetricsF sub(DrawStyle::font(13, QFont::DemiBold, device), device);
     double w = title.horizontalAdvance(titleOf(rack));
     double h = title.height();
     if (!company.isEmpty()) {
@@ -132,7 +132,7 @@ void SynoptiqueImage::paint(QPainter& p, const QPaintDevice* device) const {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QFont titleFont = DrawStyle::font(titleSize(fitted), QFont::Bold, device);
-    const QFontMetricsF title(titleFont);
+    const QFontMetricsF title(titleFont, device);
     double y = m;
     p.setFont(titleFont);
     p.setPen(s.text());
@@ -142,7 +142,7 @@ void SynoptiqueImage::paint(QPainter& p, const QPaintDevice* device) const {
     const QString company = AppSettings::shared().company();
     if (!company.isEmpty()) {
         const QFont subFont = DrawStyle::font(13, QFont::DemiBold, device);
-        const QFontMetricsF sub(subFont);
+        const QFontMetricsF sub(subFont, device);
         y += 2;
         p.setFont(subFont);
         p.setPen(s.secondaryText());

@@ -69,6 +69,7 @@ struct InspectorFixture : ::testing::Test {
 
 TEST_F(InspectorFixture, SectionsFollowTheZone) {
     EXPECT_EQ(inspector->width(), 290);
+    EXPECT_TRUE(inspector->styleButton(SynoptiqueZone::Border::dashed)->isChecked());
     EXPECT_EQ(inspector->positionHeading()->text(), QStringLiteral("POSITION ET TAILLE"));
     EXPECT_FALSE(inspector->freeSection()->isHidden());
     EXPECT_TRUE(inspector->automaticSection()->isHidden());

@@ -197,10 +197,19 @@ TEST_F(SynoptiqueWindow, WiringZonesAlignmentRowsAndUndo) {
     EXPECT_EQ(undo->undoText(), QStringLiteral("Rangées du synoptique"));
     EXPECT_EQ(editor.rack().synoptiqueRows, 2);
     EXPECT_FALSE(editor.rack().nodePos.has_value());
+    // The window with the legend column and the zone inspector.
+    QTest::mouseClick(links->legendToggle(), Qt::LeftButton);
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, canvas->toWidget(liveFrame(editor.rack().zones->first(), canvas->layout()).topLeft() + QPointF(3, 3)));
+    settle();
+    EXPECT_TRUE(links->legendColumn()->isVisible());
+    EXPECT_TRUE(inspector->isVisible());
     const QImage shot = links->grab().toImage();
     EXPECT_FALSE(shot.isNull());
     QDir().mkpath(QStringLiteral(ZR_TEST_OUTPUT));
     shot.save(QDir(QStringLiteral(ZR_TEST_OUTPUT)).filePath(QStringLiteral("synoptique-fenetre.png")));
+    const QImage column = inspector->grab().toImage();
+    EXPECT_EQ(column.width(), int(290 * column.devicePixelRatio()));
+    column.save(QDir(QStringLiteral(ZR_TEST_OUTPUT)).filePath(QStringLiteral("synoptique-inspecteur.png")));
 
     // Undo, step by step.
     struct Step {
