@@ -100,13 +100,25 @@ void LinkCanvas::mouseMoveEvent(QMouseEvent* event) {
     step(at);
 }
 
+void LinkCanvas::keepCables(const QSet<QUuid>& moving) {
+    // The cables that stay are drawn once for the whole gesture, over the part on screen.
+    const QRect shown = visibleRegion().boundingRect().isEmpty() ? rect() : visibleRegion().boundingRect();
+    const QRectF area(QPointF(shown.topLeft()) / m_zoom, QSizeF(shown.size()) / m_zoom);
+    m_cables = Diagram::cableLayer(m_diagram, m_base, m_style, area, m_zoom * devicePixelRatioF(), moving);
+}
+
 void LinkCanvas::step(QPointF at) {
     using K = Diagram::Hit::Kind;
     const Diagram::Hit& hit = m_press.hit;
     const QPointF t = at - m_press.at;
+    // Wires, zones and the marquee move no box: every cable stays.
+    const auto still = [this] {
+        if (!m_cables) keepCables({});
+    };
     switch (hit.kind) {
     case K::port:
         if (m_diagram.onConnect && !m_diagram.rack.cableAt(hit.port)) {
+            still();
             m_state.wire = LinkDiagramState::Wire{hit.port, at};
             update();
         }
@@ -116,12 +128,8 @@ void LinkCanvas::step(QPointF at) {
         const Diagram::BoxDrag drag = Diagram::dragBoxes(m_diagram, m_base, hit.id, t);
         if (drag.corners.isEmpty()) return;
         if (!m_cables) {
-            // The cables of the boxes that stay are drawn once for the whole drag.
-            const QRectF shown = QRectF(visibleRegion().boundingRect()).isEmpty() ? QRectF(rect()) : QRectF(visibleRegion().boundingRect());
             const QList<QUuid> keys = drag.corners.keys();
-            m_cables = Diagram::cableLayer(m_diagram, m_base, m_style,
-                                           QRectF(shown.topLeft() / m_zoom, shown.size() / m_zoom),
-                                           m_zoom * devicePixelRatioF(), QSet<QUuid>(keys.begin(), keys.end()));
+            keepCables(QSet<QUuid>(keys.begin(), keys.end()));
         }
         m_state.deviceDrag = drag.corners;
         m_state.guideX = drag.guideX;
@@ -131,6 +139,7 @@ void LinkCanvas::step(QPointF at) {
     }
     case K::handle:
         if (const SynoptiqueZone* z = zone(hit.id); z && m_diagram.onZoneFrame) {
+            still();
             m_state.zoneDrag = LinkDiagramState::ZoneDrag{z->id, Diagram::resizedZone(*z, hit.corner, at)};
             relayout();
         }
@@ -141,12 +150,14 @@ void LinkCanvas::step(QPointF at) {
         const QRectF frame = Diagram::movedZone(*z, t);
         const QUuid id = z->id;
         if (m_diagram.zoneSelection != id && m_diagram.onZoneSelect) m_diagram.onZoneSelect(id);
+        still();
         m_state.zoneDrag = LinkDiagramState::ZoneDrag{id, frame};
         relayout();
         return;
     }
     case K::background:
         if (!m_diagram.onMulti) return;
+        still();
         m_state.marquee = QRectF(QPointF(std::min(at.x(), m_press.at.x()), std::min(at.y(), m_press.at.y())),
                                  QSizeF(std::abs(t.x()), std::abs(t.y())));
         update();
@@ -158,6 +169,7 @@ void LinkCanvas::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_press.active) return;
     const Press press = m_press;
     m_press = Press{};
+    m_cables.reset();
     const QPointF at = toCanvas(event->position());
     const LinkDiagram d = m_diagram; // the callbacks may give the canvas a new diagram
     using K = Diagram::Hit::Kind;

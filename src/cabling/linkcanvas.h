@@ -58,6 +58,7 @@ private:
     };
     void relayout();
     void step(QPointF at);
+    void keepCables(const QSet<QUuid>& moving);
     const SynoptiqueZone* zone(const QUuid& id) const;
 
     LinkDiagram m_diagram;

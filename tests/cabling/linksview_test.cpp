@@ -128,6 +128,34 @@ TEST_F(LinksFixture, WireDropsAndUnplugging) {
     EXPECT_EQ(view->messageLine(), LinksView::hint());
 }
 
+TEST_F(LinksFixture, DraggingABoxStoresItsPlaceAndItsMenuGivesItBack) {
+    view->show();
+    LinkCanvas* canvas = view->canvas();
+    const QRectF box = canvas->layout().frames.value(router.id);
+    EXPECT_EQ(canvas->menuAt(box.center(), view.get()), nullptr); // at its automatic place: no menu
+    const QPoint from = canvas->toWidget(box.topLeft() + QPointF(115, 6));
+    const QPoint to = from + QPoint(33, 204);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    for (QPoint at : {from + QPoint(10, 10), to}) {
+        QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &move);
+    }
+    EXPECT_TRUE(canvas->hasCableLayer());
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
+    EXPECT_FALSE(canvas->hasCableLayer());
+    EXPECT_EQ(titles, QStringList{"Déplacer les appareils"});
+    ASSERT_TRUE(rack.nodePos.has_value());
+    EXPECT_EQ(rack.nodePos->value(router.id), (Point{box.left() + 30, box.top() + 200}));
+    const QRectF placed = canvas->layout().frames.value(router.id);
+    QMenu* menu = canvas->menuAt(placed.center(), view.get());
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions().first()->text(), QStringLiteral("Position automatique"));
+    menu->actions().first()->trigger();
+    EXPECT_FALSE(rack.nodePos.has_value());
+    EXPECT_EQ(canvas->layout().frames.value(router.id), box);
+}
+
 TEST_F(LinksFixture, DraggingAWireOnTheCanvas) {
     view->allPortsToggle()->click();
     view->show();
