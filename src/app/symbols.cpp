@@ -828,6 +828,48 @@ const QHash<QString, Drawer>& drawers() {
         {"checkmark.seal", [](Pen& d) { d.badge(starPath(12, 12, 10, 8.4, 12), checkMark(0.9)); }},
         {"checkmark.shield", [](Pen& d) { d.badge(shield(), checkMark(0.85, QPointF(12, 11.5))); }},
         {"exclamationmark.shield", [](Pen& d) { d.badge(shield(), exclamation(7, 12.2, 15.5), 2); }},
+        // ------------------------------------------------ synoptic toolbar and zone order
+        {"align.horizontal.center",
+         [](Pen& d) {
+             d.line(12, 2.5, 12, 21.5);
+             d.shape(roundedRect(5, 5.5, 14, 4.5, 1.2));
+             d.shape(roundedRect(7.5, 14, 9, 4.5, 1.2));
+         }},
+        {"circle.grid.3x3",
+         [](Pen& d) {
+             for (double y : {5.0, 12.0, 19.0})
+                 for (double x : {5.0, 12.0, 19.0})
+                     d.dot(x, y, 2.2);
+         }},
+        {"list.bullet.rectangle",
+         [](Pen& d) {
+             d.stroke(roundedRect(2.5, 4, 19, 16, 2.5));
+             for (double y : {9.0, 12.5, 16.0}) {
+                 d.dot(7, y, 1.1);
+                 d.line(10, y, 17.5, y, 1.5);
+             }
+         }},
+        {"plus.rectangle.on.rectangle",
+         [](Pen& d) {
+             d.stroke(polyline({{6.5, 5.5}, {6.5, 3}, {21, 3}, {21, 15}, {18.5, 15}}));
+             d.shape(roundedRect(3, 7, 15, 13.5, 2));
+             if (!d.filled) {
+                 d.line(10.5, 10.5, 10.5, 17);
+                 d.line(7.25, 13.75, 13.75, 13.75);
+             }
+         }},
+        {"square.3.layers.3d.top.filled",
+         [](Pen& d) {
+             d.fill(polyline({{12, 3}, {21, 7.5}, {12, 12}, {3, 7.5}}, true));
+             d.stroke(polyline({{3, 12}, {12, 16.5}, {21, 12}}));
+             d.stroke(polyline({{3, 16.5}, {12, 21}, {21, 16.5}}));
+         }},
+        {"square.3.layers.3d.bottom.filled",
+         [](Pen& d) {
+             d.stroke(polyline({{12, 3}, {21, 7.5}, {12, 12}, {3, 7.5}}, true));
+             d.stroke(polyline({{3, 12}, {12, 16.5}, {21, 12}}));
+             d.fill(polyline({{3, 16.5}, {12, 21}, {21, 16.5}, {12, 12.5}}, true));
+         }},
     };
     return table;
 }

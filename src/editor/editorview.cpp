@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "app/theme.h"
 #include "cabling/cableslist.h"
+#include "cabling/linksview.h"
 #include "cabling/networktable.h"
 #include "editor/customracksheet.h"
 #include "editor/editordialogs.h"
@@ -12,6 +13,7 @@
 #include "editor/resultpanels.h"
 #include "editor/sidebar.h"
 #include "editor/sidepane.h"
+#include "editor/widgets.h"
 #include "panels/characteristicseditor.h"
 #include "panels/librarypanel.h"
 
@@ -58,6 +60,12 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
     m_network = new NetworkView(m_controller->rack(), edit);
     m_main->setPage(Tab::cables, m_cables);
     m_main->setPage(Tab::network, m_network);
+    m_links = new LinksView(
+        m_controller->rack(), m_controller->selection(),
+        [this](const std::optional<QUuid>& id) { m_controller->setSelection(id); }, edit, m_controller->zoom());
+    m_links->followSettings(AppSettings::shared(), systemScheme());
+    m_main->setPage(Tab::links, m_links);
+    connect(m_controller, &EditorController::zoomChanged, this, [this] { m_links->setZoom(m_controller->zoom()); });
     for (auto signal : {&EditorController::projectChanged, &EditorController::currentRackChanged,
                         &EditorController::zoomChanged, &EditorController::optionsChanged})
         connect(m_controller, signal, this, &EditorView::refreshViews);
@@ -65,6 +73,7 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
         m_front->refreshSelection();
         m_rear->refreshSelection();
         m_side->refresh(m_main->contentSize());
+        m_links->setSelection(m_controller->selection());
     });
     connect(m_controller, &EditorController::tabChanged, this, &EditorView::refreshViews);
     connect(m_controller, &EditorController::tabChanged, this, &EditorView::refreshTables);
@@ -103,6 +112,7 @@ void EditorView::refreshTables() {
     const Tab tab = m_controller->tab();
     if (tab == Tab::cables) m_cables->setRack(m_controller->rack());
     if (tab == Tab::network) m_network->setRack(m_controller->rack());
+    if (tab == Tab::links) m_links->setRack(m_controller->rack());
 }
 
 void EditorView::applyAppearance() {

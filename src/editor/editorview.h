@@ -21,6 +21,7 @@ class QUndoStack;
 namespace zr {
 
 class CablesView;
+class LinksView;
 class EditorMainArea;
 class NetworkView;
 class ElevationPane;
@@ -48,6 +49,7 @@ public:
     SidePane* sidePane() const { return m_side; }
     CablesView* cablesView() const { return m_cables; }
     NetworkView* networkView() const { return m_network; }
+    LinksView* linksView() const { return m_links; }
 
     // The window's dialogs, each opened by its command and gone once closed.
     void showCustomRack();
@@ -87,6 +89,7 @@ private:
     SidePane* m_side = nullptr;
     CablesView* m_cables = nullptr;
     NetworkView* m_network = nullptr;
+    LinksView* m_links = nullptr;
     QPointer<SpecEditor> m_characteristics;
     QPointer<SpecEditor> m_modelSheet;
     bool m_shown = false;

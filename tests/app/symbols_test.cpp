@@ -77,6 +77,7 @@ TEST(Symbols, EveryNameTheProgramAsksForIsKnown) {
         const char* where;
     };
     const Case cases[] = {
+        {"align.horizontal.center", "synoptic, align"},
         {"arrow.left.arrow.right", "categories"},
         {"arrow.right", "cables list"},
         {"arrow.triangle.2.circlepath", "inspector, replace"},
@@ -93,6 +94,7 @@ TEST(Symbols, EveryNameTheProgramAsksForIsKnown) {
         {"checkmark.circle.fill", "current rack"},
         {"checkmark.seal", "library, verify"},
         {"chevron.down", "fold panels"},
+        {"circle.grid.3x3", "synoptic, all ports"},
         {"circle", "other racks"},
         {"circle.dotted", "information finding"},
         {"clock", "recent models"},
@@ -105,6 +107,7 @@ TEST(Symbols, EveryNameTheProgramAsksForIsKnown) {
         {"gearshape", "settings"},
         {"hand.point.up.left", "edit tab"},
         {"lightbulb", "zone icons"},
+        {"list.bullet.rectangle", "synoptic, legend"},
         {"magnifyingglass", "search"},
         {"music.mic", "zone icons"},
         {"note.text", "annotations, note"},
@@ -116,6 +119,7 @@ TEST(Symbols, EveryNameTheProgramAsksForIsKnown) {
         {"photo", "device photos"},
         {"photo.on.rectangle.angled", "photo import"},
         {"plus", "add buttons"},
+        {"plus.rectangle.on.rectangle", "synoptic, new zone"},
         {"plus.square.on.square", "duplicate"},
         {"rectangle.on.rectangle", "cables list, copy"},
         {"ruler", "rack formats"},
@@ -124,6 +128,8 @@ TEST(Symbols, EveryNameTheProgramAsksForIsKnown) {
         {"slider.horizontal.3", "modify characteristics"},
         {"speaker.wave.2", "zone icons"},
         {"square.and.arrow.down", "rack formats, import"},
+        {"square.3.layers.3d.bottom.filled", "zone inspector, behind"},
+        {"square.3.layers.3d.top.filled", "zone inspector, in front"},
         {"square.on.square.dashed", "rack formats, duplicate"},
         {"square.stack.3d.up", "project racks"},
         {"star", "favourites"},

@@ -4,6 +4,7 @@
 #include "app/sidebartabbar.h"
 #include "app/templates.h"
 #include "cabling/cableslist.h"
+#include "cabling/linksview.h"
 #include "cabling/networktable.h"
 #include "editor/customracksheet.h"
 #include "editor/editordialogs.h"
@@ -70,7 +71,6 @@ TEST_F(EditorViewTest, ViewTabsOfLaterViewsSayTheyComeLater) {
     };
     const Case cases[] = {
         {Tab::view3D, QStringLiteral("La vue 3D arrive dans une prochaine version.")},
-        {Tab::links, QStringLiteral("La vue Synoptique arrive dans une prochaine version.")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(title(c.tab).toStdString());
@@ -79,7 +79,9 @@ TEST_F(EditorViewTest, ViewTabsOfLaterViewsSayTheyComeLater) {
         EXPECT_EQ(main().content()->currentWidget(), main().page(c.tab));
         EXPECT_EQ(shownLine(main().page(c.tab)), c.line);
     }
-    // The tables are the real ones.
+    // The synoptic and the tables are the real ones.
+    QTest::mouseClick(main().tabButton(Tab::links), Qt::LeftButton);
+    EXPECT_EQ(main().content()->currentWidget(), static_cast<QWidget*>(view().linksView()));
     QTest::mouseClick(main().tabButton(Tab::cables), Qt::LeftButton);
     EXPECT_EQ(main().content()->currentWidget(), view().cablesView());
     QTest::mouseClick(main().tabButton(Tab::network), Qt::LeftButton);

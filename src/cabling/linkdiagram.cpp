@@ -1,0 +1,570 @@
+#include "cabling/linkdiagram.h"
+
+#include "app/theme.h"
+#include "cabling/zonebox.h"
+
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
+namespace zr {
+
+namespace {
+
+QColor qcolour(const Rgb& c) {
+    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue));
+}
+
+std::optional<Port> portOf(const Rack& rack, const PortRef& ref) {
+    const Device* d = rack.device(ref.device);
+    if (!d) return std::nullopt;
+    for (const Port& p : d->spec.allPorts())
+        if (p.id == ref.port) return p;
+    return std::nullopt;
+}
+
+// Keeps a point drawn within reach of the painter's numbers; geometry from a file stays as stored.
+QPointF drawable(QPointF p) {
+    const auto clamp = [](double v) { return std::isfinite(v) ? std::clamp(v, -1e6, 1e6) : 0.0; };
+    return QPointF(clamp(p.x()), clamp(p.y()));
+}
+
+QRectF drawable(const QRectF& r) {
+    const QPointF a = drawable(r.topLeft());
+    const QPointF b = drawable(r.bottomRight());
+    return QRectF(a, b);
+}
+
+double snapTen(double v) {
+    return 10 * std::round(v / 10);
+}
+
+// What a row shows of a port, found from its group without expanding the device's ports.
+struct PortFacts {
+    Signal signal = Signal::sdi;
+    QString name;
+};
+
+std::optional<PortFacts> factsOf(const Device& device, const QString& id) {
+    const auto found = device.spec.portGroup(id);
+    if (!found) return std::nullopt;
+    const auto& [group, index] = *found;
+    return PortFacts{group->signal,
+                     group->count == 1 ? group->label : group->label + QLatin1Char(' ') + QString::number(index + 1)};
+}
+
+// Texts cut to a width, kept between paints: shaping text is the dearest part of a repaint.
+struct Shaped {
+    QString text;
+    double width = 0;
+};
+
+class ShapedTexts {
+public:
+    void setFont(const QFont& font, const QPaintDevice* device) {
+        m_metrics.emplace(font, device);
+        m_prefix = font.key() + QChar(0x1F) + QString::number(device ? device->logicalDpiY() : 0) + QChar(0x1F);
+    }
+    const Shaped& get(const QString& text, double room) {
+        const QString key = m_prefix + QString::number(room) + QChar(0x1F) + text;
+        auto it = m_cache.constFind(key);
+        if (it != m_cache.constEnd()) return *it;
+        if (m_cache.size() > 20000) m_cache.clear();
+        Shaped s;
+        const double full = m_metrics->horizontalAdvance(text);
+        s.text = full <= room ? text : m_metrics->elidedText(text, Qt::ElideRight, room);
+        s.width = full <= room ? full : m_metrics->horizontalAdvance(s.text);
+        return *m_cache.insert(key, s);
+    }
+    double ascent() const { return m_metrics->ascent(); }
+    double height() const { return m_metrics->height(); }
+
+private:
+    std::optional<QFontMetricsF> m_metrics;
+    QString m_prefix;
+    QHash<QString, Shaped> m_cache;
+};
+
+ShapedTexts& shapedTexts(int which) {
+    static ShapedTexts texts[3];
+    return texts[which];
+}
+
+// The part of the canvas the painter can reach, in canvas points.
+QRectF reachable(const QPainter& p) {
+    if (p.hasClipping()) return p.clipBoundingRect();
+    const QPaintDevice* d = p.device();
+    if (!d) return QRectF(-1e7, -1e7, 2e7, 2e7);
+    return p.worldTransform().inverted().mapRect(QRectF(0, 0, d->width(), d->height()));
+}
+
+} // namespace
+
+LinkDiagram LinkDiagram::readOnly(const Rack& rack, SignalSet signalSet) {
+    LinkDiagram d;
+    d.rack = rack;
+    d.signalSet = signalSet;
+    return d;
+}
+
+namespace Diagram {
+
+LinkLayout layout(const LinkDiagram& d, const LinkDiagramState& state) {
+    return LinkLayout::make(d.rack, d.selection, d.signalSet, state.deviceDrag, d.allPorts);
+}
+
+QRectF portRowRect(const QPointF& dot, const QRectF& box) {
+    const bool left = dot.x() < box.center().x();
+    return left ? QRectF(dot.x() - 4.5, dot.y() - 8, 100, 16) : QRectF(dot.x() - 95.5, dot.y() - 8, 100, 16);
+}
+
+QRectF handleRect(const QRectF& zone, int corner) {
+    const double x = (corner % 2 == 1) ? zone.width() - 6 : -6;
+    const double y = (corner >= 2) ? zone.height() - 6 : -6;
+    return QRectF(zone.left() + x, zone.top() + y, 12, 12);
+}
+
+bool showsHandles(const LinkDiagram& d, const SynoptiqueZone& zone) {
+    return d.zoneSelection == zone.id && d.onZoneFrame && !zone.locked && zone.deviceIDs.isEmpty();
+}
+
+QRectF zoneFrame(const SynoptiqueZone& zone, const LinkLayout& layout, const LinkDiagramState& state) {
+    if (state.zoneDrag && state.zoneDrag->id == zone.id) return state.zoneDrag->frame;
+    return liveFrame(zone, layout);
+}
+
+namespace {
+
+// Strokes the cables of the rack: all of them, those touching `only`, or those touching none of
+// `except`.
+void strokeCables(QPainter& p, const LinkDiagram& d, const LinkLayout& layout, const DrawStyle& style,
+                  const QRectF& visible, const QSet<QUuid>* only, const QSet<QUuid>* except) {
+    const Rack& rack = d.rack;
+    const double cableWidth = style.highContrast ? 2.6 : 1.6;
+    for (const Cable& c : rack.cables) {
+        const bool touches = (only && (only->contains(c.from.device) || only->contains(c.to.device))) ||
+                             (except && (except->contains(c.from.device) || except->contains(c.to.device)));
+        if (only && !touches) continue;
+        if (except && touches) continue;
+        auto a = layout.ports.constFind(c.from);
+        auto b = layout.ports.constFind(c.to);
+        if (a == layout.ports.constEnd() || b == layout.ports.constEnd()) continue;
+        const QPointF A = drawable(*a), B = drawable(*b);
+        const double R = std::max(0.4 * std::abs(B.x() - A.x()), 45.0);
+        // The curve stays within its ends' box widened by R on each side.
+        if (!QRectF(A, B).normalized().adjusted(-R, -2, R, 2).intersects(visible)) continue;
+        const Device* from = rack.device(c.from.device);
+        const std::optional<PortFacts> start = from ? factsOf(*from, c.from.port) : std::nullopt;
+        if (!start) continue;
+        const QRectF fa = layout.frames.value(c.from.device);
+        const QRectF fb = layout.frames.value(c.to.device);
+        const double sA = fa.center().x() < A.x() ? 1 : -1;
+        const double sB = fb.center().x() < B.x() ? 1 : -1;
+        QPainterPath curve(A);
+        curve.cubicTo(QPointF(A.x() + sA * R, A.y()), QPointF(B.x() + sB * R, B.y()), B);
+        const bool bright = !d.selection || *d.selection == c.from.device || *d.selection == c.to.device;
+        const double opacity = bright ? 0.95 : (style.highContrast ? 0.45 : 0.18);
+        QPen pen(withAlpha(qcolour(color(start->signal)), opacity), cableWidth);
+        pen.setMiterLimit(10);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawPath(curve);
+    }
+}
+
+} // namespace
+
+CableLayer cableLayer(const LinkDiagram& d, const LinkLayout& layout, const DrawStyle& style, const QRectF& area,
+                      double pixelsPerPoint, const QSet<QUuid>& moving) {
+    CableLayer layer;
+    layer.area = area;
+    layer.moving = moving;
+    const double k = std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0 ? pixelsPerPoint : 1;
+    const QSize pixels(std::max(1, int(std::ceil(std::min(area.width() * k, 16384.0)))),
+                       std::max(1, int(std::ceil(std::min(area.height() * k, 16384.0)))));
+    layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (layer.image.isNull()) return layer;
+    layer.image.fill(Qt::transparent);
+    QPainter p(&layer.image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(pixels.width() / std::max(area.width(), 1e-9), pixels.height() / std::max(area.height(), 1e-9));
+    p.translate(-area.topLeft());
+    strokeCables(p, d, layout, style, area, nullptr, &moving);
+    return layer;
+}
+
+void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, const LinkLayout& layout,
+           const DrawStyle& style, const CableLayer* cables) {
+    const Rack& rack = d.rack;
+    const QPalette palette = Theme::palette(style.scheme);
+    const QColor panel = Theme::panel(palette);
+    const QColor separator = Theme::separator(palette);
+    const QColor blue = DrawStyle::blue();
+    const double k = style.textScale();
+    const QSizeF canvas = canvasSize(rack, layout);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+
+    // Zones, in stored order.
+    if (rack.zones)
+        for (const SynoptiqueZone& z : *rack.zones) {
+            const QRectF r = zoneFrame(z, layout, state);
+            paintZoneBox(p, z, r, d.zoneSelection == z.id, style);
+            if (showsHandles(d, z)) {
+                for (int i = 0; i < 4; ++i) {
+                    p.setPen(QPen(Qt::white, 1.5));
+                    p.setBrush(blue);
+                    p.drawEllipse(drawable(handleRect(r, i)));
+                }
+            }
+        }
+
+    const QRectF visible = reachable(p).adjusted(-4, -4, 4, 4);
+    // The devices by identifier, and the ports' facts as rows and cables need them.
+    QHash<QUuid, const Device*> devices;
+    devices.reserve(rack.devices.size());
+    for (const Device& dev : rack.devices)
+        devices.insert(dev.id, &dev);
+    const auto findPort = [&](const PortRef& ref) -> std::optional<PortFacts> {
+        const Device* dev = devices.value(ref.device);
+        if (!dev || !layout.frames.contains(ref.device)) return std::nullopt;
+        return factsOf(*dev, ref.port);
+    };
+    QSet<PortRef> cabled;
+    cabled.reserve(rack.cables.size() * 2);
+    for (const Cable& c : rack.cables) {
+        cabled.insert(c.from);
+        cabled.insert(c.to);
+    }
+
+    // Cables.
+    if (cables) {
+        p.drawImage(cables->area, cables->image);
+        strokeCables(p, d, layout, style, visible, &cables->moving, nullptr);
+    } else {
+        strokeCables(p, d, layout, style, visible, nullptr, nullptr);
+    }
+
+    // Boxes.
+    const QFont nameFont = DrawStyle::font(11 * k, QFont::Bold, p.device());
+    const QFont modelFont = DrawStyle::font(9 * k, QFont::Normal, p.device());
+    const QFont portFont = DrawStyle::font(9 * k, style.highContrast ? QFont::DemiBold : QFont::Normal, p.device());
+    ShapedTexts& names = shapedTexts(0);
+    ShapedTexts& models = shapedTexts(1);
+    ShapedTexts& portNames = shapedTexts(2);
+    names.setFont(nameFont, p.device());
+    models.setFont(modelFont, p.device());
+    portNames.setFont(portFont, p.device());
+    const QColor modelColour = style.highContrast ? withAlpha(style.text(), 0.9) : style.secondaryText();
+    for (const Device& dev : rack.devices) {
+        auto f = layout.frames.constFind(dev.id);
+        if (f == layout.frames.constEnd()) continue;
+        const QRectF box = drawable(*f);
+        if (!box.intersects(visible)) continue;
+        QPen outline;
+        outline.setMiterLimit(10);
+        if ((d.selection && *d.selection == dev.id) || d.multi.contains(dev.id)) {
+            outline = QPen(blue, 2);
+        } else if (const DeviceGroup* g = rack.group(dev.groupID)) {
+            outline = QPen(colourOfHex(g->hex), 1);
+        } else {
+            outline = QPen(separator, 1);
+        }
+        p.setPen(outline);
+        p.setBrush(panel);
+        p.drawRoundedRect(box, 8, 8);
+        const double inner = box.width() - 16;
+        double y = box.top() + 5;
+        const Shaped& name = names.get(dev.name, inner);
+        p.setFont(nameFont);
+        p.setPen(style.text());
+        p.drawText(QPointF(box.center().x() - name.width / 2, y + names.ascent()), name.text);
+        y += names.height() + 1;
+        const Shaped& line = models.get(dev.spec.displayName(), inner);
+        p.setFont(modelFont);
+        p.setPen(modelColour);
+        p.drawText(QPointF(box.center().x() - line.width / 2, y + models.ascent()), line.text);
+    }
+
+    // The active port and its signal.
+    const std::optional<PortRef> active = state.wire ? std::optional<PortRef>(state.wire->from) : d.pending;
+    std::optional<Signal> activeSignal;
+    if (active)
+        if (auto port = portOf(rack, *active)) activeSignal = port->signal;
+
+    // Port rows.
+    p.setFont(portFont);
+    const double rowRoom = 100 - 12;
+    for (const PortRef& ref : layout.portOrder) {
+        auto q = layout.ports.constFind(ref);
+        if (q == layout.ports.constEnd()) continue;
+        auto f = layout.frames.constFind(ref.device);
+        if (f == layout.frames.constEnd()) continue;
+        const QPointF Q = drawable(*q);
+        if (!QRectF(Q.x() - 100, Q.y() - 8, 200, 16).intersects(visible)) continue;
+        const std::optional<PortFacts> port = findPort(ref);
+        if (!port) continue;
+        const bool left = Q.x() < f->center().x();
+        const bool isCabled = cabled.contains(ref);
+        double opacity = 1;
+        if (activeSignal && !(active && *active == ref)) {
+            if (port->signal != *activeSignal || isCabled || ref.device == active->device) opacity = 0.3;
+        }
+        p.setOpacity(opacity);
+        const QColor sig = qcolour(color(port->signal));
+        QColor fill = isCabled ? sig : panel;
+        if (d.pending && *d.pending == ref) fill = Qt::white;
+        p.setPen(QPen(sig, 1.5));
+        p.setBrush(fill);
+        p.drawEllipse(QRectF(Q.x() - 4.5, Q.y() - 4.5, 9, 9));
+        p.setPen(style.text());
+        const Shaped& name = portNames.get(port->name, rowRoom);
+        const double baseline = Q.y() - portNames.height() / 2 + portNames.ascent();
+        p.drawText(QPointF(left ? Q.x() + 7.5 : Q.x() - 7.5 - name.width, baseline), name.text);
+    }
+    p.setOpacity(1);
+
+    // The wire being traced.
+    if (state.wire) {
+        auto s = layout.ports.constFind(state.wire->from);
+        const std::optional<Port> start = portOf(rack, state.wire->from);
+        if (s != layout.ports.constEnd() && start) {
+            const QPointF S = drawable(*s), E = drawable(state.wire->to);
+            const QRectF F = layout.frames.value(state.wire->from.device);
+            const double R = std::max(0.4 * std::abs(E.x() - S.x()), 45.0);
+            const double K = F.center().x() < S.x() ? R : -R;
+            QPainterPath curve(S);
+            curve.cubicTo(QPointF(S.x() + K, S.y()), QPointF(E.x() - K, E.y()), E);
+            const QColor sig = qcolour(color(start->signal));
+            QPen pen(sig, 2.4);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::MiterJoin);
+            pen.setMiterLimit(10);
+            pen.setDashPattern({7 / 2.4, 4 / 2.4});
+            p.setPen(pen);
+            p.setBrush(Qt::NoBrush);
+            p.drawPath(curve);
+            p.setPen(Qt::NoPen);
+            p.setBrush(sig);
+            p.drawEllipse(E, 5, 5);
+        }
+    }
+
+    // Marquee and guides.
+    if (state.marquee) {
+        QPen pen(blue, 1);
+        pen.setDashPattern({4, 3});
+        p.setPen(pen);
+        p.setBrush(withAlpha(blue, 0.12));
+        p.drawRect(drawable(*state.marquee));
+    }
+    p.setPen(Qt::NoPen);
+    p.setBrush(withAlpha(blue, 0.8));
+    if (state.guideX) p.drawRect(QRectF(*state.guideX, 0, 1, canvas.height()));
+    if (state.guideY) p.drawRect(QRectF(0, *state.guideY, canvas.width(), 1));
+    p.restore();
+}
+
+Hit hitTest(const LinkDiagram& d, const LinkLayout& layout, const LinkDiagramState& state, const QPointF& at) {
+    Hit hit;
+    // Port rows: the last drawn is on top.
+    for (auto it = layout.portOrder.crbegin(); it != layout.portOrder.crend(); ++it) {
+        auto q = layout.ports.constFind(*it);
+        auto f = layout.frames.constFind(it->device);
+        if (q == layout.ports.constEnd() || f == layout.frames.constEnd()) continue;
+        if (portRowRect(*q, *f).contains(at)) {
+            hit.kind = Hit::Kind::port;
+            hit.port = *it;
+            return hit;
+        }
+    }
+    for (auto it = d.rack.devices.crbegin(); it != d.rack.devices.crend(); ++it) {
+        auto f = layout.frames.constFind(it->id);
+        if (f != layout.frames.constEnd() && f->contains(at)) {
+            hit.kind = Hit::Kind::box;
+            hit.id = it->id;
+            return hit;
+        }
+    }
+    if (!d.rack.zones) return hit;
+    const QList<SynoptiqueZone>& zones = *d.rack.zones;
+    for (const SynoptiqueZone& z : zones) {
+        if (!showsHandles(d, z)) continue;
+        const QRectF r = zoneFrame(z, layout, state);
+        for (int i = 0; i < 4; ++i)
+            if (handleRect(r, i).contains(at)) {
+                hit.kind = Hit::Kind::handle;
+                hit.id = z.id;
+                hit.corner = i;
+                return hit;
+            }
+    }
+    for (auto it = zones.crbegin(); it != zones.crend(); ++it) {
+        const QRectF r = zoneFrame(*it, layout, state);
+        // The whole rectangle takes hits, corners and transparent fill included.
+        if (at.x() >= r.left() && at.x() <= r.right() && at.y() >= r.top() && at.y() <= r.bottom()) {
+            hit.kind = Hit::Kind::zone;
+            hit.id = it->id;
+            return hit;
+        }
+    }
+    return hit;
+}
+
+double dragThreshold(Hit::Kind kind) {
+    switch (kind) {
+    case Hit::Kind::port:
+        return 5;
+    case Hit::Kind::box:
+        return 6;
+    case Hit::Kind::handle:
+        return 0;
+    case Hit::Kind::zone:
+        return 4;
+    case Hit::Kind::background:
+        return 5;
+    }
+    return 5;
+}
+
+Drop dropTarget(const Rack& rack, const LinkLayout& layout, const QPointF& at, const PortRef& from) {
+    for (const PortRef& q : layout.portOrder) {
+        if (q == from) continue;
+        auto f = layout.frames.constFind(q.device);
+        auto pt = layout.ports.constFind(q);
+        if (f == layout.frames.constEnd() || pt == layout.ports.constEnd()) continue;
+        const QPointF dot = *pt;
+        const QRectF strip = dot.x() < f->center().x() ? QRectF(dot.x() - 8, dot.y() - 8, 104, 16)
+                                                        : QRectF(dot.x() - 96, dot.y() - 8, 104, 16);
+        if (strip.contains(at)) return Drop{q, std::nullopt};
+    }
+    for (const QUuid& id : layout.deviceOrder) {
+        if (id == from.device) continue;
+        if (!layout.frames.value(id).contains(at)) continue;
+        const Device* target = rack.device(id);
+        const std::optional<Port> start = rack.port(from);
+        if (!target || !start) return Drop{};
+        QSet<PortRef> used;
+        for (const Cable& c : rack.cables) {
+            used.insert(c.from);
+            used.insert(c.to);
+        }
+        QList<Port> candidates;
+        for (const Port& p : target->spec.allPorts()) {
+            if (p.signal != start->signal || used.contains(PortRef{id, p.id})) continue;
+            const bool bothIn = p.direction == PortDirection::input && start->direction == PortDirection::input;
+            const bool bothOut = p.direction == PortDirection::output && start->direction == PortDirection::output;
+            if (bothIn || bothOut) continue;
+            candidates.append(p);
+        }
+        if (candidates.isEmpty())
+            return Drop{std::nullopt, target->name + QStringLiteral(" n'a pas de port ") + label(start->signal) +
+                                          QStringLiteral(" libre compatible.")};
+        const PortDirection preferred =
+            start->direction == PortDirection::input ? PortDirection::output : PortDirection::input;
+        const Port* chosen = &candidates.first();
+        for (const Port& p : candidates)
+            if (p.direction == preferred) {
+                chosen = &p;
+                break;
+            }
+        return Drop{PortRef{id, chosen->id}, std::nullopt};
+    }
+    return Drop{};
+}
+
+BoxDrag dragBoxes(const LinkDiagram& d, const LinkLayout& base, const QUuid& device, const QPointF& t) {
+    BoxDrag out;
+    auto found = base.frames.constFind(device);
+    if (found == base.frames.constEnd()) return out;
+    QList<QUuid> group;
+    if (d.multi.contains(device) && d.multi.size() > 1) {
+        for (const QUuid& id : base.deviceOrder)
+            if (d.multi.contains(id)) group.append(id);
+    } else {
+        group = {device};
+    }
+    const QSet<QUuid> inGroup(group.begin(), group.end());
+    const QRectF M = found->translated(t);
+    double dx = snapTen(t.x());
+    double dy = snapTen(t.y());
+    for (const QUuid& id : base.deviceOrder) {
+        if (inGroup.contains(id)) continue;
+        const QRectF B = base.frames.value(id);
+        const std::pair<double, double> xs[] = {{M.left(), B.left()},
+                                                {M.left(), B.right()},
+                                                {M.right(), B.right()},
+                                                {M.right(), B.left()},
+                                                {M.center().x(), B.center().x()}};
+        for (const auto& [a, b] : xs)
+            if (std::abs(a - b) < 8) {
+                dx = b - a + t.x();
+                out.guideX = b;
+            }
+        const std::pair<double, double> ys[] = {{M.top(), B.top()},
+                                                {M.top(), B.bottom()},
+                                                {M.bottom(), B.bottom()},
+                                                {M.bottom(), B.top()},
+                                                {M.center().y(), B.center().y()}};
+        for (const auto& [a, b] : ys)
+            if (std::abs(a - b) < 8) {
+                dy = b - a + t.y();
+                out.guideY = b;
+            }
+    }
+    for (const QUuid& id : group) {
+        auto f = base.frames.constFind(id);
+        if (f == base.frames.constEnd()) continue;
+        const double x = f->left() + dx;
+        const double y = f->top() + dy;
+        out.corners.insert(id, QPointF(x <= 0 ? 0 : x, y <= 0 ? 0 : y));
+    }
+    return out;
+}
+
+QSet<QUuid> shiftClick(const LinkDiagram& d, const QUuid& device) {
+    QSet<QUuid> s = d.multi;
+    if (d.multi.isEmpty() && d.selection) s = {*d.selection};
+    if (s.contains(device))
+        s.remove(device);
+    else
+        s.insert(device);
+    return s;
+}
+
+QSet<QUuid> inMarquee(const LinkLayout& layout, const QRectF& marquee) {
+    QSet<QUuid> out;
+    for (const QUuid& id : layout.deviceOrder)
+        if (layout.frames.value(id).intersects(marquee)) out.insert(id);
+    return out;
+}
+
+QRectF movedZone(const SynoptiqueZone& z, const QPointF& t) {
+    return QRectF(snapTen(z.x + t.x()), snapTen(z.y + t.y()), z.w, z.h);
+}
+
+QRectF resizedZone(const SynoptiqueZone& z, int corner, const QPointF& pointer) {
+    const double px = snapTen(pointer.x());
+    const double py = snapTen(pointer.y());
+    double left = z.x, width = z.w, top = z.y, height = z.h;
+    if (corner == 1 || corner == 3) {
+        width = px - z.x <= 60 ? 60 : px - z.x;
+    } else {
+        left = std::min(z.x + z.w - 60, px);
+        width = z.x + z.w - left;
+    }
+    if (corner == 2 || corner == 3) {
+        height = py - z.y <= 40 ? 40 : py - z.y;
+    } else {
+        top = std::min(z.y + z.h - 40, py);
+        height = z.y + z.h - top;
+    }
+    return QRectF(left, top, width, height);
+}
+
+} // namespace Diagram
+} // namespace zr

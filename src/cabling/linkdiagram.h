@@ -1,0 +1,138 @@
+#pragma once
+
+// The synoptic canvas as a value: the rack drawn, the editor's selection, the pending port of a
+// click wiring, the signal filter, the multiple selection and the callbacks of its gestures, with
+// the view state of a gesture in progress. One paint function draws it on any device (the tab's
+// widget, the PNG, the PDF page); without callbacks it is the read-only canvas of the exports.
+// The gestures' rules are plain functions here too, so that the widget only routes the pointer.
+
+#include "app/drawstyle.h"
+#include "cabling/linklayout.h"
+
+#include <QHash>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSet>
+#include <functional>
+#include <optional>
+
+class QPainter;
+
+namespace zr {
+
+struct LinkDiagram {
+    Rack rack;
+    std::optional<QUuid> selection;
+    std::optional<PortRef> pending;
+    SignalSet signalSet = SignalSet::exported();
+    bool allPorts = false;
+    std::optional<QUuid> zoneSelection;
+    QSet<QUuid> multi;
+
+    std::function<void(const QUuid&)> onSelect;
+    std::function<void(const PortRef&)> onPort;
+    std::function<void(const PortRef&, const PortRef&)> onConnect;
+    std::function<void(const QString&)> onWireError;
+    std::function<void(const PortRef&)> onDisconnect;
+    std::function<void(const std::optional<QUuid>&)> onZoneSelect;
+    std::function<void(const QUuid&, const QRectF&)> onZoneFrame;
+    std::function<void(const QSet<QUuid>&)> onMulti;
+    std::function<void(const QHash<QUuid, QPointF>&)> onDevicesMove;
+    std::function<void(const QUuid&)> onDeviceReset;
+
+    // The read-only canvas of the exports: no selection, every callback absent, allPorts off.
+    static LinkDiagram readOnly(const Rack& rack, SignalSet signalSet = SignalSet::exported());
+};
+
+// What a gesture in progress shows.
+struct LinkDiagramState {
+    struct ZoneDrag {
+        QUuid id;
+        QRectF frame;
+    };
+    struct Wire {
+        PortRef from;
+        QPointF to;
+    };
+    std::optional<ZoneDrag> zoneDrag;
+    QHash<QUuid, QPointF> deviceDrag;
+    std::optional<QRectF> marquee;
+    std::optional<Wire> wire;
+    std::optional<double> guideX;
+    std::optional<double> guideY;
+};
+
+namespace Diagram {
+
+// The layout drawn: the diagram's inputs with the boxes being dragged.
+LinkLayout layout(const LinkDiagram& d, const LinkDiagramState& state = {});
+
+// The cables that do not move during a box drag, drawn once into a picture of the part of the
+// canvas on screen: each stroke is dear to the raster engine, so a drag step only draws the cables
+// of the boxes that move.
+struct CableLayer {
+    QImage image;       // transparent, with the still cables
+    QRectF area;        // the canvas rectangle the image covers
+    QSet<QUuid> moving; // the devices whose cables are drawn live
+};
+// Draws the cables that touch none of `moving` into a layer covering `area` at `pixelsPerPoint`.
+CableLayer cableLayer(const LinkDiagram& d, const LinkLayout& layout, const DrawStyle& style, const QRectF& area,
+                      double pixelsPerPoint, const QSet<QUuid>& moving);
+
+// Draws zones, cables, boxes, port rows, the wire, the marquee and the guides, over whatever the
+// painter's device holds (the caller lays the background). In canvas points. With a cable layer,
+// its picture stands for the still cables and only the moving boxes' cables are stroked.
+void paint(QPainter& painter, const LinkDiagram& d, const LinkDiagramState& state, const LinkLayout& layout,
+           const DrawStyle& style, const CableLayer* cables = nullptr);
+
+// The frame of a port row (100 × 16), on the left or the right side of its box.
+QRectF portRowRect(const QPointF& dot, const QRectF& box);
+// The whole 12 × 12 square of a zone's corner handle i (0 top-left, 1 top-right, 2 bottom-left,
+// 3 bottom-right).
+QRectF handleRect(const QRectF& zone, int corner);
+// Whether the selected zone shows its corner handles.
+bool showsHandles(const LinkDiagram& d, const SynoptiqueZone& zone);
+// The frame a zone is drawn at.
+QRectF zoneFrame(const SynoptiqueZone& zone, const LinkLayout& layout, const LinkDiagramState& state);
+
+// What lies under a point, top first: a port row, a box, a handle of the selected zone, a zone, or
+// the background.
+struct Hit {
+    enum class Kind { background, port, box, handle, zone } kind = Kind::background;
+    PortRef port;
+    QUuid id;       // the box's device or the zone
+    int corner = 0; // of a handle
+};
+Hit hitTest(const LinkDiagram& d, const LinkLayout& layout, const LinkDiagramState& state, const QPointF& at);
+// The minimum drag distance of a press on each kind of target.
+double dragThreshold(Hit::Kind kind);
+
+// Where a wire dropped at `at` from `from` ends: a port strip under the point, else the best free
+// compatible port of the box under it, else a French sentence, else nothing.
+struct Drop {
+    std::optional<PortRef> ref;
+    std::optional<QString> error;
+};
+Drop dropTarget(const Rack& rack, const LinkLayout& layout, const QPointF& at, const PortRef& from);
+
+// One step of a box drag of device `device` by `translation` on the base layout (no box moving):
+// the boxes' new corners and the snap guides; empty when the box is not in the base layout.
+struct BoxDrag {
+    QHash<QUuid, QPointF> corners;
+    std::optional<double> guideX;
+    std::optional<double> guideY;
+};
+BoxDrag dragBoxes(const LinkDiagram& d, const LinkLayout& base, const QUuid& device, const QPointF& translation);
+
+// The new set of a Shift-click on a box.
+QSet<QUuid> shiftClick(const LinkDiagram& d, const QUuid& device);
+// The boxes a marquee touches.
+QSet<QUuid> inMarquee(const LinkLayout& layout, const QRectF& marquee);
+// The frame of a free zone moved by `translation`, its corner on a 10-point grid.
+QRectF movedZone(const SynoptiqueZone& zone, const QPointF& translation);
+// The frame of a zone whose corner handle is at `pointer`: the opposite corner stays, at least 60 × 40.
+QRectF resizedZone(const SynoptiqueZone& zone, int corner, const QPointF& pointer);
+
+} // namespace Diagram
+} // namespace zr

@@ -1,0 +1,52 @@
+#pragma once
+
+// The legend of a rack's synoptic: the signals its cables carry (from their start ports, in signal
+// order, mains included) and its named zones, in rows of 4 (compact) or 8 under the title
+// "LÉGENDE". One paint function for the tab's column, the PNG and the PDF page.
+
+#include "app/drawstyle.h"
+#include "model/model.h"
+
+#include <QSizeF>
+#include <QWidget>
+
+class QPainter;
+class QPaintDevice;
+
+namespace zr {
+
+struct LegendItem {
+    std::optional<Signal> signal; // a signal item, else a zone item
+    SynoptiqueZone zone;
+    QString text;
+};
+
+namespace Legend {
+QList<LegendItem> items(const Rack& rack);
+// The rows of items, 4 or 8 a row.
+QList<QList<LegendItem>> rows(const Rack& rack, bool compact);
+QString title();
+// The legend's whole box, margins included.
+QSizeF size(const Rack& rack, bool compact, const QPaintDevice* device);
+void paint(QPainter& painter, const Rack& rack, bool compact, QPointF origin, const DrawStyle& style);
+} // namespace Legend
+
+// The compact legend beside the synoptic tab.
+class LegendView : public QWidget {
+    Q_OBJECT
+public:
+    explicit LegendView(QWidget* parent = nullptr);
+    void setRack(const Rack& rack);
+    void setDrawStyle(const DrawStyle& style);
+    const Rack& rack() const { return m_rack; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Rack m_rack;
+    DrawStyle m_style = DrawStyle::dark();
+};
+
+} // namespace zr

@@ -1,0 +1,155 @@
+#include "cabling/zoneinspector.h"
+
+#include "model/links_fixtures.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace zr {
+namespace {
+
+TEST(ZoneTexts, ValueTexts) {
+    struct Case {
+        const char* name;
+        QString got;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"opacity 0.14", ZoneTexts::opacity(0.14), "14 %"},
+        {"opacity 0.146", ZoneTexts::opacity(0.146), "14 %"},
+        {"opacity 0.29 (the rule truncates)", ZoneTexts::opacity(0.29), "28 %"},
+        {"opacity 1", ZoneTexts::opacity(1), "100 %"},
+        {"width 2", ZoneTexts::width(2), "2.0"},
+        {"width 0.5", ZoneTexts::width(0.5), "0.5"},
+        {"corners 14.7", ZoneTexts::whole(14.7), "14"},
+        {"huge from a file", ZoneTexts::whole(1e300), "9007199254740992"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.got, c.expected);
+    }
+    EXPECT_EQ(ZoneTexts::cell("10", 40), 40);
+    EXPECT_EQ(ZoneTexts::cell("-5000", -2000), -2000);
+    EXPECT_EQ(ZoneTexts::cell("500", 40), 500);
+    EXPECT_FALSE(ZoneTexts::cell("abc", 40));
+    EXPECT_FALSE(ZoneTexts::cell("inf", 40));
+    EXPECT_FALSE(ZoneTexts::cell("nan", 40));
+}
+
+struct InspectorFixture : ::testing::Test {
+    Rack rack;
+    SynoptiqueZone zone;
+    QStringList titles;
+    QList<bool> reorders;
+    bool closed = false;
+    std::unique_ptr<ZoneInspector> inspector;
+
+    InspectorFixture() {
+        rack.devices = {test::makeDevice("Caméra", {test::portGroup(Signal::sdi, PortDirection::output, 1, "SDI")}),
+                        test::makeDevice("Caméra", {test::portGroup(Signal::sdi, PortDirection::output, 1, "SDI")}),
+                        test::makeDevice("Tablette", {})};
+        inspector = std::make_unique<ZoneInspector>(
+            [this](const QString& title, std::function<void(SynoptiqueZone&)> m) {
+                titles.append(title);
+                m(zone);
+                inspector->setZone(rack, zone);
+            },
+            [] {}, [] {}, [this](bool f) { reorders.append(f); }, [this] { closed = true; });
+        inspector->setZone(rack, zone);
+        inspector->show();
+    }
+};
+
+TEST_F(InspectorFixture, SectionsFollowTheZone) {
+    EXPECT_EQ(inspector->width(), 290);
+    EXPECT_TRUE(inspector->styleButton(SynoptiqueZone::Border::dashed)->isChecked());
+    EXPECT_EQ(inspector->positionHeading()->text(), QStringLiteral("POSITION ET TAILLE"));
+    EXPECT_FALSE(inspector->freeSection()->isHidden());
+    EXPECT_TRUE(inspector->automaticSection()->isHidden());
+    EXPECT_EQ(inspector->deviceToggleCount(), 2); // the device without ports is not listed, twins are
+    EXPECT_EQ(inspector->opacityText()->text(), QStringLiteral("14 %"));
+    EXPECT_EQ(inspector->widthText()->text(), QStringLiteral("2.0"));
+    EXPECT_TRUE(inspector->likeFillButton()->isHidden());
+    EXPECT_EQ(inspector->borderWell()->colour(), QColor(0x1F, 0x94, 0xFF));
+    EXPECT_EQ(inspector->textWell()->colour(), QColor(Qt::white));
+    EXPECT_TRUE(inspector->whiteButton()->isHidden());
+
+    inspector->styleButton(SynoptiqueZone::Border::none)->click();
+    EXPECT_EQ(zone.border, SynoptiqueZone::Border::none);
+    EXPECT_TRUE(inspector->widthRow()->isHidden());
+    EXPECT_FALSE(inspector->borderWell()->isVisible());
+    EXPECT_FALSE(inspector->radiusSlider()->isHidden());
+
+    inspector->styleButton(SynoptiqueZone::Border::solid)->click();
+    inspector->borderWell()->choose(QColor(0xFF, 0x45, 0x3A));
+    EXPECT_EQ(zone.borderHex, 0xFF453Au);
+    EXPECT_FALSE(inspector->likeFillButton()->isHidden());
+    inspector->likeFillButton()->click();
+    EXPECT_FALSE(zone.borderHex.has_value());
+
+    inspector->textWell()->choose(QColor(0, 0, 0));
+    EXPECT_FALSE(inspector->whiteButton()->isHidden());
+    inspector->whiteButton()->click();
+    EXPECT_FALSE(zone.textHex.has_value());
+
+    inspector->positionCell(SynoptiqueZone::TextPosition::center)->click();
+    EXPECT_EQ(zone.textPosition, SynoptiqueZone::TextPosition::center);
+    EXPECT_EQ(titles, (QStringList{"Bordure de la zone", "Bordure de la zone", "Couleur de la zone",
+                                   "Bordure de la zone", "Couleur de la zone", "Texte de la zone", "Texte de la zone"}));
+}
+
+TEST_F(InspectorFixture, CellsStoreFiniteNumbersAboveTheirFloor) {
+    struct Case {
+        int cell;
+        const char* typed;
+        double expected;
+    };
+    const Case cases[] = {{2, "10", 40}, {0, "-5000", -2000}, {3, "500", 500}, {3, "inf", 500}, {3, "n'importe", 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QLineEdit* field = inspector->cell(c.cell);
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QString::fromUtf8(c.typed));
+        QTest::keyClick(field, Qt::Key_Return);
+        const double values[4] = {zone.x, zone.y, zone.w, zone.h};
+        EXPECT_EQ(values[c.cell], c.expected);
+    }
+}
+
+TEST_F(InspectorFixture, DevicesLockAndOrder) {
+    const QUuid a = rack.devices[0].id, b = rack.devices[1].id;
+    inspector->deviceToggle(a)->click();
+    inspector->deviceToggle(b)->click();
+    EXPECT_EQ(zone.deviceIDs, (QList<QUuid>{a, b}));
+    EXPECT_EQ(inspector->positionHeading()->text(), QStringLiteral("POSITION (AUTOMATIQUE)"));
+    EXPECT_FALSE(inspector->automaticSection()->isHidden());
+    inspector->deviceToggle(a)->click();
+    EXPECT_EQ(zone.deviceIDs, QList<QUuid>{b});
+    inspector->deviceToggle(b)->click();
+    EXPECT_FALSE(inspector->freeSection()->isHidden());
+    inspector->lockToggle()->click();
+    EXPECT_TRUE(zone.locked);
+    inspector->frontButton()->click();
+    inspector->backButton()->click();
+    EXPECT_EQ(reorders, (QList<bool>{true, false}));
+    inspector->closeButton()->click();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(titles.last(), QStringLiteral("Verrouiller la zone"));
+    // The swatch of the fill colour has the ring; a colour outside the palette leaves none.
+    inspector->swatches()[1]->click();
+    EXPECT_EQ(zone.fillHex, 0x32D974u);
+    inspector->opacitySlider()->setValue(290);
+    EXPECT_NEAR(zone.fillOpacity, 0.29, 1e-12);
+    EXPECT_EQ(inspector->opacityText()->text(), QStringLiteral("28 %"));
+}
+
+} // namespace
+} // namespace zr

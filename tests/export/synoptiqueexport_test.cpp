@@ -1,0 +1,249 @@
+#include "export/synoptiqueexport.h"
+
+#include "app/filewrite.h"
+#include "app/settings.h"
+#include "cabling/autocable.h"
+#include "cabling/synoptiquelegend.h"
+#include "export/filechooser.h"
+#include "export/pdfpages.h"
+#include "export/pdfread.h"
+#include "library/sample.h"
+#include "model/links_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace zr {
+namespace {
+
+using test::makeDevice;
+using test::portGroup;
+
+// The demonstration rack, cabled automatically, with a zone around two devices and a free one.
+Rack demoRack(bool zones = true) {
+    Rack rack = Sample::project().racks.first();
+    autoCable(rack);
+    if (zones) {
+        SynoptiqueZone scene;
+        scene.name = QStringLiteral("Scène");
+        scene.icon = QStringLiteral("theatermasks");
+        scene.uppercase = true;
+        for (const Device& d : rack.devices)
+            if (!d.spec.allPorts().isEmpty() && scene.deviceIDs.size() < 2 && d.spec.category == Category::camera)
+                scene.deviceIDs.append(d.id);
+        if (scene.deviceIDs.isEmpty()) scene.deviceIDs.append(rack.devices.first().id);
+        SynoptiqueZone regie;
+        regie.name = QStringLiteral("Régie");
+        regie.fillHex = 0x32D974;
+        regie.border = SynoptiqueZone::Border::dotted;
+        regie.textPosition = SynoptiqueZone::TextPosition::bottomTrailing;
+        regie.x = 500;
+        regie.y = 300;
+        regie.w = 300;
+        regie.h = 180;
+        rack.zones = QList<SynoptiqueZone>{scene, regie};
+    }
+    return rack;
+}
+
+QString outputFolder() {
+    const QString dir = QStringLiteral(ZR_TEST_OUTPUT);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+struct SettingsGuard {
+    bool light = AppSettings::shared().lightExports();
+    QString company = AppSettings::shared().company();
+    ~SettingsGuard() {
+        AppSettings::shared().setLightExports(light);
+        AppSettings::shared().setCompany(company);
+    }
+};
+
+TEST(SynoptiqueFormat, CasesLabelsAndPageSizes) {
+    const QList<SynoptiqueFormat> all = SynoptiqueFormat::all();
+    ASSERT_EQ(all.size(), 3);
+    EXPECT_EQ(all[0].label(), QStringLiteral("Format automatique"));
+    EXPECT_EQ(all[1].label(), QStringLiteral("A4"));
+    EXPECT_EQ(all[2].label(), QStringLiteral("A3"));
+    EXPECT_EQ(SynoptiqueFormat::fromRaw(u"auto"), all[0]);
+    EXPECT_FALSE(SynoptiqueFormat::fromRaw(u"A4").has_value());
+    const Rack rack = demoRack();
+    EXPECT_EQ(all[1].size(rack), QSizeF(842, 595));
+    EXPECT_EQ(all[2].size(rack), QSizeF(1191, 842));
+
+    // Auto: A4 while the diagram fits 802 × 445 at 60 % or more.
+    struct Case {
+        const char* name;
+        int columns;
+        QSizeF page;
+    };
+    const Case cases[] = {{"empty rack", 0, {842, 595}}, {"three columns", 3, {842, 595}},
+                          {"nine columns on one row", 9, {1191, 842}}};
+    const Category categories[] = {Category::power,     Category::network,   Category::source,
+                                   Category::router,    Category::switcher,  Category::converter,
+                                   Category::processor, Category::monitor,   Category::intercom};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rack r;
+        r.synoptiqueRows = 1;
+        for (int i = 0; i < c.columns; ++i) {
+            Device d = makeDevice("X", {portGroup(Signal::sdi, PortDirection::input, 1, "In")});
+            d.spec.category = categories[i];
+            r.devices.append(d);
+        }
+        EXPECT_EQ(SynoptiqueFormat::autoSize(r), c.page);
+    }
+}
+
+TEST(SynoptiqueLegend, SignalsInOrderThenNamedZonesInRows) {
+    Rack rack;
+    Device a = makeDevice("A", {portGroup(Signal::power, PortDirection::output, 1, "PC"),
+                                portGroup(Signal::hdmi, PortDirection::output, 1, "HDMI"),
+                                portGroup(Signal::sdi, PortDirection::output, 1, "SDI")});
+    Device b = makeDevice("B", {portGroup(Signal::power, PortDirection::input, 1, "Secteur"),
+                                portGroup(Signal::hdmi, PortDirection::input, 1, "HDMI"),
+                                portGroup(Signal::sdi, PortDirection::input, 1, "SDI")});
+    rack.devices = {a, b};
+    for (const char* port : {"1.0", "0.0", "2.0"}) {
+        Cable c;
+        c.from = {a.id, port};
+        c.to = {b.id, port};
+        rack.cables.append(c);
+    }
+    Cable dangling;
+    dangling.from = {QUuid::createUuid(), "0.0"};
+    rack.cables.append(dangling);
+    QList<SynoptiqueZone> zones;
+    for (int i = 0; i < 7; ++i) {
+        SynoptiqueZone z;
+        z.name = i == 3 ? QString() : QStringLiteral("Z%1").arg(i);
+        zones.append(z);
+    }
+    rack.zones = zones;
+    QStringList texts;
+    for (const LegendItem& item : Legend::items(rack))
+        texts.append(item.text);
+    EXPECT_EQ(texts, (QStringList{"SDI", "HDMI", "Secteur", "Z0", "Z1", "Z2", "Z4", "Z5", "Z6"}));
+    EXPECT_EQ(Legend::rows(rack, false).size(), 2);
+    EXPECT_EQ(Legend::rows(rack, false)[1].size(), 1);
+    const auto compact = Legend::rows(rack, true);
+    ASSERT_EQ(compact.size(), 3);
+    EXPECT_EQ(compact[2].size(), 1);
+    EXPECT_TRUE(Legend::rows(Rack(), true).isEmpty());
+}
+
+TEST(SynoptiqueExport, PdfPageReadsBackWithItsSizeTitleAndLegend) {
+    SettingsGuard guard;
+    AppSettings::shared().setLightExports(true);
+    const Rack rack = demoRack();
+    const QByteArray pdf = Export::synoptiquePDF(rack, SynoptiqueFormat{});
+    ASSERT_GT(pdf.size(), 2000);
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    const std::vector<QSizeF> sizes = testpdf::pageSizes(pdf);
+    ASSERT_EQ(sizes.size(), 1u);
+    const QSizeF expected = SynoptiqueFormat::autoSize(rack);
+    EXPECT_NEAR(sizes[0].width(), expected.width(), 1);
+    EXPECT_NEAR(sizes[0].height(), expected.height(), 1);
+    const QString text = testpdf::pageText(pdf);
+    EXPECT_TRUE(text.contains(rack.name + QStringLiteral(" — Synoptique"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("LÉGENDE")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Régie")));
+    EXPECT_TRUE(text.contains(QStringLiteral("SCÈNE")));
+    const QByteArray a3 = Export::synoptiquePDF(rack, SynoptiqueFormat{SynoptiqueFormat::a3});
+    EXPECT_NEAR(testpdf::pageSizes(a3).at(0).width(), 1191, 1);
+    QFile out(QDir(outputFolder()).filePath(QStringLiteral("synoptique-export.pdf")));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdf);
+}
+
+TEST(SynoptiqueExport, PngAtTwicePointsLightAndDark) {
+    SettingsGuard guard;
+    AppSettings::shared().setCompany(QString());
+    const Rack rack = demoRack();
+    QImage probe(1, 1, QImage::Format_ARGB32);
+    probe.setDotsPerMeterX(2835);
+    probe.setDotsPerMeterY(2835);
+    const QSizeF points = SynoptiqueImage{rack, std::nullopt}.size(&probe);
+    QImage shots[2];
+    for (bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        AppSettings::shared().setLightExports(light);
+        const QByteArray png = Export::synoptiqueImageData(rack);
+        ASSERT_GT(png.size(), 5000);
+        QImage img = QImage::fromData(png, "PNG");
+        ASSERT_FALSE(img.isNull());
+        EXPECT_EQ(img.width(), int(std::ceil(points.width() * 2)));
+        EXPECT_EQ(img.height(), int(std::ceil(points.height() * 2)));
+        EXPECT_EQ(img.pixelColor(2, 2), light ? QColor(Qt::white) : DrawStyle::dark().background());
+        img.save(QDir(outputFolder()).filePath(light ? QStringLiteral("synoptique-zones-clair.png")
+                                                     : QStringLiteral("synoptique-zones-sombre.png")));
+        shots[light ? 0 : 1] = img;
+    }
+    EXPECT_NE(shots[0], shots[1]);
+}
+
+TEST(SynoptiqueExport, AHugeDiagramIsScaledDownNotLost) {
+    Rack rack;
+    Device d = makeDevice("Loin", {portGroup(Signal::sdi, PortDirection::input, 1, "In")});
+    rack.devices = {d};
+    SynoptiqueZone far;
+    far.x = 1e6;
+    far.y = 10;
+    rack.zones = QList<SynoptiqueZone>{far};
+    const QByteArray png = Export::synoptiqueImageData(rack);
+    ASSERT_FALSE(png.isEmpty());
+    const QImage img = QImage::fromData(png, "PNG");
+    ASSERT_FALSE(img.isNull());
+    EXPECT_LE(std::max(img.width(), img.height()), Export::kMaxImageSide);
+    EXPECT_LE(qint64(img.width()) * img.height(), Export::kMaxImagePixels);
+}
+
+TEST(SynoptiqueExport, SavingAsksWritesSafelyAndSetsTheFooterInfo) {
+    QTemporaryDir dir;
+    Rack rack = demoRack(false);
+    rack.name = QStringLiteral("A/B");
+    EXPECT_EQ(Export::synoptiqueFileName(rack, true), QStringLiteral("A-B — Synoptique.pdf"));
+    QList<SaveRequest> asked;
+    QString answer = dir.filePath(QStringLiteral("s.pdf"));
+    FileChooser::FakeGuard chooser([&](const SaveRequest& r) {
+        asked.append(r);
+        return answer;
+    });
+    QStringList alerts;
+    const auto alert = [&](const QString& s) { alerts.append(s); };
+    ProjectInfo info;
+    info.venue = QStringLiteral("Olympia");
+    EXPECT_FALSE(Export::synoptique(nullptr, rack, true, SynoptiqueFormat{}, info, alert));
+    EXPECT_EQ(Export::info(), info);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].suffix, QStringLiteral("pdf"));
+    QFile written(answer);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("%PDF"));
+
+    answer = dir.filePath(QStringLiteral("s.png"));
+    EXPECT_FALSE(Export::synoptique(nullptr, rack, false, SynoptiqueFormat{}, std::nullopt, alert));
+    EXPECT_FALSE(Export::info().has_value()); // a PNG export clears it
+    EXPECT_TRUE(QFile::exists(answer));
+
+    {
+        writefault::Guard full(writefault::Fault{writefault::At::Write, 100});
+        answer = dir.filePath(QStringLiteral("plein.png"));
+        const std::optional<QString> error = Export::synoptique(nullptr, rack, false, SynoptiqueFormat{}, info, alert);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(alerts, QStringList{*error});
+        EXPECT_FALSE(QFile::exists(answer));
+    }
+    answer.clear(); // cancelled: nothing happens
+    alerts.clear();
+    EXPECT_FALSE(Export::synoptique(nullptr, rack, false, SynoptiqueFormat{}, info, alert));
+    EXPECT_TRUE(alerts.isEmpty());
+}
+
+} // namespace
+} // namespace zr
