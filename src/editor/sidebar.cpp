@@ -8,6 +8,8 @@
 #include "editor/editorcontroller.h"
 #include "editor/rackpanels.h"
 #include "editor/resultpanels.h"
+#include "export/bridge.h"
+#include "export/synoptiqueexport.h"
 #include "editor/widgets.h"
 #include "library/catalogue.h"
 #include "library/store.h"
@@ -127,6 +129,16 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
     m_pages.insert(SideTab::edit, m_inspector);
     // Result: the checks, totals and circuits of the current rack, and the exports.
     m_results = new ResultPanels(m_controller);
+    ResultPanels::Hooks hooks;
+    hooks.synoptiquePNG = [](const Rack& rack, QWidget* parent) {
+        Export::synoptique(parent, rack, false, SynoptiqueFormat{SynoptiqueFormat::automatic}, std::nullopt);
+    };
+    hooks.synoptiquePDF = [](const Rack& rack, int format, const std::optional<ProjectInfo>& info, QWidget* parent) {
+        const QList<SynoptiqueFormat> formats = SynoptiqueFormat::all();
+        Export::synoptique(parent, rack, true, formats.value(format, formats.first()), info);
+    };
+    hooks.copySynoptique = [](const Rack& rack) { Bridge::copyPNG(Export::synoptiqueImageData(rack)); };
+    m_results->setHooks(std::move(hooks));
     m_pages.insert(SideTab::result, m_results);
     for (SideTab tab : allSideTabs())
         m_pages.value(tab)->setParent(m_pagesHolder);

@@ -5,6 +5,7 @@
 #include "elevation/rackdrawing.h"
 #include "export/exportsave.h"
 #include "export/racktables.h"
+#include "export/synoptiqueexport.h"
 #include "model/numbers.h"
 #include "power/circuits.h"
 
@@ -158,7 +159,11 @@ void addRackPages(PageAdder& adder, const Rack& rack) {
     // The 3D cover page goes first, when both snapshots of the case can be made.
     adder.add([rack](QPainter& painter, const QSizeF& size) { paintRackPage(painter, rack, size); },
               pageA4Landscape());
-    // The synoptic page follows the elevation page when the rack has cables or zones.
+    // The synoptic page follows the elevation page when the rack has cables or zones, in the format
+    // its diagram needs.
+    if (!rack.cables.isEmpty() || !rack.zones.value_or(QList<SynoptiqueZone>{}).isEmpty())
+        adder.add([rack](QPainter& painter, const QSizeF& size) { paintSynoptiquePage(painter, rack, size); },
+                  SynoptiqueFormat::autoSize(rack));
 
     std::vector<QStringList> nomenclature;
     for (const Device& d : sortedDevices(rack)) nomenclature.push_back(nomenclatureRow(d));

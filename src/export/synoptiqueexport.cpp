@@ -1,5 +1,7 @@
 #include "export/synoptiqueexport.h"
 
+#include "export/exportsave.h"
+
 #include "app/filewrite.h"
 #include "app/settings.h"
 #include "cabling/linkdiagram.h"
@@ -240,10 +242,8 @@ std::optional<QString> synoptique(QWidget* parent, const Rack& rack, bool pdf, S
     if (error) {
         if (alert)
             alert(*error);
-        else {
-            QMessageBox box(QMessageBox::Warning, QStringLiteral("L'export a échoué"), *error, QMessageBox::Ok, parent);
-            box.exec();
-        }
+        else
+            ExportAlert::show(parent, *error);
     }
     return error;
 }

@@ -1,4 +1,5 @@
 #include "export/rackpdf.h"
+#include "export/synoptiqueexport.h"
 
 #include "export/racktables.h"
 
@@ -48,13 +49,15 @@ TEST(RackPdf, DemonstrationProjectPagesAndTexts) {
     out.close();
 
     const auto sizes = testpdf::pageSizes(pdf);
-    // Elevation, nomenclature (13 devices), power, cables (paged by 28).
+    // Elevation, synoptic (the rack has cables), nomenclature (13 devices), power, cables (paged by 28).
     const size_t cablePages = (Export::cableRows(rack).size() + 27) / 28;
-    ASSERT_EQ(sizes.size(), 3 + cablePages);
-    for (const auto& size : sizes) {
-        EXPECT_NEAR(size.width(), 842, 0.5);
-        EXPECT_NEAR(size.height(), 595, 0.5);
+    ASSERT_EQ(sizes.size(), 4 + cablePages);
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        const QSizeF expected = i == 1 ? SynoptiqueFormat::autoSize(rack) : QSizeF(842, 595);
+        EXPECT_NEAR(sizes[i].width(), expected.width(), 0.5) << "page " << i + 1;
+        EXPECT_NEAR(sizes[i].height(), expected.height(), 0.5) << "page " << i + 1;
     }
+    EXPECT_TRUE(testpdf::pageText(pdf, 2).contains(QStringLiteral("Régie vidéo — Synoptique")));
     const QString elevation = testpdf::pageText(pdf, 1);
     EXPECT_TRUE(elevation.contains(QStringLiteral("Régie vidéo")));
     EXPECT_TRUE(elevation.contains(QStringLiteral("AVANT")));
@@ -63,7 +66,7 @@ TEST(RackPdf, DemonstrationProjectPagesAndTexts) {
     // pdftotext writes the footer's double spaces as single ones.
     EXPECT_TRUE(elevation.simplified().contains(QStringLiteral("Gala des Lumières · 12 juin · Zénith de Lille · Léa 06 12")));
 
-    const QString nomenclature = testpdf::pageText(pdf, 2);
+    const QString nomenclature = testpdf::pageText(pdf, 3);
     EXPECT_TRUE(nomenclature.contains(QStringLiteral("Régie vidéo — Nomenclature")));
     // Every device on its line; long model names end with an ellipsis in their column.
     for (const Device& d : rack.devices) {
@@ -73,15 +76,15 @@ TEST(RackPdf, DemonstrationProjectPagesAndTexts) {
     EXPECT_TRUE(nomenclature.contains(QStringLiteral("…")));
     EXPECT_TRUE(nomenclature.contains(QStringLiteral("Zénith de Lille")));
 
-    const QString power = testpdf::pageText(pdf, 3);
+    const QString power = testpdf::pageText(pdf, 4);
     EXPECT_TRUE(power.contains(Export::powerTitle(rack)));
     EXPECT_TRUE(power.contains(QStringLiteral("Total (16 A)")));
-    const QString cables = testpdf::pageText(pdf, 4);
+    const QString cables = testpdf::pageText(pdf, 5);
     EXPECT_TRUE(cables.contains(QStringLiteral("Régie vidéo — Câbles")));
     EXPECT_TRUE(cables.contains(QStringLiteral("SDI")));
 
     // Pictures of each kind of page, for a person to look at.
-    for (int page = 1; page <= 4; ++page) {
+    for (int page = 1; page <= 5; ++page) {
         const QImage image = testpdf::renderPage(pdf, page, 110);
         ASSERT_FALSE(image.isNull());
         EXPECT_GT(image.width(), 1000);
