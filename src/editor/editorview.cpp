@@ -12,6 +12,7 @@
 #include "editor/sidebar.h"
 #include "editor/sidepane.h"
 #include "panels/characteristicseditor.h"
+#include "panels/datasheetreader.h"
 #include "panels/librarypanel.h"
 
 #include <QLineEdit>
@@ -207,6 +208,7 @@ void EditorView::showModelSheet(const DeviceSpec& spec) {
         spec, QString(), false, {},
         [library](const DeviceSpec& edited, const QString&) { library->saveEdited(edited); }, window());
     sheet->setObjectName(QStringLiteral("modelSheet"));
+    sheet->setReader(makeDatasheetReader());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     m_modelSheet = sheet;

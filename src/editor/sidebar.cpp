@@ -9,9 +9,11 @@
 #include "editor/rackpanels.h"
 #include "editor/widgets.h"
 #include "library/store.h"
+#include "panels/batchimportsheet.h"
 #include "panels/inspectorpanel.h"
 #include "panels/librarypanel.h"
 #include "panels/quicksearch.h"
+#include "panels/verifysheet.h"
 #include "photos/photostore.h"
 
 #include <QEvent>
@@ -98,17 +100,13 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
     m_library->onAdd = [this](const DeviceSpec& spec) { m_controller->add(spec); };
     m_library->onApplyFormat = [this](const RackFormat& format) { m_controller->applyFormat(format); };
     m_library->onNewRack = [this](const RackFormat& format) { m_controller->newRack(format); };
-    // Tools that come with the datasheet reader and the photo bank's exchange; until then the
-    // message line says so rather than leaving a button that does nothing.
+    // The photo bank's exchange comes later; until then the message line says so rather than
+    // leaving a button that does nothing.
     const auto later = [this](const QString& text) {
         return [this, text] { m_controller->setMessage(text); };
     };
-    m_library->onVerify =
-        [say = later(QStringLiteral("La vérification des fiches arrive dans une prochaine version."))](
-            const QSet<QString>&) { say(); };
-    m_library->onBatch = [say = later(QStringLiteral(
-                              "L'import des fiches techniques PDF arrive dans une prochaine version."))](
-                             const QStringList&) { say(); };
+    m_library->onVerify = [this](const QSet<QString>& used) { openVerifySheet(used, window()); };
+    m_library->onBatch = [this](const QStringList& files) { openBatchImport(files, window()); };
     m_library->onPhotoTool = [say = later(QStringLiteral(
                                   "Les outils de la banque de photos arrivent dans une prochaine version."))](
                                  const QString&, const DeviceSpec*) { say(); };
