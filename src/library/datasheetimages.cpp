@@ -1,7 +1,7 @@
 // Product pictures from a datasheet's image objects: qpdf walks the pages' resources and gives the
 // streams, Qt decodes JPEG, OpenJPEG decodes JPEG 2000, and raw samples are made into pictures here.
 
-#include "library/datasheetpdf.h"
+#include "library/datasheetimages.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -5,6 +5,7 @@
 // fail and never throw; run them off the main thread (see DatasheetJob).
 
 #include "library/datasheet.h"
+#include "library/datasheetimages.h"
 
 #include <QImage>
 #include <QList>
@@ -56,16 +57,5 @@ QStringList pages(const QString& path, int limit, Recognizer& recognizer);
 // One read of the PDF at `path`: "Lecture du PDF…", the page texts, then `fromPages`.
 Result read(const QString& path, const QStringList& brands, LocalModel& model, Recognizer& recognizer,
             const std::function<void(const QString&)>& progress = {});
-
-// The product pictures among the image objects of the first 20 pages, those of page 1 last, at
-// most `limit`.
-QList<QImage> images(const QString& path, int limit);
-
-// Steps of `images`, for tests.
-std::optional<QByteArray> fingerprint(const QImage& image);
-QImage trimmed(const QImage& image);
-QImage masked(const QImage& image, const QImage& mask);
-// Whether an image object of this declared size may be a product picture.
-bool keepsDeclaredSize(qint64 width, qint64 height);
 
 } // namespace zr::Datasheet
