@@ -78,6 +78,21 @@ QString suffix(PortDirection d) {
     return QString();
 }
 
+// Unpaired surrogates become U+FFFD: a text the regular expressions would refuse as a whole
+// otherwise loses every rule over one bad character.
+QString validText(const QString& text) {
+    QString out = text;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        const QChar c = out[i];
+        if (c.isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate()) {
+            ++i;
+        } else if (c.isSurrogate()) {
+            out[i] = QChar(QChar::ReplacementCharacter);
+        }
+    }
+    return out;
+}
+
 QString withoutExtension(const QString& fileName) {
     const qsizetype dot = fileName.lastIndexOf(u'.');
     return dot > 0 ? fileName.left(dot) : fileName;
@@ -575,8 +590,11 @@ void askModel(LocalModel& model, const QString& fileName, const QStringList& pag
 
 // ---------------------------------------------------------------- one read
 
-Result fromPages(const QStringList& pages, const QString& fileName, const QStringList& brands, LocalModel& model,
+Result fromPages(const QStringList& rawPages, const QString& fileName, const QStringList& brands, LocalModel& model,
                  const std::function<void(const QString&)>& progress) {
+    QStringList pages;
+    for (const QString& page : rawPages)
+        pages << validText(page);
     Result result;
     const QString text = pages.join(QLatin1Char('\n'));
     if (text.isEmpty()) {

@@ -439,3 +439,12 @@ TEST(DatasheetText, GraphemesCountUserPerceivedCharacters) {
     EXPECT_EQ(graphemePrefix(text, 2), QStringLiteral("e\u0301😀"));
     EXPECT_EQ(graphemePrefix(text, 10), text);
 }
+
+TEST(DatasheetRead, ALoneSurrogateDoesNotHideTheRules) {
+    NoLocalModel none;
+    const QString page = QStringLiteral("Power consumption: 45 W ") + QChar(0xD800) + QStringLiteral(" 2 x SDI");
+    const Result r = fromPages({page}, "f.pdf", {}, none);
+    EXPECT_EQ(r.powerW, 45);
+    ASSERT_FALSE(r.ports.isEmpty());
+    EXPECT_EQ(r.ports[0].signal, Signal::sdi);
+}

@@ -375,3 +375,29 @@ TEST(DatasheetImages, EncryptedAndBrokenPdfsGiveNothing) {
         EXPECT_LE(images(files.put(plain.left(cut)), 16).size(), 1);
     }
 }
+
+TEST(DatasheetImages, AHugeDeclaredPictureOnASparsePageIsNeitherDecodedNorAHang) {
+    Builder b;
+    // Declared 30 000 × 30 000, drawn over the whole page that recognition renders.
+    QPDFObjectHandle image = b.image(30000, 30000, std::string(3000, '\x7f'), "/ColorSpace /DeviceRGB");
+    QPDFObjectHandle page =
+        b.pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>"));
+    page.replaceKey("/Contents", b.pdf.newStream(std::string("q 612 0 0 792 0 0 cm /Im0 Do Q")));
+    page.replaceKey("/Resources", b.resources({{"/Im0", image}}));
+    QPDFPageDocumentHelper(b.pdf).addPage(page, false);
+    Files files;
+    const QString path = files.put(b.bytes());
+    EXPECT_TRUE(images(path, 16).isEmpty());
+    struct Counting : Recognizer {
+        int calls = 0;
+        QString recognise(const QImage& page) override {
+            ++calls;
+            EXPECT_EQ(std::max(page.width(), page.height()), 2600);
+            return QString();
+        }
+    } ocr;
+    NoLocalModel none;
+    const Result r = read(path, {}, none, ocr);
+    EXPECT_EQ(ocr.calls, 1);
+    EXPECT_EQ(r.model, QStringLiteral("f0"));
+}
