@@ -265,13 +265,17 @@ QImage decode(QPDFObjectHandle stream) {
     if (width > kMaxSide || height > kMaxSide) return {};
     static const QStringList general{"/FlateDecode", "/Fl",  "/LZWDecode",       "/LZW", "/ASCII85Decode",
                                      "/A85",         "/ASCIIHexDecode", "/AHx", "/RunLengthDecode", "/RL"};
-    for (const QString& name : f)
-        if (!general.contains(name)) return {};
+    // JPEG data inside general filters is decoded by qpdf to samples.
+    const bool jpeg = f.size() > 1 && (f.last() == QStringLiteral("/DCTDecode") || f.last() == QStringLiteral("/DCT"));
+    for (qsizetype i = 0; i < f.size() - (jpeg ? 1 : 0); ++i)
+        if (!general.contains(f[i])) return {};
     const qint64 pixels = width * height;
     // More than five bytes a pixel can only give "no image" below.
     BoundedPipeline sink(pixels * 5);
     bool attempted = false;
-    if (!stream.pipeStreamData(&sink, &attempted, 0, qpdf_dl_generalized, true, false)) return {};
+    if (!stream.pipeStreamData(&sink, &attempted, 0, jpeg ? qpdf_dl_all : qpdf_dl_generalized, true, false) ||
+        (jpeg && !attempted))
+        return {};
     const QByteArray data = sink.take();
 
     QPDFObjectHandle space = dict.getKey("/ColorSpace");

@@ -242,6 +242,12 @@ TEST(DatasheetImages, StreamsOfEveryKindDecodeOrAreSkipped) {
          true, {}},
         {"JPEG", [&](Builder& b) { return b.image(w, h, bytesOf(jpegOf(picture)), "/ColorSpace /DeviceRGB /Filter /DCTDecode"); },
          true, {}},
+        {"JPEG inside Flate",
+         [&](Builder& b) {
+             return b.image(w, h, bytesOf(qCompress(jpegOf(picture)).mid(4)),
+                            "/ColorSpace /DeviceRGB /Filter [/FlateDecode /DCTDecode]");
+         },
+         true, {}},
         {"JPEG 2000",
          [&](Builder& b) { return b.image(w, h, bytesOf(jpeg2000Of(picture)), "/ColorSpace /DeviceRGB /Filter /JPXDecode"); },
          true, {}},
