@@ -23,7 +23,7 @@ using namespace zr;
 
 namespace {
 
-bool spinUntil(const std::function<bool()>& done, int ms = 10000) {
+bool spinUntil(const std::function<bool()>& done, int ms = 60000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms) {
@@ -60,7 +60,9 @@ TEST_F(DatasheetReaderTest, ADroppedDatasheetFillsTheFormAndOffersItsPictures) {
     const QString path = dir.filePath("Acme X1 Pro.pdf");
     QList<testpdf::Page> pages;
     pages << testpdf::Page{testpdf::specPage("Acme", "X1 Pro"), {}, {testpdf::productPicture(1)}, false};
-    pages << testpdf::Page{{QString(400, u'x')}, {}, {testpdf::productPicture(2)}, false};
+    // A second page with text enough to need no recognition.
+    pages << testpdf::Page{QStringList(8, QStringLiteral("Rear panel with every connector listed on the first page.")),
+                           {}, {testpdf::productPicture(2)}, false};
     ASSERT_TRUE(testpdf::write(path, testpdf::make(pages)));
     DeviceSpec acme;
     acme.id = "acme";

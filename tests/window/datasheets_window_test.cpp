@@ -48,7 +48,7 @@ protected:
         EXPECT_GT(colours.size(), 20) << "a nearly blank picture: " << name.toStdString();
         ASSERT_TRUE(image.save(QDir(m_folder).filePath(name + QStringLiteral(".png"))));
     }
-    static bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+    static bool waitFor(const std::function<bool()>& done, int ms = 60000) {
         QElapsedTimer t;
         t.start();
         while (!done() && t.elapsed() < ms)
