@@ -7,6 +7,7 @@
 #include "panels/characteristicseditor.h"
 #include "panels/librarylists.h"
 #include "panels/verifysheet.h"
+#include "photos/photostore.h"
 #include "window_fixture.h"
 
 #include <QCheckBox>
@@ -99,6 +100,8 @@ TEST_F(DatasheetsWindow, DropReadVerifyExportAndBatchImport) {
     EXPECT_TRUE(editor->picturesStrip()->isVisible());
     ASSERT_EQ(editor->frontToggles().size(), 2);
     QTest::mouseClick(editor->frontToggles()[0], Qt::LeftButton);
+    EXPECT_EQ(editor->readState().choice.front, 0);
+    EXPECT_TRUE(editor->frontToggles()[0]->isChecked());
     shot(editor, QStringLiteral("sheet-datasheet-read"));
     editor->brandField()->setText(QStringLiteral("Atelier"));
     emit editor->brandField()->textEdited(QStringLiteral("Atelier"));
@@ -106,6 +109,7 @@ TEST_F(DatasheetsWindow, DropReadVerifyExportAndBatchImport) {
     QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
     settle();
     m_added << editedId;
+    EXPECT_FALSE(PhotoStore::shared().image(LibraryStore::shared().userItems()[0], PhotoStore::Side::front).isNull());
     ASSERT_FALSE(LibraryStore::shared().userItems().isEmpty());
     EXPECT_EQ(LibraryStore::shared().userItems()[0].id, editedId);
 
