@@ -15,6 +15,7 @@
 #include "editor/sidepane.h"
 #include "editor/widgets.h"
 #include "panels/characteristicseditor.h"
+#include "panels/datasheetreader.h"
 #include "panels/librarypanel.h"
 
 #include <QLineEdit>
@@ -219,6 +220,7 @@ void EditorView::showModelSheet(const DeviceSpec& spec) {
         spec, QString(), false, {},
         [library](const DeviceSpec& edited, const QString&) { library->saveEdited(edited); }, window());
     sheet->setObjectName(QStringLiteral("modelSheet"));
+    sheet->setReader(makeDatasheetReader());
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     sheet->setWindowModality(Qt::WindowModal);
     m_modelSheet = sheet;

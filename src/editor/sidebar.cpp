@@ -13,9 +13,11 @@
 #include "editor/widgets.h"
 #include "library/catalogue.h"
 #include "library/store.h"
+#include "panels/batchimportsheet.h"
 #include "panels/inspectorpanel.h"
 #include "panels/librarypanel.h"
 #include "panels/quicksearch.h"
+#include "panels/verifysheet.h"
 #include "photos/photocommands.h"
 #include "photos/photoeditor.h"
 #include "photos/photostore.h"
@@ -104,17 +106,8 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
     m_library->onAdd = [this](const DeviceSpec& spec) { m_controller->add(spec); };
     m_library->onApplyFormat = [this](const RackFormat& format) { m_controller->applyFormat(format); };
     m_library->onNewRack = [this](const RackFormat& format) { m_controller->newRack(format); };
-    // Tools that come with the datasheet reader and the photo bank's exchange; until then the
-    // message line says so rather than leaving a button that does nothing.
-    const auto later = [this](const QString& text) {
-        return [this, text] { m_controller->setMessage(text); };
-    };
-    m_library->onVerify =
-        [say = later(QStringLiteral("La vérification des fiches arrive dans une prochaine version."))](
-            const QSet<QString>&) { say(); };
-    m_library->onBatch = [say = later(QStringLiteral(
-                              "L'import des fiches techniques PDF arrive dans une prochaine version."))](
-                             const QStringList&) { say(); };
+    m_library->onVerify = [this](const QSet<QString>& used) { openVerifySheet(used, window()); };
+    m_library->onBatch = [this](const QStringList& files) { openBatchImport(files, window()); };
     m_library->onPhotoTool = [this](const QString& tool, const DeviceSpec* spec) { runPhotoTool(tool, spec); };
     m_pages.insert(SideTab::library, m_library);
     m_pages.insert(SideTab::rack, buildRackPage());

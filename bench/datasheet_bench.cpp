@@ -1,0 +1,88 @@
+// Datasheet reading: a whole read of a four-page text datasheet (no recognition needed), a read
+// whose one page needs recognition, and the text rules alone on 100 pages of text.
+
+#include "library/datasheet.h"
+#include "library/datasheetpdf.h"
+
+#include "../tests/library/datasheet_pdfs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace zr;
+
+namespace {
+
+QString madeFile(QTemporaryDir& dir, const QString& name, const QList<testpdf::Page>& pages) {
+    const QString path = dir.filePath(name);
+    testpdf::write(path, testpdf::make(pages));
+    return path;
+}
+
+QList<testpdf::Page> textPages(int n) {
+    QList<testpdf::Page> pages;
+    for (int i = 0; i < n; ++i)
+        pages << testpdf::Page{testpdf::specPage(QStringLiteral("Acme"), QStringLiteral("X1")), {}, {}, false};
+    return pages;
+}
+
+} // namespace
+
+// Goal: at most 300 ms.
+static void ReadFourTextPages(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = madeFile(dir, QStringLiteral("four.pdf"), textPages(4));
+    Datasheet::TesseractRecognizer ocr;
+    Datasheet::NoLocalModel model;
+    for (auto _ : state) {
+        const Datasheet::Result r = Datasheet::read(path, {QStringLiteral("Acme")}, model, ocr);
+        benchmark::DoNotOptimize(r.units);
+    }
+}
+BENCHMARK(ReadFourTextPages)->Unit(benchmark::kMillisecond);
+
+// Reported: three text pages and one scanned page that needs recognition.
+static void ReadWithOneScannedPage(benchmark::State& state) {
+    QTemporaryDir dir;
+    QList<testpdf::Page> pages = textPages(3);
+    pages << testpdf::Page{{},
+                           testpdf::scanOf({QStringLiteral("Dimensions: 483 x 44 x 250 mm"),
+                                            QStringLiteral("Power consumption: 60 W")}),
+                           {},
+                           false};
+    const QString path = madeFile(dir, QStringLiteral("scan.pdf"), pages);
+    Datasheet::TesseractRecognizer ocr;
+    Datasheet::NoLocalModel model;
+    for (auto _ : state) {
+        const Datasheet::Result r = Datasheet::read(path, {}, model, ocr);
+        benchmark::DoNotOptimize(r.units);
+    }
+}
+BENCHMARK(ReadWithOneScannedPage)->Unit(benchmark::kMillisecond);
+
+// Goal: at most 50 ms for the measure and connector rules on 100 pages.
+static void RulesOnHundredPages(benchmark::State& state) {
+    QStringList pages;
+    for (int i = 0; i < 100; ++i)
+        pages << testpdf::specPage(QStringLiteral("Acme"), QStringLiteral("X%1").arg(i)).join(u'\n');
+    const QString text = pages.join(u'\n');
+    for (auto _ : state) {
+        Datasheet::Result r;
+        Datasheet::measures(text, r);
+        benchmark::DoNotOptimize(Datasheet::listedConnectors(text));
+        benchmark::DoNotOptimize(Datasheet::connectorExcerpt(pages, 6000));
+    }
+}
+BENCHMARK(RulesOnHundredPages)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

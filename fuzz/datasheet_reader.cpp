@@ -1,0 +1,43 @@
+#include "library/datasheetpdf.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+// Feeds arbitrary bytes to the datasheet reader as a PDF: page texts, the text rules and the
+// pictures. Whatever the bytes, a read returns a result with a model name or a sentence.
+
+namespace {
+
+struct NoRecognition : zr::Datasheet::Recognizer {
+    QString recognise(const QImage&) override { return QString(); }
+};
+
+QTemporaryDir* folder = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv);
+    folder = new QTemporaryDir;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QString path = QDir(folder->path()).filePath(QStringLiteral("Fiche.pdf"));
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) std::abort();
+        f.write(reinterpret_cast<const char*>(data), qint64(size));
+    }
+    NoRecognition ocr;
+    zr::Datasheet::NoLocalModel model;
+    const zr::Datasheet::Result r = zr::Datasheet::read(path, {QStringLiteral("Acme")}, model, ocr);
+    if (r.model.isEmpty() && !r.aiProblem) std::abort();
+    const QList<QImage> pictures = zr::Datasheet::images(path, 16);
+    if (pictures.size() > 16) std::abort();
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The product pictures among a datasheet PDF's image objects. Qt and the standard library only in
+// this header (the PDF libraries stay in its source), so that it builds in any language mode.
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+
+namespace zr::Datasheet {
+
+// The product pictures among the image objects of the first 20 pages, those of page 1 last, at
+// most `limit`.
+QList<QImage> images(const QString& path, int limit);
+
+// Steps of `images`, for tests.
+std::optional<QByteArray> fingerprint(const QImage& image);
+QImage trimmed(const QImage& image);
+QImage masked(const QImage& image, const QImage& mask);
+// Whether an image object of this declared size may be a product picture.
+bool keepsDeclaredSize(qint64 width, qint64 height);
+
+} // namespace zr::Datasheet
