@@ -1,0 +1,215 @@
+#include "export/pdfpages.h"
+
+#include "app/settings.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+
+namespace zr {
+
+namespace {
+
+QSizeF validPage(const QSizeF& size) {
+    if (!std::isfinite(size.width()) || !std::isfinite(size.height()) || size.width() < 1 ||
+        size.height() < 1 || size.width() > 14400 || size.height() > 14400)
+        return pageA4Landscape();
+    return size;
+}
+
+// An exact page size: a near standard size must not be snapped to it (842 × 595 is not A4 portrait).
+QPageLayout exactLayout(const QSizeF& size) {
+    const QPageSize pageSize(size, QPageSize::Point, QString(), QPageSize::ExactMatch);
+    return QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+void paintPage(QPainter& painter, const QSizeF& size,
+               const std::function<void(QPainter&, const QSizeF&)>& paint) {
+    painter.save();
+    painter.fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+    painter.setPen(Qt::black);
+    painter.setFont(pageFont(painter, 12));
+    if (paint) paint(painter, size);
+    painter.restore();
+}
+
+} // namespace
+
+bool PageAdder::begin(const QSizeF& size) {
+    m_writer.setPageLayout(exactLayout(size));
+    if (!m_painter.begin(&m_writer)) {
+        m_failed = true;
+        return false;
+    }
+    m_painter.setRenderHint(QPainter::Antialiasing);
+    m_painter.setRenderHint(QPainter::TextAntialiasing);
+    return true;
+}
+
+void PageAdder::add(const std::function<void(QPainter&, const QSizeF&)>& paint, const QSizeF& sizePoints) {
+    if (m_failed) return;
+    const QSizeF size = validPage(sizePoints);
+    if (m_pages == 0) {
+        if (!begin(size)) return;
+    } else {
+        // The size of the next page is set before it is started.
+        m_writer.setPageLayout(exactLayout(size));
+        if (!m_writer.newPage()) {
+            m_failed = true;
+            return;
+        }
+    }
+    ++m_pages;
+    paintPage(m_painter, size, paint);
+}
+
+QByteArray pdfDocument(const std::function<void(PageAdder&)>& build) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::WriteOnly)) return {};
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);
+    writer.setCreator(QStringLiteral("Zelvar - Rack"));
+    writer.setPageLayout(exactLayout(pageA4Landscape()));
+    QPainter painter;
+    PageAdder adder(writer, painter);
+    if (build) build(adder);
+    if (adder.m_failed) return {};
+    if (adder.m_pages == 0) adder.add({}, pageA4Landscape());
+    if (adder.m_failed || !painter.isActive()) return {};
+    if (!painter.end()) return {};
+    buffer.close();
+    return bytes;
+}
+
+QFont pageFont(const QPainter& painter, double points, QFont::Weight weight) {
+    QFont font = QApplication::font();
+    double dpi = 72;
+    if (painter.device() && painter.device()->logicalDpiY() > 0) dpi = painter.device()->logicalDpiY();
+    if (!std::isfinite(points) || points <= 0) points = 12;
+    font.setPointSizeF(points * 72.0 / dpi);
+    font.setWeight(weight);
+    return font;
+}
+
+void TablePage::line(QPainter& painter, double x, double y, const QStringList& cells,
+                     const std::vector<double>& widths, bool bold) {
+    painter.save();
+    const QFont font = pageFont(painter, kCellFont, bold ? QFont::Bold : QFont::Normal);
+    painter.setFont(font);
+    const QFontMetricsF metrics(font, painter.device());
+    double cx = x;
+    for (int j = 0; j < cells.size(); ++j) {
+        const double width = j < static_cast<int>(widths.size()) ? widths[static_cast<size_t>(j)] * kCellWidthFactor : 0;
+        if (width > 0) {
+            const QString text = metrics.elidedText(cells[j], Qt::ElideRight, width);
+            painter.drawText(QRectF(cx, y, width, kLineHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             text);
+        }
+        cx += std::max(0.0, width) + kCellSpacing;
+    }
+    painter.restore();
+}
+
+void TablePage::paint(QPainter& painter, const QSizeF& page) const {
+    painter.save();
+    painter.fillRect(QRectF(QPointF(0, 0), page), Qt::white);
+    painter.setPen(Qt::black);
+    const double x = kInset;
+    const double width = page.width() - 2 * kInset;
+    double y = kInset;
+
+    const QFont titleFont = pageFont(painter, kTitleSize, QFont::Bold);
+    painter.setFont(titleFont);
+    const QFontMetricsF titleMetrics(titleFont, painter.device());
+    const double titleHeight = titleMetrics.height();
+    painter.drawText(QRectF(x, y, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     titleMetrics.elidedText(title, Qt::ElideRight, width));
+    y += titleHeight + kTitleSpace;
+
+    line(painter, x, y, headers, widths, true);
+    y += kLineHeight;
+    painter.fillRect(QRectF(x, y, width, 1), Qt::black);
+    y += 1;
+
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const QColor shade = i % 2 == 0 ? QColor(Qt::white) : QColor::fromRgbF(0.94f, 0.94f, 0.94f);
+        painter.fillRect(QRectF(x, y, width, kLineHeight), shade);
+        line(painter, x, y, rows[i], widths, false);
+        y += kLineHeight;
+    }
+    painter.restore();
+    paintPageLogos(painter, page, false);
+}
+
+void TablePage::addPages(PageAdder& adder, const QString& title, const QStringList& headers,
+                         const std::vector<double>& widths, const std::vector<QStringList>& rows) {
+    for (const auto& chunk : chunked(rows, kRowsPerPage)) {
+        const TablePage page{title, headers, widths, chunk};
+        adder.add([page](QPainter& painter, const QSizeF& size) { page.paint(painter, size); }, pageA4Landscape());
+    }
+}
+
+void paintPageLogos(QPainter& painter, const QSizeF& page, bool dark) {
+    painter.save();
+    // Logos: right to left from the top-right corner, client logo first in reading order.
+    const AppSettings& settings = AppSettings::shared();
+    std::vector<QImage> logos;
+    if (const auto client = settings.shownClientLogo(); client && !client->isNull()) logos.push_back(*client);
+    if (const auto company = settings.shownCompanyLogo(!dark); company && !company->isNull())
+        logos.push_back(*company);
+    std::vector<QSizeF> sizes;
+    double rowHeight = 0;
+    double rowWidth = 0;
+    for (const QImage& logo : logos) {
+        QSizeF size = QSizeF(logo.size()).scaled(QSizeF(120, 34), Qt::KeepAspectRatio);
+        sizes.push_back(size);
+        rowHeight = std::max(rowHeight, size.height());
+        rowWidth += size.width();
+    }
+    if (!logos.empty()) {
+        rowWidth += 14.0 * static_cast<double>(logos.size() - 1);
+        double x = page.width() - 28 - rowWidth;
+        const double top = 18;
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setRenderHint(QPainter::LosslessImageRendering);
+        for (size_t i = 0; i < logos.size(); ++i) {
+            const QRectF box(x, top + (rowHeight - sizes[i].height()) / 2, sizes[i].width(), sizes[i].height());
+            painter.drawImage(box, logos[i]);
+            x += sizes[i].width() + 14;
+        }
+    }
+
+    // Footer: the project information on one line at the bottom left.
+    const auto& info = Export::info();
+    const QString text = info ? info->line() : QString();
+    if (!text.isEmpty()) {
+        const QFont font = pageFont(painter, 8);
+        painter.setFont(font);
+        const QFontMetricsF metrics(font, painter.device());
+        QColor color = dark ? QColor(255, 255, 255) : QColor(0, 0, 0);
+        color.setAlphaF(dark ? 0.6f : 0.55f);
+        painter.setPen(color);
+        const double width = std::max(0.0, page.width() - 56);
+        const double height = metrics.height();
+        painter.drawText(QRectF(28, page.height() - 12 - height, width, height),
+                         Qt::AlignLeft | Qt::AlignBottom | Qt::TextSingleLine,
+                         metrics.elidedText(text, Qt::ElideRight, width));
+    }
+    painter.restore();
+}
+
+namespace Export {
+std::optional<ProjectInfo>& info() {
+    static std::optional<ProjectInfo> value;
+    return value;
+}
+} // namespace Export
+
+} // namespace zr
