@@ -11,6 +11,7 @@
 #include "editor/mainarea.h"
 #include "editor/sidebar.h"
 #include "editor/sidepane.h"
+#include "export/rack3dview.h"
 #include "panels/characteristicseditor.h"
 #include "panels/librarypanel.h"
 
@@ -57,6 +58,8 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
     m_network = new NetworkView(m_controller->rack(), edit);
     m_main->setPage(Tab::cables, m_cables);
     m_main->setPage(Tab::network, m_network);
+    m_view3d = new Rack3DView();
+    m_main->setPage(Tab::view3D, m_view3d);
     for (auto signal : {&EditorController::projectChanged, &EditorController::currentRackChanged,
                         &EditorController::zoomChanged, &EditorController::optionsChanged})
         connect(m_controller, signal, this, &EditorView::refreshViews);
@@ -101,6 +104,13 @@ void EditorView::refreshTables() {
     const Tab tab = m_controller->tab();
     if (tab == Tab::cables) m_cables->setRack(m_controller->rack());
     if (tab == Tab::network) m_network->setRack(m_controller->rack());
+    // The 3D tab starts again from its first state each time it is chosen, and builds only on screen.
+    if (tab == Tab::view3D) {
+        m_view3d->setRack(m_controller->rack());
+    } else if (m_view3dShown) {
+        m_view3d->reset();
+    }
+    m_view3dShown = tab == Tab::view3D;
 }
 
 void EditorView::applyAppearance() {

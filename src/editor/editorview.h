@@ -23,6 +23,7 @@ namespace zr {
 class CablesView;
 class EditorMainArea;
 class NetworkView;
+class Rack3DView;
 class ElevationPane;
 class SidePane;
 class EditorSidebar;
@@ -48,6 +49,7 @@ public:
     SidePane* sidePane() const { return m_side; }
     CablesView* cablesView() const { return m_cables; }
     NetworkView* networkView() const { return m_network; }
+    Rack3DView* view3D() const { return m_view3d; }
 
     // The window's dialogs, each opened by its command and gone once closed.
     void showCustomRack();
@@ -87,6 +89,8 @@ private:
     SidePane* m_side = nullptr;
     CablesView* m_cables = nullptr;
     NetworkView* m_network = nullptr;
+    Rack3DView* m_view3d = nullptr;
+    bool m_view3dShown = false;
     QPointer<SpecEditor> m_characteristics;
     QPointer<SpecEditor> m_modelSheet;
     bool m_shown = false;

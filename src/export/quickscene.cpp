@@ -144,6 +144,8 @@ void QuickScene::setScene(const Scene& scene, const Dress& dress) {
         groups.append(g);
     }
 
+    // Every rebuild uploads its pictures anew: texture data shared between an old and a new model
+    // is dropped with the old one by Qt Quick 3D (the new model then shows white).
     const QList<QObject*> old = m_parts;
     const QHash<const QImage*, QQuick3DTextureData*> oldTextures = m_textures;
     const QList<Picture> oldPictures = m_keptPictures;
@@ -153,17 +155,7 @@ void QuickScene::setScene(const Scene& scene, const Dress& dress) {
     for (const Group& g : groups) {
         if (g.indices.isEmpty()) continue;
         auto* geometry = new MergedGeometry(g.vertices, g.indices);
-        QQuick3DTextureData* tex = nullptr;
-        if (g.material->picture) {
-            // A picture already uploaded for the previous model is reused.
-            if (auto it = oldTextures.find(g.material->picture.get()); it != oldTextures.end()) {
-                tex = *it;
-                m_textures.insert(g.material->picture.get(), tex);
-                m_keptPictures.append(g.material->picture);
-            } else {
-                tex = texture(g.material->picture);
-            }
-        }
+        QQuick3DTextureData* tex = g.material->picture ? texture(g.material->picture) : nullptr;
         auto* part = new QuickPart(geometry, tex, *g.material, g.castsShadows, this);
         part->setTriangles(int(g.indices.size() / 3));
         m_parts.append(part);
@@ -172,8 +164,7 @@ void QuickScene::setScene(const Scene& scene, const Dress& dress) {
     m_lightRotation = lookAt(dress.light, dress.aim);
     emit partsChanged();
     for (QObject* o : old) o->deleteLater();
-    for (auto it = oldTextures.begin(); it != oldTextures.end(); ++it)
-        if (!m_textures.contains(it.key()) || m_textures.value(it.key()) != it.value()) it.value()->deleteLater();
+    for (QQuick3DTextureData* t : oldTextures) t->deleteLater();
     Q_UNUSED(oldPictures);
 }
 

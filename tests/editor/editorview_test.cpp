@@ -5,6 +5,7 @@
 #include "app/templates.h"
 #include "cabling/cableslist.h"
 #include "cabling/networktable.h"
+#include "export/rack3dview.h"
 #include "editor/customracksheet.h"
 #include "editor/editordialogs.h"
 #include "editor/elevationpane.h"
@@ -69,7 +70,6 @@ TEST_F(EditorViewTest, ViewTabsOfLaterViewsSayTheyComeLater) {
         QString line;
     };
     const Case cases[] = {
-        {Tab::view3D, QStringLiteral("La vue 3D arrive dans une prochaine version.")},
         {Tab::links, QStringLiteral("La vue Synoptique arrive dans une prochaine version.")},
     };
     for (const Case& c : cases) {
@@ -79,6 +79,12 @@ TEST_F(EditorViewTest, ViewTabsOfLaterViewsSayTheyComeLater) {
         EXPECT_EQ(main().content()->currentWidget(), main().page(c.tab));
         EXPECT_EQ(shownLine(main().page(c.tab)), c.line);
     }
+    // The 3D view is the real one; without a GPU (offscreen) it says so in a sentence.
+    QTest::mouseClick(main().tabButton(Tab::view3D), Qt::LeftButton);
+    EXPECT_EQ(main().content()->currentWidget(), view().view3D());
+    ASSERT_TRUE(view().view3D()->unavailableLabel());
+    EXPECT_EQ(view().view3D()->unavailableLabel()->text(), Rack3DView::unavailableText());
+    EXPECT_FALSE(view().view3D()->viewer());
     // The tables are the real ones.
     QTest::mouseClick(main().tabButton(Tab::cables), Qt::LeftButton);
     EXPECT_EQ(main().content()->currentWidget(), view().cablesView());
