@@ -1,7 +1,9 @@
 #include "export/usdz.h"
 
 #include "app/filewrite.h"
+#include "export/filechooser.h"
 #include "export/usda_reader.h"
+#include "export/usdzexport.h"
 #include "library/sample.h"
 
 #include <QDir>
@@ -299,4 +301,38 @@ TEST(Usdz, WriteGoesThroughTheSafeWrite) {
     Rack named;
     named.name = QStringLiteral("A/B");
     EXPECT_EQ(usdzFileName(named), QStringLiteral("A-B.usdz"));
+}
+
+TEST(UsdzExport, AsksThenWritesOrSaysItFailed) {
+    QTemporaryDir dir;
+    Rack rack = Sample::project().racks.first();
+    rack.name = QStringLiteral("Régie/A");
+    QList<SaveRequest> asked;
+    QString answer;
+    FileChooser::FakeGuard chooser([&](const SaveRequest& r) {
+        asked.append(r);
+        return answer;
+    });
+    QStringList alerts;
+    const auto alert = [&](const QString& s) { alerts.append(s); };
+
+    // Cancelled: nothing written, nothing said.
+    EXPECT_FALSE(Export3D::exportUsdz(rack, nullptr, alert));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.first().suggestedName, QStringLiteral("Régie-A.usdz"));
+    EXPECT_EQ(asked.first().suffix, QStringLiteral("usdz"));
+    EXPECT_TRUE(alerts.isEmpty());
+
+    answer = QDir(dir.path()).filePath(QStringLiteral("rack.usdz"));
+    EXPECT_TRUE(Export3D::exportUsdz(rack, nullptr, alert));
+    EXPECT_TRUE(alerts.isEmpty());
+    const qint64 size = QFileInfo(answer).size();
+    EXPECT_GT(size, 10000);
+
+    {
+        writefault::Guard full({writefault::At::Sync});
+        EXPECT_FALSE(Export3D::exportUsdz(rack, nullptr, alert));
+    }
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Le modèle 3D n'a pas pu être créé.")});
+    EXPECT_EQ(QFileInfo(answer).size(), size);
 }

@@ -159,7 +159,9 @@ TEST_F(Rack3DViewTest, SwitchesRebuildAndRecentreDoesNot) {
             picture.save(output(QString::fromLatin1(c.picture)));
             EXPECT_GT(difference(picture, normal), 1.0);
             // The laminate stays black after a rebuild (pictures uploaded again, not lost).
-            if (view->lids()) EXPECT_LT(qGray(picture.pixel(600, 400)), 90);
+            if (view->lids()) {
+                EXPECT_LT(qGray(picture.pixel(600, 400)), 90);
+            }
         }
         QTest::mouseClick(view->tool(QString::fromLatin1(c.symbol)), Qt::LeftButton);
         ++builds;

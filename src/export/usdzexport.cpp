@@ -1,0 +1,29 @@
+#include "export/usdzexport.h"
+
+#include "export/filechooser.h"
+#include "export/usdz.h"
+
+#include <QMessageBox>
+
+namespace zr::Export3D {
+
+bool exportUsdz(const Rack& rack, QWidget* parent, const std::function<void(const QString&)>& alert) {
+    SaveRequest request;
+    request.suggestedName = FileChooser::safeFileStem(rack.name) + QStringLiteral(".usdz");
+    request.filterName = QStringLiteral("Modèles 3D USDZ (*.usdz)");
+    request.suffix = QStringLiteral("usdz");
+    const QString path = FileChooser::askSavePath(parent, request);
+    if (path.isEmpty()) return false;
+    const std::optional<QString> failure = write(rack, path);
+    if (!failure) return true;
+    // The one sentence of this export, whatever failed (the earlier file, if any, is left whole).
+    if (alert) {
+        alert(usdzFailure());
+    } else {
+        QMessageBox box(QMessageBox::Warning, usdzFailure(), usdzFailure(), QMessageBox::Ok, parent);
+        box.exec();
+    }
+    return false;
+}
+
+} // namespace zr::Export3D
