@@ -1,5 +1,6 @@
 #include "export/snapshot3d.h"
 
+#include "cabling/autocable.h"
 #include "export/gpu.h"
 #include "library/sample.h"
 
@@ -89,6 +90,20 @@ TEST(Snapshot3D, PictureReadsUprightOnADeviceFront) {
     EXPECT_GT(bottomLeft.blue(), bottomLeft.red() + 40) << "bottom left should be blue";
     EXPECT_GT(bottomRight.red(), 120);
     EXPECT_GT(bottomRight.blue(), 120);
+}
+
+TEST(Snapshot3D, CablesShowBehindTheExplodedRack) {
+    Rack rack = Sample::project().racks.first();
+    ASSERT_GT(autoCable(rack), 0);
+    // From behind and to the left, where the cable planes are.
+    Camera cam = camera(rack, true);
+    const QVector3D front = cam.position - cam.target;
+    cam.position = cam.target + QVector3D(-front.x(), front.y(), -front.z());
+    const auto with = render(scene(rack, true, false, true, Sources{}), dress(rack), cam, QSize(1000, 700));
+    const auto without = render(scene(rack, false, false, true, Sources{}), dress(rack), cam, QSize(1000, 700));
+    ASSERT_TRUE(with && without);
+    with->save(output(QStringLiteral("3d-exploded-cables-behind.png")));
+    EXPECT_GT(difference(*with, *without), 0.2);
 }
 
 TEST(Snapshot3D, NoPictureWithoutGpu) {
