@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -335,4 +337,30 @@ TEST(UsdzExport, AsksThenWritesOrSaysItFailed) {
     }
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Le modèle 3D n'a pas pu être créé.")});
     EXPECT_EQ(QFileInfo(answer).size(), size);
+}
+
+TEST(UsdzExport, PythonReaderAcceptsTheSampleRacksFile) {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    ASSERT_FALSE(python.isEmpty()) << "python3 is installed by scripts/setup";
+    QDir().mkpath(QStringLiteral(ZR_TEST_OUTPUT));
+    const QString path = QDir(QStringLiteral(ZR_TEST_OUTPUT)).filePath(QStringLiteral("regie-video.usdz"));
+    ASSERT_EQ(write(Sample::project().racks.first(), path, photos(quadrants())), std::nullopt);
+    QProcess process;
+    process.start(python, {QStringLiteral(ZR_SOURCE_DIR "/tests/export/check_usdz.py"), path});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral(" meshes, "))) << out.toStdString();
+
+    // It does see a misaligned entry.
+    QByteArray broken = Usdz::storedZip({{QStringLiteral("scene.usda"), "#usda 1.0\n"}});
+    broken.insert(0, "x"); // shifts every offset by one
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("bad.usdz")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(broken);
+    f.close();
+    process.start(python, {QStringLiteral(ZR_SOURCE_DIR "/tests/export/check_usdz.py"), f.fileName()});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_NE(process.exitCode(), 0);
 }
