@@ -94,6 +94,22 @@ void BM_TabRebuildAfterOneEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_TabRebuildAfterOneEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same edit without waiting for the frame: building the scene, merging it and handing it over.
+void BM_TabRebuildModelOnly(benchmark::State& state) {
+    if (!Gpu::available()) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        return;
+    }
+    Tab3D tab;
+    int i = 0;
+    for (auto _ : state) {
+        Rack edited = tab.rack;
+        edited.name = QStringLiteral("Rack %1").arg(++i);
+        tab.view.setRack(edited);
+    }
+}
+BENCHMARK(BM_TabRebuildModelOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_TabOrbitFrame(benchmark::State& state) {
     if (!Gpu::available()) {
         state.SkipWithError("no OpenGL context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");

@@ -83,6 +83,13 @@ Rack3DView::Rack3DView(QWidget* parent) : QWidget(parent) {
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Export3D::grey(0.09));
     setPalette(pal);
+}
+
+void Rack3DView::build() {
+    // Made the first time the tab is on screen: no OpenGL probe nor Qt Quick scene for a window
+    // that never shows its 3D tab.
+    if (m_made) return;
+    m_made = true;
     if (!Gpu::available()) {
         m_unavailable = new QLabel(unavailableText(), this);
         m_unavailable->setObjectName(QStringLiteral("unavailable3D"));
@@ -93,6 +100,7 @@ Rack3DView::Rack3DView(QWidget* parent) : QWidget(parent) {
         m_unavailable->setPalette(text);
         auto* layout = new QVBoxLayout(this);
         layout->addWidget(m_unavailable);
+        m_unavailable->show();
         return;
     }
     m_viewer = new Viewer3D(this);
@@ -133,6 +141,9 @@ Rack3DView::Rack3DView(QWidget* parent) : QWidget(parent) {
     hint.setColor(QPalette::WindowText, QColor(255, 255, 255, 150));
     m_hint->setPalette(hint);
     m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_viewer->show();
+    m_bar->show();
+    m_hint->show();
     refreshTools();
 }
 
@@ -225,6 +236,7 @@ void Rack3DView::rebuildIfNeeded() {
 
 void Rack3DView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    build();
     rebuildIfNeeded();
 }
 

@@ -63,7 +63,7 @@ public:
     void setExploded(bool on);
     void recentre();
 
-    // Nothing when the machine has no GPU.
+    // Made when first shown; nothing when the machine has no GPU.
     Viewer3D* viewer() const { return m_viewer; }
     QLabel* unavailableLabel() const { return m_unavailable; }
     QLabel* hintLabel() const { return m_hint; }
@@ -84,6 +84,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void build();
     void rebuildIfNeeded();
     void refreshTools();
     void place();
@@ -96,6 +97,7 @@ private:
     bool m_exploded = false;
     int m_builds = 0;
     bool m_capped = false;
+    bool m_made = false;
     Viewer3D* m_viewer = nullptr;
     QLabel* m_unavailable = nullptr;
     QWidget* m_bar = nullptr;
