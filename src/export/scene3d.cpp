@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -74,9 +75,10 @@ Explosion explosion(const Device& device, const Rack& rack, bool exploded) {
     return {(yc - Ub * kUnit / 2) * 0.35, device.rear ? -0.45 : 0.45};
 }
 
-QImage plate(const Device& device, const std::optional<QColor>& tint) {
+QImage plate(const Device& device, const std::optional<QColor>& tint, double scale) {
     const int units = std::clamp(device.spec.units, 1, kMaxPlateUnits);
-    const int w = 1200, h = units * 110;
+    scale = std::clamp(finiteOr(scale, 1), 0.05, 1.0);
+    const int w = int(std::lround(1200 * scale)), h = int(std::lround(units * 110 * scale));
     QImage image(w, h, QImage::Format_RGB32);
     QColor fill = grey(0.14);
     if (tint) {
@@ -87,14 +89,15 @@ QImage plate(const Device& device, const std::optional<QColor>& tint) {
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing);
     QFont font;
-    font.setPixelSize(44);
+    font.setPixelSize(std::max(1, int(std::lround(44 * scale))));
     font.setBold(true);
     p.setFont(font);
     p.setPen(Qt::white);
     const QString text = device.name + QLatin1Char('\n') + device.spec.displayName();
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    const double th = QFontMetricsF(font).boundingRect(QRectF(0, 0, w - 40, 1e6), flags, text).height();
-    p.drawText(QRectF(20, (h - th) / 2, w - 40, th), flags, text);
+    const double margin = 20 * scale;
+    const double th = QFontMetricsF(font).boundingRect(QRectF(0, 0, w - 2 * margin, 1e6), flags, text).height();
+    p.drawText(QRectF(margin, (h - th) / 2, w - 2 * margin, th), flags, text);
     p.end();
     return image;
 }
@@ -109,6 +112,9 @@ Scene scene(const Rack& rack, bool cables, bool lids, bool exploded, const Sourc
     }
 
     int count = 0;
+    // Devices that look the same share one plate; past the budget, plates are smaller.
+    QHash<QString, Picture> plates;
+    qint64 platePixels = 0;
     for (const Device& d : rack.devices) {
         if (!built(d) || count >= kMaxDevices) {
             s.capped = true;
@@ -131,7 +137,17 @@ Scene scene(const Rack& rack, bool cables, bool lids, bool exploded, const Sourc
                 const Rgb c = rgbFromHex(g->hex);
                 tint = QColor::fromRgbF(float(c.red), float(c.green), float(c.blue));
             }
-            front = pictureMaterial(plate(d, tint));
+            const int units = std::clamp(d.spec.units, 1, kMaxPlateUnits);
+            const QString key = d.name + QChar(0x1F) + d.spec.displayName() + QChar(0x1F) +
+                                (tint ? tint->name() : QString()) + QChar(0x1F) + QString::number(units);
+            Picture& picture = plates[key];
+            if (!picture) {
+                const qint64 pixels = qint64(1200) * units * 110;
+                const double scale = platePixels + pixels <= kPlatePixelBudget ? 1.0 : 0.125;
+                platePixels += qint64(pixels * scale * scale);
+                picture = std::make_shared<const QImage>(plate(d, tint, scale));
+            }
+            front = material(picture, 0.55, 0.1);
         }
         const MaterialRef back = rearPhoto.isNull() ? side : pictureMaterial(rearPhoto);
         Node n;

@@ -31,7 +31,7 @@ constexpr double kMinBayDepth = 0.05;
 constexpr double kMaxBayDepth = 4.0;
 constexpr int kMaxDevices = 1500;
 constexpr int kMaxCables = 3000;
-constexpr int kMaxPlateUnits = 50;
+constexpr int kMaxPlateUnits = 16;
 
 // A picture shared by the materials that show it; compared by identity.
 using Picture = std::shared_ptr<const QImage>;
@@ -119,8 +119,12 @@ struct Explosion {
 };
 Explosion explosion(const Device& device, const Rack& rack, bool exploded);
 
-// The front plate drawn when a device has no photo: 1200 × max(units, 1) × 110.
-QImage plate(const Device& device, const std::optional<QColor>& tint);
+// The front plate drawn when a device has no photo: 1200 × max(units, 1) × 110 (units counted up to
+// kMaxPlateUnits), every length times `scale`.
+QImage plate(const Device& device, const std::optional<QColor>& tint, double scale = 1);
+// The pixels of full-size plates one scene draws at most; past them, plates are drawn at an
+// eighth of their size (a rack of hundreds of devices from a file never fills the memory with plates).
+constexpr qint64 kPlatePixelBudget = 32'000'000;
 
 // Where the scene takes the pictures of devices and the case logo; the defaults read the shared
 // photo store and settings.

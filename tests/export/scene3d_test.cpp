@@ -260,3 +260,33 @@ TEST(Scene3D, SampleRackHasOneNodePerDevice) {
     EXPECT_EQ(named, r.devices.size());
     EXPECT_FALSE(s.capped);
 }
+
+TEST(Scene3D, ManyDevicesKeepPlatesWithinTheirBudget) {
+    Rack r = rack12();
+    r.units = 100;
+    // Hundreds of different 16 U devices (each full-size plate 1200 × 1760) from a file.
+    for (int i = 0; i < 600; ++i) {
+        Device d = device(spec(40, 300), 1 + (i % 60));
+        d.name = QStringLiteral("Appareil %1").arg(i);
+        d.bay = i / 60;
+        r.devices.append(d);
+    }
+    r.bays = 10;
+    const Scene s = scene(r, false, false, false, Sources{});
+    qint64 pixels = 0;
+    QSet<const QImage*> seen;
+    for (const Node& n : s.nodes) {
+        if (!n.device) continue;
+        const QImage* image = n.materials[BoxFace::front]->picture.get();
+        if (seen.contains(image)) continue;
+        seen.insert(image);
+        pixels += qint64(image->width()) * image->height();
+    }
+    EXPECT_LE(pixels, kPlatePixelBudget + 600 * qint64(150) * 220);
+    // The same device twice shares one plate.
+    Rack twins = rack12();
+    twins.devices = {device(spec(1, 300), 1), device(spec(1, 300), 3)};
+    const Scene t = scene(twins, false, false, false, Sources{});
+    EXPECT_EQ(deviceNode(t, twins.devices[0].id)->materials[BoxFace::front]->picture,
+              deviceNode(t, twins.devices[1].id)->materials[BoxFace::front]->picture);
+}
