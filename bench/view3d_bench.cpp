@@ -1,5 +1,6 @@
 // The 3D model: the scene of the large show's fullest rack (3 bays × 42 U, cables on, exploded), its
-// USDZ file, and on a 12 U rack the 3D tab's rebuild after one edit and a frame while orbiting.
+// USDZ file, and on a 12 U rack the 3D tab's rebuild after one edit and a frame while orbiting
+// (drawn without the shadows, as during a drag).
 // The last two need an OpenGL context: run under xvfb-run with QT_QPA_PLATFORM=xcb.
 
 #include "export/gpu.h"
@@ -116,6 +117,8 @@ void BM_TabOrbitFrame(benchmark::State& state) {
         return;
     }
     Tab3D tab;
+    // As during a drag: the shadows come back when the hand stops.
+    tab.view.viewer()->model()->setShadows(false);
     for (auto _ : state) {
         tab.view.viewer()->orbit(4, 0);
         // One rendered frame, read back (an upper bound of what the screen needs).

@@ -61,6 +61,7 @@ class QuickScene : public QObject {
     Q_PROPERTY(QVector3D lightPosition READ lightPosition NOTIFY partsChanged)
     Q_PROPERTY(QQuaternion lightRotation READ lightRotation NOTIFY partsChanged)
     Q_PROPERTY(QColor background READ background CONSTANT)
+    Q_PROPERTY(bool shadows READ shadows NOTIFY shadowsChanged)
 public:
     explicit QuickScene(QObject* parent = nullptr);
     ~QuickScene() override;
@@ -76,10 +77,19 @@ public:
     QVector3D lightPosition() const { return m_lightPosition; }
     QQuaternion lightRotation() const { return m_lightRotation; }
     QColor background() const { return Export3D::grey(0.09); }
+    // The key light's shadows; the view leaves them out while the model is being dragged (a software
+    // renderer then keeps up with the hand) and draws them again when it stops.
+    bool shadows() const { return m_shadows; }
+    void setShadows(bool on) {
+        if (m_shadows == on) return;
+        m_shadows = on;
+        emit shadowsChanged();
+    }
 
 signals:
     void partsChanged();
     void cameraChanged();
+    void shadowsChanged();
 
 private:
     QQuick3DTextureData* texture(const Export3D::Picture& picture);
@@ -90,6 +100,7 @@ private:
     QVector3D m_cameraPosition;
     QQuaternion m_cameraRotation;
     double m_fov = 40;
+    bool m_shadows = true;
     QVector3D m_lightPosition;
     QQuaternion m_lightRotation;
 };

@@ -74,6 +74,7 @@ void Viewer3D::mousePressEvent(QMouseEvent* event) {
 void Viewer3D::mouseMoveEvent(QMouseEvent* event) {
     const QPointF delta = event->position() - m_last;
     m_last = event->position();
+    if (m_drag != Drag::none) m_model->setShadows(false);
     if (m_drag == Drag::move) pan(delta.x(), delta.y());
     else if (m_drag == Drag::turn) orbit(delta.x(), delta.y());
     event->accept();
@@ -81,6 +82,7 @@ void Viewer3D::mouseMoveEvent(QMouseEvent* event) {
 
 void Viewer3D::mouseReleaseEvent(QMouseEvent* event) {
     m_drag = Drag::none;
+    m_model->setShadows(true);
     if (m_dragging) {
         m_dragging = false;
         updateCursor();

@@ -128,6 +128,15 @@ TEST_F(Rack3DViewTest, FreeControlTurnsAndBothGesturesPan) {
     }
 }
 
+TEST_F(Rack3DViewTest, ShadowsLeaveDuringADragOnly) {
+    EXPECT_TRUE(viewer().model()->shadows());
+    QTest::mousePress(&viewer(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    QTest::mouseMove(&viewer(), QPoint(430, 300));
+    EXPECT_FALSE(viewer().model()->shadows());
+    QTest::mouseRelease(&viewer(), Qt::LeftButton, Qt::NoModifier, QPoint(430, 300));
+    EXPECT_TRUE(viewer().model()->shadows());
+}
+
 TEST_F(Rack3DViewTest, WheelZooms) {
     const double d0 = viewer().control().distance();
     wheel(2);

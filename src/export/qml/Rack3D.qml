@@ -38,7 +38,7 @@ Item {
             rotation: scene3d.lightRotation
             brightness: 1.5
             ambientColor: Qt.rgba(0.30, 0.30, 0.32, 1)
-            castsShadow: true
+            castsShadow: scene3d.shadows
             shadowFactor: 55
             shadowMapQuality: Light.ShadowMapQualityHigh
             shadowMapFar: 12
