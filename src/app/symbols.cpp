@@ -672,6 +672,50 @@ const QHash<QString, Drawer>& drawers() {
              d.stroke(polyline({{3.5, 7}, {12, 11.5}, {20.5, 7}}));
              d.line(12, 11.5, 12, 21.5);
          }},
+        {"rotate.3d",
+         [](Pen& d) {
+             // a cube turning: its outline and an arc with a head around it
+             d.stroke(polyline({{12, 7}, {17, 9.5}, {17, 15}, {12, 17.5}, {7, 15}, {7, 9.5}}, true));
+             d.stroke(polyline({{7, 9.5}, {12, 12}, {17, 9.5}}));
+             d.line(12, 12, 12, 17.5);
+             QPainterPath arc;
+             arc.arcMoveTo(QRectF(2.5, 2.5, 19, 19), 200);
+             arc.arcTo(QRectF(2.5, 2.5, 19, 19), 200, 120);
+             d.stroke(arc);
+             d.stroke(arrowHead(arc.currentPosition(), -40, 3.5));
+         }},
+        {"hand.raised",
+         [](Pen& d) {
+             QPainterPath hand(QPointF(7, 13));
+             hand.lineTo(7, 6.5);
+             hand.cubicTo(7, 5, 9.2, 5, 9.2, 6.5);
+             hand.lineTo(9.2, 4);
+             hand.cubicTo(9.2, 2.5, 11.4, 2.5, 11.4, 4);
+             hand.lineTo(11.4, 4.5);
+             hand.cubicTo(11.4, 3, 13.6, 3, 13.6, 4.5);
+             hand.lineTo(13.6, 6);
+             hand.cubicTo(13.6, 4.5, 15.8, 4.5, 15.8, 6);
+             hand.lineTo(15.8, 14);
+             hand.cubicTo(15.8, 18.5, 14, 21, 11, 21);
+             hand.cubicTo(8.5, 21, 7.5, 19.5, 6, 17.5);
+             hand.lineTo(3.8, 13.8);
+             hand.cubicTo(3, 12.5, 4.8, 11.2, 6, 12.2);
+             hand.closeSubpath();
+             d.shape(hand);
+         }},
+        {"door.left.hand.closed",
+         [](Pen& d) {
+             d.stroke(roundedRect(5, 2.5, 14, 19, 1.5));
+             d.line(3, 21.5, 21, 21.5);
+             d.line(8, 11, 8, 13.5, 2.2);
+         }},
+        {"arrow.up.left.and.arrow.down.right",
+         [](Pen& d) {
+             d.line(4, 4, 10, 10);
+             d.stroke(arrowHead(QPointF(4, 4), -135, 4));
+             d.line(20, 20, 14, 14);
+             d.stroke(arrowHead(QPointF(20, 20), 45, 4));
+         }},
         {"shippingbox",
          [](Pen& d) {
              d.stroke(polyline({{3.5, 7.5}, {12, 3.5}, {20.5, 7.5}, {20.5, 17}, {12, 21}, {3.5, 17}}, true));

@@ -14,6 +14,7 @@
 #include "editor/sidebar.h"
 #include "editor/sidepane.h"
 #include "editor/widgets.h"
+#include "export/rack3dview.h"
 #include "panels/characteristicseditor.h"
 #include "panels/datasheetreader.h"
 #include "panels/librarypanel.h"
@@ -67,6 +68,8 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
     m_links->followSettings(AppSettings::shared(), systemScheme());
     m_main->setPage(Tab::links, m_links);
     connect(m_controller, &EditorController::zoomChanged, this, [this] { m_links->setZoom(m_controller->zoom()); });
+    m_view3d = new Rack3DView();
+    m_main->setPage(Tab::view3D, m_view3d);
     for (auto signal : {&EditorController::projectChanged, &EditorController::currentRackChanged,
                         &EditorController::zoomChanged, &EditorController::optionsChanged})
         connect(m_controller, signal, this, &EditorView::refreshViews);
@@ -114,6 +117,13 @@ void EditorView::refreshTables() {
     if (tab == Tab::cables) m_cables->setRack(m_controller->rack());
     if (tab == Tab::network) m_network->setRack(m_controller->rack());
     if (tab == Tab::links) m_links->setRack(m_controller->rack());
+    // The 3D tab starts again from its first state each time it is chosen, and builds only on screen.
+    if (tab == Tab::view3D) {
+        m_view3d->setRack(m_controller->rack());
+    } else if (m_view3dShown) {
+        m_view3d->reset();
+    }
+    m_view3dShown = tab == Tab::view3D;
 }
 
 void EditorView::applyAppearance() {

@@ -24,6 +24,7 @@ class CablesView;
 class LinksView;
 class EditorMainArea;
 class NetworkView;
+class Rack3DView;
 class ElevationPane;
 class SidePane;
 class EditorSidebar;
@@ -50,6 +51,7 @@ public:
     CablesView* cablesView() const { return m_cables; }
     NetworkView* networkView() const { return m_network; }
     LinksView* linksView() const { return m_links; }
+    Rack3DView* view3D() const { return m_view3d; }
 
     // The window's dialogs, each opened by its command and gone once closed.
     void showCustomRack();
@@ -90,6 +92,8 @@ private:
     CablesView* m_cables = nullptr;
     NetworkView* m_network = nullptr;
     LinksView* m_links = nullptr;
+    Rack3DView* m_view3d = nullptr;
+    bool m_view3dShown = false;
     QPointer<SpecEditor> m_characteristics;
     QPointer<SpecEditor> m_modelSheet;
     bool m_shown = false;

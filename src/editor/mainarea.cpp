@@ -107,11 +107,9 @@ EditorMainArea::EditorMainArea(EditorController* controller, QWidget* parent)
     m_content = new QStackedWidget(this);
     m_content->setObjectName(QStringLiteral("content"));
     m_content->installEventFilter(this);
-    const auto later = [](const QString& view) {
-        return QStringLiteral("La vue ") + view + QStringLiteral(" arrive dans une prochaine version.");
-    };
+    // Each tab's page is given by the editor view; until then an empty one holds its place.
     for (Tab tab : allTabs()) {
-        QWidget* page = comingLater(later(title(tab)), m_content);
+        auto* page = new QWidget(m_content);
         m_pages.insert(tab, page);
         m_content->addWidget(page);
     }

@@ -1,5 +1,7 @@
 #include "editor/resultpanels.h"
 
+#include "export/usdzexport.h"
+
 #include "app/document.h"
 #include "app/foldpanel.h"
 #include "app/theme.h"
@@ -230,10 +232,7 @@ QWidget* ResultPanels::buildExport() {
     m_synoptiqueButton->setObjectName(QStringLiteral("synoptiqueMenu"));
     column->addWidget(m_synoptiqueButton);
 
-    m_usdz = wideButton(QStringLiteral("Modèle 3D (USDZ)"), QStringLiteral("cube"),
-                        QStringLiteral("Se visualise et se tourne dans le Finder (barre d'espace), Aperçu ou Mail, sans "
-                                       "logiciel à installer"),
-                        body);
+    m_usdz = wideButton(QStringLiteral("Modèle 3D (USDZ)"), QStringLiteral("cube"), Export3D::usdzHelpText(), body);
     m_usdz->setObjectName(QStringLiteral("usdzButton"));
     connect(m_usdz, &QPushButton::clicked, this, [this] {
         if (m_hooks.usdz) m_hooks.usdz(m_controller->rack(), window());

@@ -10,6 +10,7 @@
 #include "editor/resultpanels.h"
 #include "export/bridge.h"
 #include "export/synoptiqueexport.h"
+#include "export/usdzexport.h"
 #include "editor/widgets.h"
 #include "library/catalogue.h"
 #include "library/store.h"
@@ -131,6 +132,7 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
         Export::synoptique(parent, rack, true, formats.value(format, formats.first()), info);
     };
     hooks.copySynoptique = [](const Rack& rack) { Bridge::copyPNG(Export::synoptiqueImageData(rack)); };
+    hooks.usdz = [](const Rack& rack, QWidget* parent) { Export3D::exportUsdz(rack, parent); };
     m_results->setHooks(std::move(hooks));
     m_pages.insert(SideTab::result, m_results);
     for (SideTab tab : allSideTabs())

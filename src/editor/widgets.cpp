@@ -93,18 +93,4 @@ void prominent(QWidget* button) {
     button->setPalette(p);
 }
 
-QWidget* comingLater(const QString& text, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    auto* layout = new QVBoxLayout(page);
-    auto* label = new SecondaryLabel(text, page);
-    label->setObjectName(QStringLiteral("comingLater"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setWordWrap(true);
-    label->setFont(Theme::font(TextStyle::body));
-    layout->addStretch(1);
-    layout->addWidget(label);
-    layout->addStretch(1);
-    return page;
-}
-
 } // namespace zr

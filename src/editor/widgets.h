@@ -22,7 +22,4 @@ ColorScheme systemScheme();
 // The look of a window's main buttons: the accent colour with white text.
 void prominent(QWidget* button);
 
-// A line in the middle of an empty page: "La vue Synoptique arrive dans une prochaine version."
-QWidget* comingLater(const QString& text, QWidget* parent = nullptr);
-
 } // namespace zr

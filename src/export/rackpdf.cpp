@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "elevation/rackdrawing.h"
 #include "export/exportsave.h"
+#include "export/rack3dpage.h"
 #include "export/racktables.h"
 #include "export/synoptiqueexport.h"
 #include "model/numbers.h"
@@ -157,6 +158,7 @@ QString cablesTitle(const Rack& rack) { return rack.name + QStringLiteral(" — 
 
 void addRackPages(PageAdder& adder, const Rack& rack) {
     // The 3D cover page goes first, when both snapshots of the case can be made.
+    addRack3DPage(adder, rack);
     adder.add([rack](QPainter& painter, const QSizeF& size) { paintRackPage(painter, rack, size); },
               pageA4Landscape());
     // The synoptic page follows the elevation page when the rack has cables or zones, in the format

@@ -6,6 +6,7 @@
 #include "cabling/cableslist.h"
 #include "cabling/linksview.h"
 #include "cabling/networktable.h"
+#include "export/rack3dview.h"
 #include "editor/customracksheet.h"
 #include "editor/editordialogs.h"
 #include "editor/elevationpane.h"
@@ -42,10 +43,6 @@ namespace {
 
 class EditorViewTest : public ViewFixture {};
 
-QString shownLine(QWidget* page) {
-    auto* label = page->findChild<QLabel*>(QStringLiteral("comingLater"));
-    return label ? label->text() : QString();
-}
 
 } // namespace
 
@@ -63,25 +60,18 @@ TEST_F(EditorViewTest, LaysOutTheSidebarBesideTheMainArea) {
     EXPECT_EQ(main().rackName()->text(), QStringLiteral("Rack vidéo"));
 }
 
-TEST_F(EditorViewTest, ViewTabsOfLaterViewsSayTheyComeLater) {
+TEST_F(EditorViewTest, EveryViewTabShowsItsRealView) {
     open();
-    struct Case {
-        Tab tab;
-        QString line;
-    };
-    const Case cases[] = {
-        {Tab::view3D, QStringLiteral("La vue 3D arrive dans une prochaine version.")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(title(c.tab).toStdString());
-        QTest::mouseClick(main().tabButton(c.tab), Qt::LeftButton);
-        EXPECT_EQ(editor().tab(), c.tab);
-        EXPECT_EQ(main().content()->currentWidget(), main().page(c.tab));
-        EXPECT_EQ(shownLine(main().page(c.tab)), c.line);
-    }
-    // The synoptic and the tables are the real ones.
+    // The synoptic is the real one.
     QTest::mouseClick(main().tabButton(Tab::links), Qt::LeftButton);
     EXPECT_EQ(main().content()->currentWidget(), static_cast<QWidget*>(view().linksView()));
+    // The 3D view is the real one; without a GPU (offscreen) it says so in a sentence.
+    QTest::mouseClick(main().tabButton(Tab::view3D), Qt::LeftButton);
+    EXPECT_EQ(main().content()->currentWidget(), view().view3D());
+    ASSERT_TRUE(view().view3D()->unavailableLabel());
+    EXPECT_EQ(view().view3D()->unavailableLabel()->text(), Rack3DView::unavailableText());
+    EXPECT_FALSE(view().view3D()->viewer());
+    // The tables are the real ones.
     QTest::mouseClick(main().tabButton(Tab::cables), Qt::LeftButton);
     EXPECT_EQ(main().content()->currentWidget(), view().cablesView());
     QTest::mouseClick(main().tabButton(Tab::network), Qt::LeftButton);

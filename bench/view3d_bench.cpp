@@ -1,0 +1,144 @@
+// The 3D model: the scene of the large show's fullest rack (3 bays × 42 U, cables on, exploded), its
+// USDZ file, and on a 12 U rack the 3D tab's rebuild after one edit and a frame while orbiting
+// (drawn without the shadows, as during a drag).
+// The last two need an OpenGL context: run under xvfb-run with QT_QPA_PLATFORM=xcb.
+
+#include "export/gpu.h"
+#include "export/rack3dview.h"
+#include "export/scene3d.h"
+#include "export/usdz.h"
+#include "export/viewer3d.h"
+#include "library/sample.h"
+// GCC 12 sees the large show's cables, built inline here, as maybe uninitialised (a false positive
+// of std::optional<QString>).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include "large_show.h"
+#pragma GCC diagnostic pop
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <benchmark/benchmark.h>
+
+using namespace zr;
+
+namespace {
+
+Rack fullestRack() {
+    const Project show = bench::largeShow();
+    Rack best = show.racks.first();
+    for (const Rack& r : show.racks)
+        if (r.devices.size() + r.cables.size() > best.devices.size() + best.cables.size()) best = r;
+    return best;
+}
+
+void BM_SceneOfTheFullestRack(benchmark::State& state) {
+    const Rack rack = fullestRack();
+    const Export3D::Sources sources = Export3D::Sources::shared();
+    qsizetype nodes = 0;
+    for (auto _ : state) {
+        const Export3D::Scene s = Export3D::scene(rack, true, false, true, sources);
+        nodes = s.nodes.size();
+        benchmark::DoNotOptimize(nodes);
+    }
+    state.counters["devices"] = double(rack.devices.size());
+    state.counters["cables"] = double(rack.cables.size());
+    state.counters["nodes"] = double(nodes);
+}
+BENCHMARK(BM_SceneOfTheFullestRack)->Unit(benchmark::kMillisecond);
+
+void BM_UsdzOfTheFullestRack(benchmark::State& state) {
+    const Rack rack = fullestRack();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray file = Export3D::usdzData(rack);
+        size = file.size();
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["MB"] = double(size) / 1e6;
+}
+BENCHMARK(BM_UsdzOfTheFullestRack)->Unit(benchmark::kMillisecond);
+
+struct Tab3D {
+    Rack rack;
+    Rack3DView view;
+    Tab3D() {
+        rack.units = 12;
+        rack.bays = 1;
+        const Project sample = Sample::project();
+        for (const Device& d : sample.racks.first().devices)
+            if (d.bay == 0) rack.devices.append(d);
+        view.resize(1200, 800);
+        view.show();
+        for (int i = 0; i < 20 && !view.windowHandle()->isExposed(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        view.setRack(rack);
+        QCoreApplication::processEvents();
+    }
+};
+
+void BM_TabRebuildAfterOneEdit(benchmark::State& state) {
+    if (!Gpu::available()) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        return;
+    }
+    Tab3D tab;
+    int i = 0;
+    for (auto _ : state) {
+        Rack edited = tab.rack;
+        edited.name = QStringLiteral("Rack %1").arg(++i);
+        tab.view.setRack(edited);
+        // Until the new model is on screen.
+        benchmark::DoNotOptimize(tab.view.viewer()->grabFramebuffer());
+    }
+}
+BENCHMARK(BM_TabRebuildAfterOneEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same edit without waiting for the frame: building the scene, merging it and handing it over.
+void BM_TabRebuildModelOnly(benchmark::State& state) {
+    if (!Gpu::available()) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        return;
+    }
+    Tab3D tab;
+    int i = 0;
+    for (auto _ : state) {
+        Rack edited = tab.rack;
+        edited.name = QStringLiteral("Rack %1").arg(++i);
+        tab.view.setRack(edited);
+    }
+}
+BENCHMARK(BM_TabRebuildModelOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TabOrbitFrame(benchmark::State& state) {
+    if (!Gpu::available()) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        return;
+    }
+    Tab3D tab;
+    // As during a drag: the shadows come back when the hand stops.
+    tab.view.viewer()->model()->setShadows(false);
+    for (auto _ : state) {
+        tab.view.viewer()->orbit(4, 0);
+        // One rendered frame, read back (an upper bound of what the screen needs).
+        benchmark::DoNotOptimize(tab.view.viewer()->grabFramebuffer());
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_TabOrbitFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "xcb");
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+// The 3D view's camera as plain numbers: a target, a distance, a yaw and a pitch, turned, moved and
+// brought closer by the view's gestures. No window, no 3D engine: the view reads position() and
+// rotation() after each gesture.
+
+#include "export/scene3d.h"
+
+#include <QQuaternion>
+#include <QVector3D>
+
+namespace zr {
+
+class CameraControl {
+public:
+    CameraControl() = default;
+    // Stands at `position`, looking at `target`, up being +y.
+    explicit CameraControl(const Export3D::Camera& camera);
+
+    QVector3D target() const { return m_target; }
+    double distance() const { return m_distance; }
+    double yaw() const { return m_yaw; }     // radians about +y, 0 looking along −z
+    double pitch() const { return m_pitch; } // radians, positive above the target
+    double fieldOfView() const { return m_fov; }
+
+    QVector3D position() const;
+    // The camera's turn: its −z looks at the target, its +y is as near to +y as the view allows.
+    QQuaternion rotation() const;
+    QVector3D right() const;
+    QVector3D up() const;
+
+    // Turns around the target by a drag of (dx, dy) points: right turns the model to the right.
+    void orbit(double dx, double dy);
+    // Moves camera and target together by a drag of (dx, dy) points in a view `height` points high:
+    // the model follows the hand.
+    void pan(double dx, double dy, double height);
+    // New distance (1 − amount) × distance, kept within 0.4 … 20; nothing when on the target.
+    void dolly(double amount);
+
+    static constexpr double kMinDistance = 0.4;
+    static constexpr double kMaxDistance = 20;
+
+private:
+    QVector3D m_target;
+    double m_distance = 1;
+    double m_yaw = 0;
+    double m_pitch = 0;
+    double m_fov = 40;
+};
+
+// The rotation of a node at `from` whose −z looks at `to`, up being +y (used for the light too).
+QQuaternion lookAt(const QVector3D& from, const QVector3D& to);
+
+} // namespace zr

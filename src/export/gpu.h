@@ -1,0 +1,22 @@
+#pragma once
+
+// Whether this machine can draw the 3D model: an OpenGL context can be made (probed once per process,
+// on the main thread, after the application object exists). Under the "offscreen" and "minimal"
+// platforms Qt Quick would draw with its software renderer, which shows no 3D: no GPU there.
+// Without a GPU there are no snapshots, no 3D cover page, and the 3D tab says so in a sentence.
+
+namespace zr::Gpu {
+
+bool available();
+
+// A seam for tests: force the answer to "no GPU" (true) or back to the probe (false).
+void forceUnavailable(bool off);
+
+struct ForceOff {
+    ForceOff() { forceUnavailable(true); }
+    ~ForceOff() { forceUnavailable(false); }
+    ForceOff(const ForceOff&) = delete;
+    ForceOff& operator=(const ForceOff&) = delete;
+};
+
+} // namespace zr::Gpu

@@ -1,0 +1,265 @@
+// The rack's 3D scene: one case per bay, each device as a box wearing its photos or a generated
+// plate, the cables as tubes; and the camera and the studio dress around it.
+
+#include "export/scene3d.h"
+
+#include "app/settings.h"
+#include "model/numbers.h"
+#include "photos/photostore.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace zr::Export3D {
+
+Sources Sources::shared() {
+    Sources s;
+    s.photo = [](const DeviceSpec& spec, bool rear) {
+        return PhotoStore::shared().image(spec, rear ? PhotoStore::Side::rear : PhotoStore::Side::front);
+    };
+    s.caseLogo = AppSettings::shared().shownCaseLogo();
+    return s;
+}
+
+namespace {
+
+double finiteOr(double v, double fallback) {
+    return std::isfinite(v) ? v : fallback;
+}
+
+int builtBays(const Rack& rack) {
+    return std::clamp(rack.bays, 1, kMaxBays);
+}
+
+double rackDepth(const Rack& rack) {
+    return std::clamp(finiteOr(rack.depthMM / 1000, 0.6), kMinBayDepth, kMaxBayDepth);
+}
+
+int rackUnits(const Rack& rack) {
+    return std::clamp(rack.units, 1, kMaxBayUnits);
+}
+
+bool built(const Device& d) {
+    return d.bay >= 0 && d.bay < kMaxBays;
+}
+
+} // namespace
+
+DeviceBox deviceBox(const Device& device, const Rack& rack, bool exploded) {
+    const double third = kUnit / 3;
+    const qint64 start = device.start();
+    const qint64 n = device.spec.holeCount();
+    DeviceBox box;
+    box.bayDepth = caseDepth(rack, device.bay);
+    const double specDepth = finiteOr(device.spec.depthMM / 1000, box.bayDepth);
+    box.length = std::max(0.001, std::min(box.bayDepth, specDepth));
+    const bool half = device.spec.isHalf();
+    box.width = half ? 0.2413 : 0.4826;
+    box.height = std::max(0.001, double(n) * kUnit / 3 - 0.002);
+    box.lane = half ? (device.physicalLane() == 0 ? -0.12065 : 0.12065) : 0;
+    const Explosion e = explosion(device, rack, exploded);
+    box.x = device.bay * kBayPitch + box.lane;
+    box.y = (double(start) + double(n) / 2) * third + e.dy;
+    box.z = device.rear ? box.length / 2 - box.bayDepth + e.dz : -box.length / 2 + e.dz;
+    return box;
+}
+
+Explosion explosion(const Device& device, const Rack& rack, bool exploded) {
+    if (!exploded) return {};
+    const double Ub = caseUnits(rack, device.bay);
+    const double yc = (double(device.start()) + double(device.spec.holeCount()) / 2) * kUnit / 3;
+    return {(yc - Ub * kUnit / 2) * 0.35, device.rear ? -0.45 : 0.45};
+}
+
+QImage plate(const Device& device, const std::optional<QColor>& tint, double scale) {
+    const int units = std::clamp(device.spec.units, 1, kMaxPlateUnits);
+    scale = std::clamp(finiteOr(scale, 1), 0.05, 1.0);
+    const int w = int(std::lround(1200 * scale)), h = int(std::lround(units * 110 * scale));
+    QImage image(w, h, QImage::Format_RGB32);
+    QColor fill = grey(0.14);
+    if (tint) {
+        const QColor t = tint->toRgb();
+        fill = QColor::fromRgbF(t.redF() * 0.22f, t.greenF() * 0.22f, t.blueF() * 0.22f);
+    }
+    image.fill(fill);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font;
+    font.setPixelSize(std::max(1, int(std::lround(44 * scale))));
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    const QString text = device.name + QLatin1Char('\n') + device.spec.displayName();
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const double margin = 20 * scale;
+    const double th = QFontMetricsF(font).boundingRect(QRectF(0, 0, w - 2 * margin, 1e6), flags, text).height();
+    p.drawText(QRectF(margin, (h - th) / 2, w - 2 * margin, th), flags, text);
+    p.end();
+    return image;
+}
+
+Scene scene(const Rack& rack, bool cables, bool lids, bool exploded, const Sources& sources) {
+    Scene s;
+    const int bays = builtBays(rack);
+    s.capped = bays != rack.bays && rack.bays > kMaxBays;
+    for (int b = 0; b < bays; ++b) {
+        if (rack.unitsOf(b) > kMaxBayUnits || rack.depthOf(b) / 1000 > kMaxBayDepth) s.capped = true;
+        addCase(rack, b, lids, s, sources.caseLogo);
+    }
+
+    int count = 0;
+    // Devices that look the same share one plate; past the budget, plates are smaller.
+    QHash<QString, Picture> plates;
+    qint64 platePixels = 0;
+    for (const Device& d : rack.devices) {
+        if (!built(d) || count >= kMaxDevices) {
+            s.capped = true;
+            continue;
+        }
+        ++count;
+        const DeviceBox box = deviceBox(d, rack, exploded);
+        const MaterialRef side = material(grey(0.1), 0.6, 0.4);
+        const auto pictureMaterial = [](const QImage& image) {
+            return material(std::make_shared<const QImage>(image), 0.55, 0.1);
+        };
+        const QImage frontPhoto = sources.photo ? sources.photo(d.spec, false) : QImage();
+        const QImage rearPhoto = sources.photo ? sources.photo(d.spec, true) : QImage();
+        MaterialRef front;
+        if (!frontPhoto.isNull()) {
+            front = pictureMaterial(frontPhoto);
+        } else {
+            std::optional<QColor> tint;
+            if (const DeviceGroup* g = rack.group(d.groupID)) {
+                const Rgb c = rgbFromHex(g->hex);
+                tint = QColor::fromRgbF(float(c.red), float(c.green), float(c.blue));
+            }
+            const int units = std::clamp(d.spec.units, 1, kMaxPlateUnits);
+            const QString key = d.name + QChar(0x1F) + d.spec.displayName() + QChar(0x1F) +
+                                (tint ? tint->name() : QString()) + QChar(0x1F) + QString::number(units);
+            Picture& picture = plates[key];
+            if (!picture) {
+                const qint64 pixels = qint64(1200) * units * 110;
+                const double scale = platePixels + pixels <= kPlatePixelBudget ? 1.0 : 0.125;
+                platePixels += qint64(pixels * scale * scale);
+                picture = std::make_shared<const QImage>(plate(d, tint, scale));
+            }
+            front = material(picture, 0.55, 0.1);
+        }
+        const MaterialRef back = rearPhoto.isNull() ? side : pictureMaterial(rearPhoto);
+        Node n;
+        n.shape.kind = Shape::Kind::box;
+        n.shape.width = box.width;
+        n.shape.height = box.height;
+        n.shape.length = box.length;
+        n.shape.chamfer = 0;
+        n.position = QVector3D(float(box.x), float(box.y), float(box.z));
+        n.materials = d.rear ? QList<MaterialRef>{back, side, front, side, side, side}
+                             : QList<MaterialRef>{front, side, back, side, side, side};
+        n.name = d.name;
+        n.device = d.id;
+        s.nodes.append(n);
+    }
+
+    if (cables) addCables(rack, exploded, s);
+    return s;
+}
+
+namespace {
+
+std::optional<QVector3D> anchor(const Rack& rack, const PortRef& ref, bool exploded) {
+    const Device* d = rack.device(ref.device);
+    if (!d || !built(*d)) return std::nullopt;
+    const QList<Port> ports = d->spec.allPorts();
+    int k = -1;
+    for (int i = 0; i < ports.size(); ++i)
+        if (ports[i].id == ref.port) {
+            k = i;
+            break;
+        }
+    if (k < 0) return std::nullopt;
+    const int K = int(ports.size());
+    const DeviceBox box = deviceBox(*d, rack, exploded);
+    const Explosion e = explosion(*d, rack, exploded);
+    const double x = d->bay * kBayPitch + box.lane - box.width / 2 + (k + 0.5) / std::max(K, 1) * box.width;
+    const double y = box.y;
+    const double z = d->rear ? e.dz - box.bayDepth : e.dz - box.length;
+    return QVector3D(float(x), float(y), float(z));
+}
+
+void tube(const QVector3D& p, const QVector3D& q, const MaterialRef& m, Scene& scene) {
+    const QVector3D v = q - p;
+    const float len = v.length();
+    if (len <= 0.0005f) return;
+    const QVector3D dir = v / len;
+    QQuaternion rotation;
+    if (QVector3D::dotProduct(dir, QVector3D(0, 1, 0)) < -0.9999f)
+        rotation = QQuaternion::fromAxisAndAngle(1, 0, 0, 180);
+    else
+        rotation = QQuaternion::rotationTo(QVector3D(0, 1, 0), dir);
+    Node n;
+    n.shape.kind = Shape::Kind::cylinder;
+    n.shape.radius = 0.0035;
+    n.shape.height = len;
+    n.shape.segments = 8;
+    n.position = (p + q) / 2;
+    n.rotation = rotation;
+    n.materials = {m};
+    scene.nodes.append(n);
+}
+
+} // namespace
+
+void addCables(const Rack& rack, bool exploded, Scene& scene) {
+    const double depth = rackDepth(rack);
+    for (int i = 0; i < rack.cables.size(); ++i) {
+        if (i >= kMaxCables) {
+            scene.capped = true;
+            break;
+        }
+        const Cable& cable = rack.cables[i];
+        const std::optional<QVector3D> a = anchor(rack, cable.from, exploded);
+        const std::optional<QVector3D> b = anchor(rack, cable.to, exploded);
+        if (!a || !b) continue;
+        const std::optional<Port> port = rack.port(cable.from);
+        if (!port) continue;
+        const Rgb c = color(port->signal);
+        const MaterialRef m = material(QColor::fromRgbF(float(c.red), float(c.green), float(c.blue)), 0.5, 0);
+        const float zb = float(-depth - 0.03 - (exploded ? 0.5 : 0) - 0.007 * (i % 12));
+        const QList<QVector3D> path{*a, QVector3D(a->x(), a->y(), zb), QVector3D(b->x(), a->y(), zb),
+                                    QVector3D(b->x(), b->y(), zb), *b};
+        for (int k = 0; k + 1 < path.size(); ++k) tube(path[k], path[k + 1], m, scene);
+        for (const QVector3D& point : path) {
+            Node n;
+            n.shape.kind = Shape::Kind::sphere;
+            n.shape.radius = 0.0035;
+            n.position = point;
+            n.materials = {m};
+            scene.nodes.append(n);
+        }
+    }
+}
+
+Camera camera(const Rack& rack, bool exploded) {
+    const double W = (builtBays(rack) - 1) * kBayPitch;
+    const double Hc = rackUnits(rack) * kUnit + 0.2;
+    const double D = rackDepth(rack);
+    Camera cam;
+    cam.target = QVector3D(float(W / 2), float(Hc / 2 - 0.06), float(-D / 2));
+    const double distance = (exploded ? 0.7 : 0) + D / 2 + std::max(W + 0.58, Hc) * 1.25;
+    cam.position = cam.target + QVector3D(float(distance * 0.42), float(Hc * 0.25), float(distance));
+    return cam;
+}
+
+Dress dress(const Rack& rack) {
+    Dress d;
+    d.aim = QVector3D(float((builtBays(rack) - 1) * kBayPitch / 2), float(rackUnits(rack) * kUnit / 2),
+                      float(-rackDepth(rack) / 2));
+    d.light = QVector3D(d.aim.x() + 2, 4, d.aim.z() + 3);
+    return d;
+}
+
+} // namespace zr::Export3D

@@ -1,0 +1,390 @@
+#include "export/usdz.h"
+
+#include "app/filewrite.h"
+#include "export/mesh3d.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QHash>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace zr::Usdz {
+
+using namespace Export3D;
+
+namespace {
+
+// ---------------------------------------------------------------- text
+
+void number(std::string& out, double v) {
+    if (!std::isfinite(v)) v = 0; // never written; the scene has none, but a file never gets one
+    if (v == 0) v = 0;            // no "-0"
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, float(v));
+    out.append(buffer, result.ptr);
+}
+
+void integer(std::string& out, qint64 v) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    out.append(buffer, result.ptr);
+}
+
+void vec3(std::string& out, const QVector3D& v) {
+    out += '(';
+    number(out, v.x());
+    out += ", ";
+    number(out, v.y());
+    out += ", ";
+    number(out, v.z());
+    out += ')';
+}
+
+std::string id(const char* prefix, qsizetype index) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%s_%04lld", prefix, static_cast<long long>(index));
+    return buffer;
+}
+
+// ---------------------------------------------------------------- materials and pictures
+
+struct Pictures {
+    QList<Entry> entries;
+    QHash<const QImage*, QString> byPicture;
+    QHash<QByteArray, QString> byContent;
+
+    QString name(const Picture& picture) {
+        if (auto it = byPicture.find(picture.get()); it != byPicture.end()) return *it;
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture->save(&buffer, "PNG");
+        const QByteArray digest = QCryptographicHash::hash(png, QCryptographicHash::Sha1);
+        QString n = byContent.value(digest);
+        if (n.isEmpty()) {
+            n = QString::asprintf("textures/t%04lld.png", static_cast<long long>(entries.size()));
+            entries.append({n, png});
+            byContent.insert(digest, n);
+        }
+        byPicture.insert(picture.get(), n);
+        return n;
+    }
+};
+
+struct Materials {
+    Pictures& pictures;
+    std::string text;
+    std::map<std::string, std::string> byKey; // key → prim path
+    QHash<const Material*, std::string> byMaterial;
+
+    std::string path(const MaterialRef& m) {
+        if (auto it = byMaterial.find(m.get()); it != byMaterial.end()) return *it;
+        const QString picture = m->picture ? pictures.name(m->picture) : QString();
+        std::string key;
+        key += picture.toStdString();
+        key += '|';
+        integer(key, m->color.rgba());
+        key += '|';
+        number(key, m->roughness);
+        key += '|';
+        number(key, m->metalness);
+        key += m->lighting == Material::Lighting::constant ? "|c" : "|p";
+        std::string& p = byKey[key];
+        if (p.empty()) {
+            const std::string name = id("Material", qsizetype(byKey.size()));
+            p = "/Rack/Materials/" + name;
+            write(name, *m, picture);
+        }
+        byMaterial.insert(m.get(), p);
+        return p;
+    }
+
+    void write(const std::string& name, const Material& m, const QString& picture) {
+        const std::string base = "/Rack/Materials/" + name;
+        text += "        def Material \"" + name + "\"\n        {\n";
+        text += "            token outputs:surface.connect = <" + base + "/Surface.outputs:surface>\n";
+        text += "            def Shader \"Surface\"\n            {\n";
+        text += "                uniform token info:id = \"UsdPreviewSurface\"\n";
+        const bool constant = m.lighting == Material::Lighting::constant;
+        const char* channel = constant ? "emissiveColor" : "diffuseColor";
+        if (!picture.isEmpty()) {
+            text += std::string("                color3f inputs:") + channel + ".connect = <" + base +
+                    "/Picture.outputs:rgb>\n";
+        } else {
+            text += std::string("                color3f inputs:") + channel + " = ";
+            vec3(text, QVector3D(m.color.redF(), m.color.greenF(), m.color.blueF()));
+            text += '\n';
+        }
+        if (constant) text += "                color3f inputs:diffuseColor = (0, 0, 0)\n";
+        text += "                float inputs:roughness = ";
+        number(text, constant ? 1 : m.roughness);
+        text += "\n                float inputs:metallic = ";
+        number(text, constant ? 0 : m.metalness);
+        text += "\n                token outputs:surface\n            }\n";
+        if (!picture.isEmpty()) {
+            text += "            def Shader \"Coordinates\"\n            {\n";
+            text += "                uniform token info:id = \"UsdPrimvarReader_float2\"\n";
+            text += "                string inputs:varname = \"st\"\n";
+            text += "                float2 outputs:result\n            }\n";
+            text += "            def Shader \"Picture\"\n            {\n";
+            text += "                uniform token info:id = \"UsdUVTexture\"\n";
+            text += "                asset inputs:file = @" + picture.toStdString() + "@\n";
+            text += "                float2 inputs:st.connect = <" + base + "/Coordinates.outputs:result>\n";
+            text += "                token inputs:wrapS = \"repeat\"\n";
+            text += "                token inputs:wrapT = \"repeat\"\n";
+            text += "                float3 outputs:rgb\n            }\n";
+        }
+        text += "        }\n";
+    }
+};
+
+void matrix(std::string& out, const Node& node) {
+    // Row vectors: a point p becomes p × M, so each row is where an axis goes, the last the move.
+    const QVector3D x = node.rotation.rotatedVector({1, 0, 0});
+    const QVector3D y = node.rotation.rotatedVector({0, 1, 0});
+    const QVector3D z = node.rotation.rotatedVector({0, 0, 1});
+    const auto row = [&](const QVector3D& v, double w) {
+        out += '(';
+        number(out, v.x());
+        out += ", ";
+        number(out, v.y());
+        out += ", ";
+        number(out, v.z());
+        out += ", ";
+        number(out, w);
+        out += ')';
+    };
+    out += "            matrix4d xformOp:transform = (";
+    row(x, 0);
+    out += ", ";
+    row(y, 0);
+    out += ", ";
+    row(z, 0);
+    out += ", ";
+    row(node.position, 1);
+    out += ")\n            uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
+}
+
+void meshPrim(std::string& out, const Node& node, const std::string& name, Materials& materials) {
+    const Mesh m = mesh(node);
+    out += "        def Mesh \"" + name + "\" (\n            prepend apiSchemas = [\"MaterialBindingAPI\"]\n";
+    if (node.name) out += "            customData = {\n                string name = " + quoted(*node.name).toStdString() + "\n            }\n";
+    out += "        )\n        {\n";
+    out += "            uniform token subdivisionScheme = \"none\"\n";
+    out += "            int[] faceVertexCounts = [";
+    for (qsizetype t = 0; t < m.triangleCount(); ++t) out += t ? ", 3" : "3";
+    out += "]\n            int[] faceVertexIndices = [";
+    for (qsizetype i = 0; i < m.indices.size(); ++i) {
+        if (i) out += ", ";
+        integer(out, m.indices[i]);
+    }
+    out += "]\n            point3f[] points = [";
+    for (qsizetype i = 0; i < m.points.size(); ++i) {
+        if (i) out += ", ";
+        vec3(out, m.points[i]);
+    }
+    out += "]\n            normal3f[] normals = [";
+    for (qsizetype i = 0; i < m.normals.size(); ++i) {
+        if (i) out += ", ";
+        vec3(out, m.normals[i]);
+    }
+    out += "] (\n                interpolation = \"vertex\"\n            )\n";
+    out += "            texCoord2f[] primvars:st = [";
+    for (qsizetype i = 0; i < m.uv.size(); ++i) {
+        if (i) out += ", ";
+        out += '(';
+        number(out, m.uv[i].x());
+        out += ", ";
+        number(out, 1 - m.uv[i].y()); // v upwards: the picture's first row at the top
+        out += ')';
+    }
+    out += "] (\n                interpolation = \"vertex\"\n            )\n";
+    matrix(out, node);
+
+    // One material for the whole mesh, or one subset of faces per distinct material.
+    QList<std::string> paths;
+    for (const MaterialRef& mat : node.materials) paths.append(materials.path(mat));
+    bool single = true;
+    for (const std::string& p : paths) single = single && p == paths.first();
+    if (!paths.isEmpty() && single) {
+        out += "            rel material:binding = <" + paths.first() + ">\n";
+    } else if (!paths.isEmpty()) {
+        std::map<std::string, QList<qsizetype>> faces;
+        for (qsizetype t = 0; t < m.triangleCount(); ++t) faces[paths[m.triangleMaterial[t]]].append(t);
+        out += "            uniform token subsetFamily:materialBind:familyType = \"nonOverlapping\"\n";
+        int k = 0;
+        for (const auto& [path, list] : faces) {
+            out += "            def GeomSubset \"" + id("Faces", k++) +
+                   "\" (\n                prepend apiSchemas = [\"MaterialBindingAPI\"]\n            )\n            {\n";
+            out += "                uniform token elementType = \"face\"\n";
+            out += "                uniform token familyName = \"materialBind\"\n";
+            out += "                int[] indices = [";
+            for (qsizetype i = 0; i < list.size(); ++i) {
+                if (i) out += ", ";
+                integer(out, list[i]);
+            }
+            out += "]\n                rel material:binding = <" + path + ">\n            }\n";
+        }
+    }
+    out += "        }\n";
+}
+
+// ---------------------------------------------------------------- zip
+
+quint32 crc32(const QByteArray& data) {
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 i = 0; i < 256; ++i) {
+            quint32 c = i;
+            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xFFFFFFFFu;
+    for (char ch : data) c = table[(c ^ quint8(ch)) & 0xFF] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
+
+void le16(QByteArray& out, quint32 v) {
+    out.append(char(v & 0xFF));
+    out.append(char((v >> 8) & 0xFF));
+}
+void le32(QByteArray& out, quint32 v) {
+    le16(out, v & 0xFFFF);
+    le16(out, v >> 16);
+}
+
+} // namespace
+
+QByteArray quoted(const QString& text) {
+    QByteArray out("\"");
+    for (char c : text.toUtf8()) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (quint8(c) < 0x20 || c == 0x7F) out += ' '; // other control characters
+            else out += c;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+Layer layer(const Scene& scene) {
+    Pictures pictures;
+    Materials materials{pictures, {}, {}, {}};
+    std::string meshes;
+    int devices = 0, parts = 0;
+    for (const Node& node : scene.nodes)
+        meshPrim(meshes, node, node.device ? id("Device", devices++) : id("Part", parts++), materials);
+
+    std::string text;
+    text += "#usda 1.0\n(\n    defaultPrim = \"Rack\"\n    metersPerUnit = 1\n    upAxis = \"Y\"\n)\n\n";
+    text += "def Xform \"Rack\" (\n    kind = \"component\"\n)\n{\n";
+    text += "    def Scope \"Materials\"\n    {\n" + materials.text + "    }\n\n";
+    text += "    def Scope \"Model\"\n    {\n";
+    // The meshes sit under /Rack/Model; their lines were written with the same indentation.
+    text += meshes;
+    text += "    }\n}\n";
+    return {QByteArray::fromStdString(text), pictures.entries};
+}
+
+QByteArray storedZip(const QList<Entry>& entries) {
+    QByteArray out;
+    QByteArray central;
+    for (const Entry& e : entries) {
+        const QByteArray name = e.name.toUtf8();
+        const quint32 crc = crc32(e.data);
+        const quint32 offset = quint32(out.size());
+        // Padding in the extra field (id 0x1986) puts the data on a multiple of 64.
+        qsizetype pad = (64 - (offset + 30 + name.size()) % 64) % 64;
+        if (pad > 0 && pad < 4) pad += 64;
+        le32(out, 0x04034b50);
+        le16(out, 10); // version needed: stored
+        le16(out, 0);  // flags
+        le16(out, 0);  // stored
+        le16(out, 0);  // time
+        le16(out, 0x21); // date: 1980-01-01
+        le32(out, crc);
+        le32(out, quint32(e.data.size()));
+        le32(out, quint32(e.data.size()));
+        le16(out, quint32(name.size()));
+        le16(out, quint32(pad));
+        out += name;
+        if (pad > 0) {
+            le16(out, 0x1986);
+            le16(out, quint32(pad - 4));
+            out += QByteArray(pad - 4, '\0');
+        }
+        out += e.data;
+
+        le32(central, 0x02014b50);
+        le16(central, 20); // made by
+        le16(central, 10);
+        le16(central, 0);
+        le16(central, 0);
+        le16(central, 0);
+        le16(central, 0x21);
+        le32(central, crc);
+        le32(central, quint32(e.data.size()));
+        le32(central, quint32(e.data.size()));
+        le16(central, quint32(name.size()));
+        le16(central, 0); // extra
+        le16(central, 0); // comment
+        le16(central, 0); // disk
+        le16(central, 0); // internal attributes
+        le32(central, 0); // external attributes
+        le32(central, offset);
+        central += name;
+    }
+    const quint32 centralOffset = quint32(out.size());
+    out += central;
+    le32(out, 0x06054b50);
+    le16(out, 0);
+    le16(out, 0);
+    le16(out, quint32(entries.size()));
+    le16(out, quint32(entries.size()));
+    le32(out, quint32(central.size()));
+    le32(out, centralOffset);
+    le16(out, 0);
+    return out;
+}
+
+QByteArray file(const Scene& scene) {
+    Layer l = layer(scene);
+    QList<Entry> entries{{QStringLiteral("scene.usda"), l.text}};
+    entries += l.textures;
+    return storedZip(entries);
+}
+
+} // namespace zr::Usdz
+
+namespace zr::Export3D {
+
+QByteArray usdzData(const Rack& rack, const Sources& sources) {
+    return Usdz::file(scene(rack, true, false, false, sources));
+}
+
+std::optional<QString> write(const Rack& rack, const QString& path, const Sources& sources) {
+    const QByteArray data = usdzData(rack, sources);
+    // The zip's 32-bit sizes hold any scene the caps allow; a larger one is refused, never wrapped.
+    if (data.isEmpty() || data.size() >= 0xFFFFFFFFll) return usdzFailure();
+    return writeFileSafely(path, data);
+}
+
+QString usdzFileName(const Rack& rack) {
+    QString name = rack.name;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    return name + QStringLiteral(".usdz");
+}
+
+} // namespace zr::Export3D

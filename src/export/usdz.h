@@ -1,0 +1,55 @@
+#pragma once
+
+// The USDZ file of a 3D scene, written by the program itself: a text layer (.usda) with one Mesh per
+// node, UsdPreviewSurface materials and UsdUVTexture pictures, inside a zip whose entries are stored
+// uncompressed with each entry's data at a 64-byte-aligned offset, the layer first, then the PNG
+// pictures, each picture once however many materials show it.
+//
+// Prim names, paths and entry names are generated ASCII identifiers ("Device_0003",
+// "textures/t0007.png"); a device's own name is kept only as escaped text in the prim's customData.
+
+#include "export/scene3d.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace zr::Usdz {
+
+struct Entry {
+    QString name;
+    QByteArray data;
+};
+
+// The layer and its pictures (entry names relative to the layer).
+struct Layer {
+    QByteArray text;
+    QList<Entry> textures;
+};
+Layer layer(const Export3D::Scene& scene);
+
+// A zip of stored entries, in the given order, each entry's data starting at a multiple of 64.
+QByteArray storedZip(const QList<Entry>& entries);
+
+// The whole file: "scene.usda" then the pictures.
+QByteArray file(const Export3D::Scene& scene);
+
+// A text as a USDA string literal, quotes included.
+QByteArray quoted(const QString& text);
+
+} // namespace zr::Usdz
+
+namespace zr::Export3D {
+
+// The USDZ file of a rack: its cases, devices and cables, without lids, not exploded.
+QByteArray usdzData(const Rack& rack, const Sources& sources = Sources::shared());
+// Writes it to path through the program's safe write: nothing, or the French sentence of the failure.
+std::optional<QString> write(const Rack& rack, const QString& path, const Sources& sources = Sources::shared());
+
+// The name proposed for a rack's USDZ file: its name with every "/" replaced by "-", then ".usdz".
+QString usdzFileName(const Rack& rack);
+// The one message shown when the file could not be made.
+inline QString usdzFailure() { return QStringLiteral("Le modèle 3D n'a pas pu être créé."); }
+
+} // namespace zr::Export3D

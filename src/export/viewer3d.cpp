@@ -1,0 +1,112 @@
+#include "export/viewer3d.h"
+
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QQmlContext>
+#include <QWheelEvent>
+
+namespace zr {
+
+Viewer3D::Viewer3D(QWidget* parent) : QQuickWidget(parent), m_model(new QuickScene(this)) {
+    setObjectName(QStringLiteral("viewer3D"));
+    setResizeMode(QQuickWidget::SizeRootObjectToView);
+    setClearColor(m_model->background());
+    rootContext()->setContextProperty(QStringLiteral("scene3d"), m_model);
+    setSource(QUrl(QStringLiteral("qrc:/3d/Rack3D.qml")));
+    setFocusPolicy(Qt::StrongFocus);
+    updateCursor();
+}
+
+void Viewer3D::setScene(const Export3D::Scene& scene, const Export3D::Dress& dress) {
+    m_model->setScene(scene, dress);
+}
+
+void Viewer3D::setCamera(const Export3D::Camera& camera) {
+    m_control = CameraControl(camera);
+    pushCamera();
+}
+
+void Viewer3D::setHand(bool on) {
+    m_hand = on;
+    m_dragging = false;
+    m_drag = Drag::none;
+    updateCursor();
+}
+
+void Viewer3D::pan(double dx, double dy) {
+    m_control.pan(dx, dy, height());
+    pushCamera();
+}
+
+void Viewer3D::dolly(double amount) {
+    m_control.dolly(amount);
+    pushCamera();
+}
+
+void Viewer3D::orbit(double dx, double dy) {
+    m_control.orbit(dx, dy);
+    pushCamera();
+}
+
+void Viewer3D::pushCamera() {
+    m_model->setCamera(m_control.position(), m_control.rotation(), m_control.fieldOfView());
+}
+
+void Viewer3D::updateCursor() {
+    if (m_hand) setCursor(m_dragging ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+    else unsetCursor();
+}
+
+void Viewer3D::mousePressEvent(QMouseEvent* event) {
+    m_last = event->position();
+    const bool move = m_hand || event->button() == Qt::MiddleButton ||
+                      (event->button() == Qt::LeftButton && (event->modifiers() & Qt::AltModifier));
+    if (event->button() == Qt::LeftButton || event->button() == Qt::MiddleButton) {
+        m_drag = move ? Drag::move : Drag::turn;
+        if (m_hand) {
+            m_dragging = true;
+            updateCursor();
+        }
+    }
+    event->accept();
+}
+
+void Viewer3D::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF delta = event->position() - m_last;
+    m_last = event->position();
+    if (m_drag != Drag::none) m_model->setShadows(false);
+    if (m_drag == Drag::move) pan(delta.x(), delta.y());
+    else if (m_drag == Drag::turn) orbit(delta.x(), delta.y());
+    event->accept();
+}
+
+void Viewer3D::mouseReleaseEvent(QMouseEvent* event) {
+    m_drag = Drag::none;
+    m_model->setShadows(true);
+    if (m_dragging) {
+        m_dragging = false;
+        updateCursor();
+    }
+    event->accept();
+}
+
+void Viewer3D::wheelEvent(QWheelEvent* event) {
+    // A precise (touchpad) delta in points, else 0.1 per notch of a mouse wheel.
+    const double amount = !event->pixelDelta().isNull() ? event->pixelDelta().y() * 0.01
+                                                        : event->angleDelta().y() / 120.0 * 0.1;
+    dolly(amount);
+    event->accept();
+}
+
+bool Viewer3D::event(QEvent* event) {
+    if (event->type() == QEvent::NativeGesture) {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+            dolly(gesture->value());
+            return true;
+        }
+    }
+    return QQuickWidget::event(event);
+}
+
+} // namespace zr

@@ -1,0 +1,62 @@
+#pragma once
+
+// The interactive 3D view: the rack's scene drawn by Qt Quick 3D in a widget, turned, moved and
+// brought closer with the mouse by the program's own camera control. With the hand tool, a drag
+// moves the view and the wheel or a pinch goes forward and back; without it ("free control"), a drag
+// turns around the target, Alt-drag or a middle-button drag moves the view (many Linux window
+// managers keep Alt-drag for moving windows), and the wheel zooms.
+
+#include "export/cameracontrol.h"
+#include "export/quickscene.h"
+
+#include <QPointF>
+#include <QQuickWidget>
+
+namespace zr {
+
+class Viewer3D : public QQuickWidget {
+    Q_OBJECT
+public:
+    explicit Viewer3D(QWidget* parent = nullptr);
+
+    void setScene(const Export3D::Scene& scene, const Export3D::Dress& dress);
+    // Stands at the camera's position, aiming at its target.
+    void setCamera(const Export3D::Camera& camera);
+
+    bool hand() const { return m_hand; }
+    void setHand(bool on);
+    // The turning control of the view, off while the hand tool is on.
+    bool freeControl() const { return !m_hand; }
+    bool dragging() const { return m_dragging; }
+
+    const CameraControl& control() const { return m_control; }
+    QVector3D cameraPosition() const { return m_control.position(); }
+    QVector3D target() const { return m_control.target(); }
+    QVector3D cameraRight() const { return m_control.right(); }
+
+    void pan(double dx, double dy);
+    void dolly(double amount);
+    void orbit(double dx, double dy);
+
+    QuickScene* model() const { return m_model; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void pushCamera();
+    void updateCursor();
+
+    QuickScene* m_model;
+    CameraControl m_control;
+    bool m_hand = false;
+    bool m_dragging = false;
+    enum class Drag { none, turn, move } m_drag = Drag::none;
+    QPointF m_last;
+};
+
+} // namespace zr

@@ -1,0 +1,225 @@
+#include "export/rack3dview.h"
+
+#include "editor/mainarea.h"
+#include "export/gpu.h"
+#include "export/viewer3d.h"
+#include "library/sample.h"
+#include "window/window_fixture.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace zr;
+
+namespace {
+
+QString output(const QString& name) {
+    QDir().mkpath(QStringLiteral(ZR_TEST_OUTPUT));
+    return QDir(QStringLiteral(ZR_TEST_OUTPUT)).filePath(name);
+}
+
+class Rack3DViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view = std::make_unique<Rack3DView>();
+        view->resize(1000, 700);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+        rack = Sample::project().racks.first();
+        view->setRack(rack);
+        ASSERT_TRUE(view->viewer());
+    }
+    Viewer3D& viewer() { return *view->viewer(); }
+    void drag(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint from, QPoint to) {
+        QTest::mousePress(&viewer(), button, modifiers, from);
+        for (int i = 1; i <= 4; ++i) QTest::mouseMove(&viewer(), from + (to - from) * i / 4);
+        QTest::mouseRelease(&viewer(), button, modifiers, to);
+    }
+    void wheel(int notches) {
+        QWheelEvent e(QPointF(500, 350), viewer().mapToGlobal(QPointF(500, 350)), QPoint(), QPoint(0, notches * 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(&viewer(), &e);
+    }
+    // The 3D picture with the tool bar and the hint drawn over it, as on screen.
+    QImage shot() {
+        QCoreApplication::processEvents();
+        QImage frame = viewer().grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+        QPainter p(&frame);
+        view->toolBar()->render(&p, view->toolBar()->pos(), QRegion(), QWidget::DrawChildren);
+        view->hintLabel()->render(&p, view->hintLabel()->pos(), QRegion(), QWidget::DrawChildren);
+        p.end();
+        return frame;
+    }
+
+    std::unique_ptr<Rack3DView> view;
+    Rack rack;
+};
+
+double difference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 255;
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < a.height(); y += 5)
+        for (int x = 0; x < a.width(); x += 5, ++n) sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+    return sum / std::max(n, 1);
+}
+
+} // namespace
+
+TEST_F(Rack3DViewTest, StartsTurningWithCablesOnLidsOffNotExploded) {
+    EXPECT_FALSE(view->hand());
+    EXPECT_TRUE(view->showCables());
+    EXPECT_FALSE(view->lids());
+    EXPECT_FALSE(view->exploded());
+    EXPECT_EQ(view->builds(), 1);
+    EXPECT_TRUE(view->tool(QStringLiteral("rotate.3d"))->active());
+    EXPECT_FALSE(view->tool(QStringLiteral("hand.raised.fill"))->active());
+    EXPECT_TRUE(view->tool(QStringLiteral("cable.connector"))->active());
+    EXPECT_EQ(view->tool(QStringLiteral("cable.connector"))->toolTip(), QStringLiteral("Masquer les câbles"));
+    EXPECT_EQ(view->tool(QStringLiteral("door.left.hand.closed"))->toolTip(),
+              QStringLiteral("Fermer la caisse avec ses couvercles"));
+    EXPECT_EQ(view->hintLabel()->text(), Rack3DView::hintText(false));
+    EXPECT_TRUE(view->hintLabel()->text().contains(QStringLiteral("bouton du milieu")));
+    EXPECT_LT((viewer().cameraPosition() - Export3D::camera(rack, false).position).length(), 1e-4);
+}
+
+TEST_F(Rack3DViewTest, HandToolTurnsFreeControlOffAndPans) {
+    QTest::mouseClick(view->tool(QStringLiteral("hand.raised.fill")), Qt::LeftButton);
+    EXPECT_TRUE(view->hand());
+    EXPECT_FALSE(viewer().freeControl());
+    EXPECT_EQ(view->hintLabel()->text(), QStringLiteral("Main : glisser pour déplacer la vue"));
+    EXPECT_EQ(view->builds(), 1); // the hand tool never rebuilds
+    const QVector3D camera0 = viewer().cameraPosition(), target0 = viewer().target();
+    const QVector3D right = viewer().cameraRight();
+    drag(Qt::LeftButton, Qt::NoModifier, QPoint(400, 300), QPoint(500, 300));
+    const QVector3D moved = viewer().cameraPosition() - camera0;
+    EXPECT_GT(moved.length(), 0.01);
+    EXPECT_LT((moved - (viewer().target() - target0)).length(), 1e-4);
+    EXPECT_LT(QVector3D::dotProduct(moved.normalized(), right), -0.99);
+    EXPECT_EQ(viewer().cursor().shape(), Qt::OpenHandCursor);
+    QTest::mouseClick(view->tool(QStringLiteral("rotate.3d")), Qt::LeftButton);
+    EXPECT_TRUE(viewer().freeControl());
+}
+
+TEST_F(Rack3DViewTest, FreeControlTurnsAndBothGesturesPan) {
+    const QVector3D target0 = viewer().target();
+    const double distance0 = viewer().control().distance();
+    const QVector3D camera0 = viewer().cameraPosition();
+    drag(Qt::LeftButton, Qt::NoModifier, QPoint(400, 300), QPoint(520, 330));
+    EXPECT_EQ(viewer().target(), target0); // turning keeps the target
+    EXPECT_NEAR(viewer().control().distance(), distance0, 1e-5);
+    EXPECT_GT((viewer().cameraPosition() - camera0).length(), 0.05);
+
+    struct Case {
+        const char* name;
+        Qt::MouseButton button;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c : {Case{"Alt-drag", Qt::LeftButton, Qt::AltModifier},
+                          Case{"middle-button drag", Qt::MiddleButton, Qt::NoModifier}}) {
+        SCOPED_TRACE(c.name);
+        const QVector3D t = viewer().target(), p = viewer().cameraPosition();
+        drag(c.button, c.modifiers, QPoint(300, 300), QPoint(360, 260));
+        EXPECT_GT((viewer().target() - t).length(), 0.01);
+        EXPECT_LT(((viewer().target() - t) - (viewer().cameraPosition() - p)).length(), 1e-4);
+    }
+}
+
+TEST_F(Rack3DViewTest, ShadowsLeaveDuringADragOnly) {
+    EXPECT_TRUE(viewer().model()->shadows());
+    QTest::mousePress(&viewer(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    QTest::mouseMove(&viewer(), QPoint(430, 300));
+    EXPECT_FALSE(viewer().model()->shadows());
+    QTest::mouseRelease(&viewer(), Qt::LeftButton, Qt::NoModifier, QPoint(430, 300));
+    EXPECT_TRUE(viewer().model()->shadows());
+}
+
+TEST_F(Rack3DViewTest, WheelZooms) {
+    const double d0 = viewer().control().distance();
+    wheel(2);
+    EXPECT_LT(viewer().control().distance(), d0);
+    wheel(-4);
+    EXPECT_GT(viewer().control().distance(), d0);
+}
+
+TEST_F(Rack3DViewTest, SwitchesRebuildAndRecentreDoesNot) {
+    const QImage normal = shot();
+    normal.save(output(QStringLiteral("3d-tab-normal.png")));
+    struct Case {
+        const char* name;
+        const char* symbol;
+        const char* picture;
+    };
+    int builds = view->builds();
+    for (const Case& c : {Case{"exploded", "arrow.up.left.and.arrow.down.right", "3d-tab-exploded.png"},
+                          Case{"lids", "door.left.hand.closed", "3d-tab-lids.png"},
+                          Case{"cables", "cable.connector", nullptr}}) {
+        SCOPED_TRACE(c.name);
+        drag(Qt::LeftButton, Qt::NoModifier, QPoint(400, 300), QPoint(450, 300)); // the user's orbit
+        QTest::mouseClick(view->tool(QString::fromLatin1(c.symbol)), Qt::LeftButton);
+        EXPECT_EQ(view->builds(), ++builds);
+        // A rebuild puts the default camera back.
+        EXPECT_LT((viewer().cameraPosition() - Export3D::camera(rack, view->exploded()).position).length(), 1e-4);
+        if (c.picture) {
+            const QImage picture = shot();
+            picture.save(output(QString::fromLatin1(c.picture)));
+            EXPECT_GT(difference(picture, normal), 1.0);
+            // The laminate stays black after a rebuild (pictures uploaded again, not lost).
+            if (view->lids()) {
+                EXPECT_LT(qGray(picture.pixel(600, 400)), 90);
+            }
+        }
+        QTest::mouseClick(view->tool(QString::fromLatin1(c.symbol)), Qt::LeftButton);
+        ++builds;
+    }
+    EXPECT_TRUE(view->showCables());
+    // Recentring after panning gives the default framing back, without a rebuild.
+    QTest::mouseClick(view->tool(QStringLiteral("arrow.up.left.and.arrow.down.right")), Qt::LeftButton);
+    ++builds;
+    drag(Qt::MiddleButton, Qt::NoModifier, QPoint(300, 300), QPoint(400, 400));
+    QTest::mouseClick(view->tool(QStringLiteral("arrow.counterclockwise")), Qt::LeftButton);
+    EXPECT_EQ(view->builds(), builds);
+    EXPECT_LT((viewer().cameraPosition() - Export3D::camera(rack, true).position).length(), 1e-4);
+    // The same rack value keeps its scene; an edit rebuilds.
+    view->setRack(rack);
+    EXPECT_EQ(view->builds(), builds);
+    Rack edited = rack;
+    edited.devices.removeLast();
+    view->setRack(edited);
+    EXPECT_EQ(view->builds(), builds + 1);
+}
+
+TEST(Rack3DViewNoGpu, ShowsItsSentence) {
+    Gpu::ForceOff off;
+    Rack3DView view;
+    view.resize(600, 400);
+    view.show();
+    view.setRack(Sample::project().racks.first());
+    EXPECT_FALSE(view.viewer());
+    ASSERT_TRUE(view.unavailableLabel());
+    EXPECT_EQ(view.unavailableLabel()->text(), Rack3DView::unavailableText());
+    EXPECT_EQ(view.builds(), 0);
+}
+
+class Window3DTest : public test::WindowFixture {};
+
+TEST_F(Window3DTest, TabFollowsTheRackAndStartsAgainWhenChosenAgain) {
+    DocumentWindow* window = openWindow();
+    EditorView* editor = window->editor();
+    QTest::mouseClick(editor->mainArea()->tabButton(Tab::view3D), Qt::LeftButton);
+    Rack3DView* view = editor->view3D();
+    ASSERT_TRUE(view->viewer());
+    EXPECT_TRUE(view->isVisible());
+    const int builds = view->builds();
+    EXPECT_GE(builds, 1);
+    view->setExploded(true);
+    // An edit of the rack rebuilds the model.
+    editor->controller()->edit(QStringLiteral("Renommer"), [](Rack& r) { r.name = QStringLiteral("Autre"); });
+    EXPECT_GT(view->builds(), builds + 1);
+    QTest::mouseClick(editor->mainArea()->tabButton(Tab::front), Qt::LeftButton);
+    QTest::mouseClick(editor->mainArea()->tabButton(Tab::view3D), Qt::LeftButton);
+    EXPECT_FALSE(view->exploded());
+}

@@ -1,0 +1,113 @@
+#include "export/snapshot3d.h"
+
+#include "cabling/autocable.h"
+#include "export/gpu.h"
+#include "library/sample.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace zr;
+using namespace zr::Export3D;
+
+namespace {
+
+QString output(const QString& name) {
+    QDir().mkpath(QStringLiteral(ZR_TEST_OUTPUT));
+    return QDir(QStringLiteral(ZR_TEST_OUTPUT)).filePath(name);
+}
+
+// Top-left red, top-right green, bottom-left blue, bottom-right white.
+QImage quadrants() {
+    QImage image(400, 100, QImage::Format_RGB32);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 400; ++x)
+            image.setPixel(x, y, y < 50 ? (x < 200 ? qRgb(255, 0, 0) : qRgb(0, 255, 0))
+                                        : (x < 200 ? qRgb(0, 0, 255) : qRgb(255, 255, 255)));
+    return image;
+}
+
+int distinctGreys(const QImage& image) {
+    QSet<int> seen;
+    for (int y = 0; y < image.height(); y += 7)
+        for (int x = 0; x < image.width(); x += 7) seen.insert(qGray(image.pixel(x, y)) / 8);
+    return int(seen.size());
+}
+
+double difference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < a.height(); y += 5)
+        for (int x = 0; x < a.width(); x += 5, ++n) sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+    return sum / std::max(n, 1);
+}
+
+} // namespace
+
+TEST(Snapshot3D, MachineHasAGpuUnderXvfb) {
+    EXPECT_TRUE(Gpu::available());
+}
+
+TEST(Snapshot3D, OpenClosedAndExplodedPicturesOfTheSampleRack) {
+    const Rack rack = Sample::project().racks.first();
+    const auto open = snapshot(rack, false, false, QSize(1400, 1000));
+    const auto closed = snapshot(rack, true, false, QSize(1400, 1000));
+    const auto exploded = snapshot(rack, false, true, QSize(1400, 1000));
+    ASSERT_TRUE(open && closed && exploded);
+    EXPECT_EQ(open->size(), QSize(1400, 1000));
+    open->save(output(QStringLiteral("3d-open.png")));
+    closed->save(output(QStringLiteral("3d-closed.png")));
+    exploded->save(output(QStringLiteral("3d-exploded.png")));
+    EXPECT_GT(distinctGreys(*open), 12); // not a flat background
+    EXPECT_GT(difference(*open, *closed), 1.0);
+    EXPECT_GT(difference(*open, *exploded), 1.0);
+}
+
+TEST(Snapshot3D, PictureReadsUprightOnADeviceFront) {
+    Rack rack;
+    rack.units = 4;
+    Device d;
+    d.spec.units = 4;
+    d.spec.depthMM = 400;
+    d.name = QStringLiteral("Test");
+    rack.devices = {d};
+    Sources sources;
+    const QImage picture = quadrants();
+    sources.photo = [picture](const DeviceSpec&, bool rear) { return rear ? QImage() : picture; };
+    // Straight in front of the device, close enough for its face to fill the middle.
+    Camera cam = camera(rack, false);
+    cam.target = QVector3D(0, float(2 * kUnit), 0);
+    cam.position = QVector3D(0, float(2 * kUnit), 0.9f);
+    const auto image = render(scene(rack, false, false, false, sources), dress(rack), cam, QSize(800, 600));
+    ASSERT_TRUE(image);
+    image->save(output(QStringLiteral("3d-upright.png")));
+    const auto at = [&](double fx, double fy) { return image->pixelColor(int(fx * 800), int(fy * 600)); };
+    // The face spans about ±0.24 m across and ±0.089 m high at 0.9 m: the middle 60 % × 20 %.
+    const QColor topLeft = at(0.35, 0.45), topRight = at(0.65, 0.45);
+    const QColor bottomLeft = at(0.35, 0.55), bottomRight = at(0.65, 0.55);
+    EXPECT_GT(topLeft.red(), topLeft.green() + 40) << "top left should be red";
+    EXPECT_GT(topRight.green(), topRight.red() + 40) << "top right should be green";
+    EXPECT_GT(bottomLeft.blue(), bottomLeft.red() + 40) << "bottom left should be blue";
+    EXPECT_GT(bottomRight.red(), 120);
+    EXPECT_GT(bottomRight.blue(), 120);
+}
+
+TEST(Snapshot3D, CablesShowBehindTheExplodedRack) {
+    Rack rack = Sample::project().racks.first();
+    ASSERT_GT(autoCable(rack), 0);
+    // From behind and to the left, where the cable planes are.
+    Camera cam = camera(rack, true);
+    const QVector3D front = cam.position - cam.target;
+    cam.position = cam.target + QVector3D(-front.x(), front.y(), -front.z());
+    const auto with = render(scene(rack, true, false, true, Sources{}), dress(rack), cam, QSize(1000, 700));
+    const auto without = render(scene(rack, false, false, true, Sources{}), dress(rack), cam, QSize(1000, 700));
+    ASSERT_TRUE(with && without);
+    with->save(output(QStringLiteral("3d-exploded-cables-behind.png")));
+    EXPECT_GT(difference(*with, *without), 0.2);
+}
+
+TEST(Snapshot3D, NoPictureWithoutGpu) {
+    Gpu::ForceOff off;
+    EXPECT_FALSE(Gpu::available());
+    EXPECT_FALSE(snapshot(Sample::project().racks.first(), false, false, QSize(200, 100)));
+}
