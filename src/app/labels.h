@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QMargins>
 #include <QString>
 
 class QLineEdit;
@@ -26,6 +27,13 @@ private:
     void recolour();
     bool m_recolouring = false;
 };
+
+// The pixels accented capitals (É, À, Ê) rise above the font's ascent and a cedilla or a descender
+// falls below its descent, as drawn: a label only as tall as its font's height would cut them off.
+QMargins accentRoom(const QFont& font);
+// Gives a label's top and bottom the accent room of its font, now and whenever its font changes.
+// The theme's labels below have it already.
+void keepAccentsWhole(QLabel* label);
 
 // A label in a text style of the theme, in `colour` when one is given.
 QLabel* styledLabel(const QString& text, QWidget* parent, TextStyle style, const QColor& colour = QColor(),

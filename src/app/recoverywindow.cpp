@@ -1,5 +1,7 @@
 #include "app/recoverywindow.h"
 
+#include "app/labels.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
@@ -33,6 +35,7 @@ QFont scaled(QFont font, double factor, QFont::Weight weight = QFont::Normal) {
 // A label in the secondary text colour.
 QLabel* secondary(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    keepAccentsWhole(label);
     QPalette p = label->palette();
     QColor colour = p.color(QPalette::WindowText);
     colour.setAlphaF(0.62f);
@@ -66,6 +69,7 @@ RecoveryWindow::RecoveryWindow(Opener open, QWidget* parent)
 
     auto* heading = new QLabel(QStringLiteral("Récupérer une sauvegarde automatique"), this);
     heading->setFont(scaled(font(), 1.4, QFont::Bold));
+    keepAccentsWhole(heading);
     column->addWidget(heading);
 
     auto* explanation = secondary(
@@ -103,6 +107,7 @@ RecoveryWindow::RecoveryWindow(Opener open, QWidget* parent)
             auto* name = new QLabel(entry.name, row);
             name->setFont(scaled(font(), 1.0, QFont::DemiBold));
             name->setTextFormat(Qt::PlainText);
+            keepAccentsWhole(name);
             auto* date = secondary(dateText(entry.date), row);
             date->setFont(scaled(font(), 0.85));
             texts->addWidget(name);
