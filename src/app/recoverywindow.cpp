@@ -1,6 +1,7 @@
 #include "app/recoverywindow.h"
 
 #include "app/labels.h"
+#include "app/windowplace.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -161,11 +162,12 @@ void RecoveryWindow::reopen(const Archives::Entry& entry) {
     if (copy && open) open(*copy);
 }
 
-RecoveryWindow* RecoveryWindow::showShared(Opener open) {
+RecoveryWindow* RecoveryWindow::showShared(Opener open, const QWidget* opener) {
     static QPointer<RecoveryWindow> shared;
     if (!shared) {
         shared = new RecoveryWindow(std::move(open));
         shared->setAttribute(Qt::WA_DeleteOnClose);
+        centreWindow(shared, opener);
     }
     shared->show();
     shared->raise();

@@ -1,0 +1,20 @@
+#pragma once
+
+// Where the program's single windows (about, preferences, recovery) open: centred on the window
+// that opened them, or on the screen when none is open, and always whole on that screen.
+
+#include <QRect>
+
+class QWidget;
+
+namespace zr {
+
+// The top-left corner that centres a frame of `size` on `over`, moved inside `screen` as far as
+// it fits.
+QPoint centredPosition(const QSize& size, const QRect& over, const QRect& screen);
+
+// Moves a window that is about to be shown so that it is centred on `opener` (its frame), or on
+// the available area of the primary screen when there is no opener.
+void centreWindow(QWidget* window, const QWidget* opener);
+
+} // namespace zr
