@@ -1,7 +1,11 @@
 #include "app/windowplace.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QMessageBox>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QWidget>
 #include <algorithm>
 
@@ -28,6 +32,24 @@ void centreWindow(QWidget* window, const QWidget* opener) {
     // The frame around the window is not known before it is shown: centre the window itself.
     const QSize size = window->size().expandedTo(window->minimumSizeHint());
     window->move(centredPosition(size, over, available));
+}
+
+int titleBarWidth(const QString& title) {
+    // Title bars usually write in a bold font a little larger than the application's.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() > 0 ? font.pointSizeF() * 1.1 : 11);
+    // The window's icon on the left, three buttons on the right, and margins.
+    return QFontMetrics(font).horizontalAdvance(title) + 160;
+}
+
+void keepTitleWhole(QMessageBox* box) {
+    if (!box) return;
+    auto* grid = qobject_cast<QGridLayout*>(box->layout());
+    if (!grid) return;
+    const int width = std::min(720, titleBarWidth(box->windowTitle()));
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 } // namespace zr

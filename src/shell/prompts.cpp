@@ -1,5 +1,7 @@
 #include "shell/prompts.h"
 
+#include "app/windowplace.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
@@ -19,6 +21,7 @@ void showAlert(QWidget* parent, const QString& title, const QString& text, const
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
     box.setInformativeText(detail);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    keepTitleWhole(&box);
     box.exec();
 }
 
@@ -34,6 +37,7 @@ SaveChoice askSave(QWidget* parent, const QString& name) {
     QPushButton* cancel = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
+    keepTitleWhole(&box);
     box.exec();
     if (box.clickedButton() == save) return SaveChoice::save;
     if (box.clickedButton() == discard) return SaveChoice::discard;

@@ -1,6 +1,8 @@
 #include "app/windowplace.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -49,4 +51,19 @@ TEST(WindowPlace, AWindowOpensOverTheOneThatAskedForIt) {
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_LE(std::abs(alone.geometry().center().x() - available.center().x()), 1);
     EXPECT_LE(std::abs(alone.geometry().center().y() - available.center().y()), 1);
+}
+
+// The alert a newer file opens with: its box is wide enough for its whole title in the title bar.
+TEST(WindowPlace, AnAlertIsAsWideAsItsTitleNeeds) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Projet plus récent que cette version"),
+                    QStringLiteral("Projet plus récent que cette version"));
+    box.setInformativeText(QStringLiteral("Court."));
+    box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    keepTitleWhole(&box);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_GE(box.width(), titleBarWidth(box.windowTitle()));
+    EXPECT_LE(titleBarWidth(QStringLiteral("Projet plus récent que cette version")), 720);
+    EXPECT_GT(titleBarWidth(QStringLiteral("Projet plus récent que cette version")),
+              titleBarWidth(QStringLiteral("Projet")));
 }
