@@ -1,5 +1,7 @@
 #include "app/labels.h"
 
+#include "app/symbols.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -36,6 +38,47 @@ protected:
 };
 
 } // namespace
+
+MarkedLabel::MarkedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    keepAccentsWhole(this);
+}
+
+void MarkedLabel::setMark(const QString& symbol) {
+    if (m_mark == symbol) return;
+    m_mark = symbol;
+    updateIndent();
+    update();
+}
+
+QRect MarkedLabel::markRect() const {
+    if (m_mark.isEmpty()) return {};
+    const QFontMetrics fm(font());
+    const int side = fm.height();
+    const QRect r = contentsRect();
+    // Beside the first line: at the top when the text wraps, else centred as the text is.
+    const int lines = std::max(1, (r.height() + fm.leading()) / std::max(1, fm.lineSpacing()));
+    const int top = wordWrap() && lines > 1 ? r.top() : r.top() + (r.height() - side) / 2;
+    return QRect(r.left(), top, side, side);
+}
+
+void MarkedLabel::updateIndent() {
+    setIndent(m_mark.isEmpty() ? -1 : QFontMetrics(font()).height() + 4);
+}
+
+void MarkedLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) updateIndent();
+}
+
+void MarkedLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (m_mark.isEmpty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colour =
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+    paintSymbol(p, QRectF(markRect()).adjusted(1, 1, -1, -1), m_mark, colour);
+}
 
 QMargins accentRoom(const QFont& font) {
     // Measured on the glyphs as they are drawn (hinted), once per font.
