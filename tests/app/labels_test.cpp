@@ -76,3 +76,22 @@ TEST(Labels, TheRoomFollowsAFontChange) {
     keepAccentsWhole(label.get()); // a second call adds nothing
     EXPECT_EQ(label->findChildren<QObject*>().size(), 1);
 }
+
+// A marked line draws its symbol before the text, in the text's colour, and leaves room for it.
+TEST(Labels, AMarkedLabelDrawsItsSymbolBeforeItsText) {
+    MarkedLabel label(QStringLiteral("Puissance estimée"));
+    const QImage plain = grabbed(label);
+    label.setMark(QStringLiteral("circle.dashed"));
+    const QImage marked = grabbed(label);
+    EXPECT_GT(marked.width(), plain.width());
+    const QRect mark = label.markRect();
+    ASSERT_FALSE(mark.isEmpty());
+    int ink = 0;
+    for (int y = mark.top(); y <= mark.bottom(); ++y)
+        for (int x = mark.left(); x <= mark.right(); ++x)
+            if (qGray(marked.pixel(x, y)) < 200) ++ink;
+    EXPECT_GT(ink, 4);
+    label.setMark(QString());
+    EXPECT_TRUE(label.markRect().isEmpty());
+    EXPECT_EQ(grabbed(label).width(), plain.width());
+}
