@@ -6,6 +6,7 @@
 #include "app/settings.h"
 #include "app/theme.h"
 #include "app/windowplace.h"
+#include "cabling/cableslist.h"
 #include "editor/mainarea.h"
 #include "library/sample.h"
 #include "model/coding.h"
@@ -145,6 +146,11 @@ TEST_F(Legibility, TheWindowItsSheetsAndItsAlertsAtTwoSizesInBothAppearances) {
             << "the hole offset's caption holds on one line";
         shot(view->sidebar(), QStringLiteral("panel-inspector-") + look.name());
 
+        // The rack tab: its disabled links and the groups.
+        editor.setSide(SideTab::rack);
+        shot(view->sidebar(), QStringLiteral("panel-rack-") + look.name());
+        editor.setSide(SideTab::edit);
+
         // The characteristics sheet of the device with the most port groups: the list shows whole
         // rows only.
         QUuid most = switcher;
@@ -184,6 +190,18 @@ TEST_F(Legibility, TheWindowItsSheetsAndItsAlertsAtTwoSizesInBothAppearances) {
                 }
         });
         QTest::mouseClick(view->mainArea()->tabButton(Tab::cables), Qt::LeftButton);
+        settle();
+        // The row with the problem, brought into view.
+        QWidget* problemRow = view->cablesView()->rowOf(longCable);
+        ASSERT_TRUE(problemRow);
+        for (QWidget* up = problemRow->parentWidget(); up; up = up->parentWidget())
+            if (auto* area = qobject_cast<QScrollArea*>(up)) {
+                area->ensureWidgetVisible(problemRow, 0, 120);
+                break;
+            }
+        auto* problem = problemRow->findChild<QLabel*>(QStringLiteral("problem"));
+        ASSERT_TRUE(problem);
+        EXPECT_FALSE(problem->isHidden());
         shot(window, QStringLiteral("window-cables-") + look.name());
 
         // The three single windows, each opened from the window and centred on it.
@@ -222,6 +240,11 @@ TEST_F(Legibility, TheWindowItsSheetsAndItsAlertsAtTwoSizesInBothAppearances) {
                 EXPECT_LE(std::abs(w->geometry().center().y() - frame.center().y()), 30);
             }
             shot(w, QString::fromLatin1(s.name) + QLatin1Char('-') + look.name());
+            // The whole screen, to see where it opened over the window.
+            const QImage desktop = window->screen()->grabWindow(0).toImage();
+            EXPECT_TRUE(desktop.save(QDir(m_folder).filePath(QStringLiteral("placement-") +
+                                                              QString::fromLatin1(s.name) + QLatin1Char('-') +
+                                                              look.name() + QStringLiteral(".png"))));
             w->close();
             settle();
         }
