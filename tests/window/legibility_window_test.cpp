@@ -8,9 +8,11 @@
 #include "app/windowplace.h"
 #include "cabling/cableslist.h"
 #include "editor/mainarea.h"
+#include "editor/rackpanels.h"
 #include "library/sample.h"
 #include "model/coding.h"
 #include "panels/characteristicseditor.h"
+#include "panels/groupspanel.h"
 #include "panels/inspectorpanel.h"
 #include "window_fixture.h"
 
@@ -149,6 +151,17 @@ TEST_F(Legibility, TheWindowItsSheetsAndItsAlertsAtTwoSizesInBothAppearances) {
         // The rack tab: its disabled links and the groups.
         editor.setSide(SideTab::rack);
         shot(view->sidebar(), QStringLiteral("panel-rack-") + look.name());
+        {
+            RackPanels* panels = view->sidebar()->findChild<RackPanels*>();
+            ASSERT_TRUE(panels);
+            GroupsPanel* groups = panels->groups();
+            shot(groups, QStringLiteral("panel-groups-") + look.name());
+            // The rows follow each other closely: no gap much larger than their spacing.
+            const QList<GroupRow*> rows = groups->rows();
+            ASSERT_GE(rows.size(), 2);
+            for (qsizetype i = 1; i < rows.size(); ++i)
+                EXPECT_LE(rows[i]->geometry().top() - rows[i - 1]->geometry().bottom(), 10);
+        }
         editor.setSide(SideTab::edit);
 
         // The characteristics sheet of the device with the most port groups: the list shows whole
