@@ -5,9 +5,9 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QHash>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalBlocker>
 
@@ -88,7 +88,8 @@ QMargins accentRoom(const QFont& font) {
     const QFontMetrics fm(font);
     const QString probe = QStringLiteral("ÉÈÊËÀÂÔÎÛÇçgjpqy");
     const int baseline = 2 * fm.height();
-    QImage img(fm.horizontalAdvance(probe) + 2 * fm.height(), 4 * fm.height(), QImage::Format_ARGB32_Premultiplied);
+    QImage img(fm.horizontalAdvance(probe) + 2 * fm.height(), 4 * fm.height(),
+               QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
     {
         QPainter p(&img);

@@ -110,8 +110,8 @@ void AnnotateMenu::paintEvent(QPaintEvent*) {
     const int middle = height() / 2;
     const QRect iconRect(kSide, middle - kIcon / 2, kIcon, kIcon);
     elevationIcon(QStringLiteral("pencil.tip.crop.circle"), ink).paint(&p, iconRect);
-    const QRect textRect(iconRect.right() + 1 + kGap, 0, indicatorRect().left() - kGap - iconRect.right() - 1 - kGap,
-                         height());
+    const QRect textRect(iconRect.right() + 1 + kGap, 0,
+                         indicatorRect().left() - kGap - iconRect.right() - 1 - kGap, height());
     p.setPen(ink);
     p.setFont(font());
     p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());

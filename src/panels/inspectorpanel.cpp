@@ -225,8 +225,8 @@ void InspectorPanel::build() {
     auto* offsetColumn = new QVBoxLayout(offsetRow);
     offsetColumn->setContentsMargins(0, 0, 0, 0);
     offsetColumn->setSpacing(4);
-    QLabel* offsetCaption = styledLabel(QStringLiteral("Trous au-dessus du U"), offsetRow, TextStyle::callout,
-                                        QColor(), false);
+    QLabel* offsetCaption =
+        styledLabel(QStringLiteral("Trous au-dessus du U"), offsetRow, TextStyle::callout, QColor(), false);
     offsetCaption->setObjectName(QStringLiteral("offsetCaption"));
     offsetColumn->addWidget(offsetCaption);
     auto* offsetLayout = new QHBoxLayout;

@@ -2,11 +2,11 @@
 
 #include "app/aboutwindow.h"
 #include "app/document.h"
+#include "app/recoverywindow.h"
+#include "app/settingswindow.h"
 #include "app/windowplace.h"
 #include "editor/editorcontroller.h"
 #include "editor/editorview.h"
-#include "app/recoverywindow.h"
-#include "app/settingswindow.h"
 #include "shell/documentwindow.h"
 #include "shell/notice.h"
 

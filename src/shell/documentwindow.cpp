@@ -55,9 +55,9 @@ bool DocumentWindow::save() {
 }
 
 bool DocumentWindow::saveAs() {
-    const QString suggested = m_path.isEmpty()
-                                  ? QDir(Prompts::startFolder()).filePath(displayName() + QStringLiteral(".zlrack"))
-                                  : m_path;
+    const QString suggested =
+        m_path.isEmpty() ? QDir(Prompts::startFolder()).filePath(displayName() + QStringLiteral(".zlrack"))
+                         : m_path;
     const QString path =
         m_controller->prompts().savePath ? m_controller->prompts().savePath(this, suggested) : QString();
     if (path.isEmpty()) return false;

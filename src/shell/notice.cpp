@@ -20,7 +20,8 @@ QString noticePath(const QString& programFolder) {
 std::optional<QString> openNotice(const std::function<bool(const QString& path)>& open,
                                   const QString& programFolder) {
     const QString path = noticePath(programFolder);
-    if (path.isEmpty()) return QStringLiteral("La notice est introuvable : elle n'a pas été installée avec le programme.");
+    if (path.isEmpty())
+        return QStringLiteral("La notice est introuvable : elle n'a pas été installée avec le programme.");
     if (open && open(path)) return std::nullopt;
     return QStringLiteral("Aucun programme n'a ouvert la notice. Elle se trouve ici : ") +
            QDir::toNativeSeparators(path);

@@ -48,7 +48,6 @@ TEST(AnnotateMenu, ItsLabelCountsTheNotesOfTheFaceAndTheClearItemNeedsOne) {
     EXPECT_NE(added[0].id, added[1].id);
     EXPECT_EQ(added[2].kind, RackNote::Kind::arrow);
     EXPECT_EQ(added[2].hex, 0xFF453Au);
-
 }
 
 // On the dark rack canvas, in either appearance, the capsule stands out of the canvas, and its ▾
@@ -57,7 +56,8 @@ TEST(AnnotateMenu, TheCapsuleShowsOnTheDarkCanvasWithItsIndicatorBesideTheLabel)
     const QColor canvas(0x14, 0x15, 0x18);
     const QString folder = QStringLiteral(ZR_TEST_OUTPUT) + QStringLiteral("/elevation");
     QDir().mkpath(folder);
-    for (const auto& [scheme, name] : {std::pair{ColorScheme::dark, "dark"}, std::pair{ColorScheme::light, "light"}}) {
+    for (const auto& [scheme, name] :
+         {std::pair{ColorScheme::dark, "dark"}, std::pair{ColorScheme::light, "light"}}) {
         SCOPED_TRACE(name);
         QWidget back;
         back.setPalette(Theme::palette(scheme));
@@ -73,7 +73,8 @@ TEST(AnnotateMenu, TheCapsuleShowsOnTheDarkCanvasWithItsIndicatorBesideTheLabel)
         back.show();
         QApplication::processEvents();
         const QImage look = back.grab().toImage();
-        look.save(folder + QStringLiteral("/annotate-menu-") + QString::fromLatin1(name) + QStringLiteral(".png"));
+        look.save(folder + QStringLiteral("/annotate-menu-") + QString::fromLatin1(name) +
+                  QStringLiteral(".png"));
 
         // Most of the capsule differs from the canvas.
         const QRect capsule = menu.geometry().adjusted(menu.height() / 2, 2, -menu.height() / 2, -2);

@@ -150,8 +150,9 @@ TEST(FrontFace, DegenerateCanvasesDrawNothingAndNeverHang) {
             bool drawn;
             bool inside;
         };
-        for (const Sliver& c : {Sliver{QRectF(10, 10, 440, 3), true, false}, Sliver{QRectF(10, 10, 3, 40), true, true},
-                                Sliver{QRectF(10, 10, 0.5, 0.5), false, true}}) {
+        for (const Sliver& c :
+             {Sliver{QRectF(10, 10, 440, 3), true, false}, Sliver{QRectF(10, 10, 3, 40), true, true},
+              Sliver{QRectF(10, 10, 0.5, 0.5), false, true}}) {
             SCOPED_TRACE(std::to_string(c.rect.width()) + " × " + std::to_string(c.rect.height()));
             const QImage img = picture({460, 60}, 1, [&](QPainter& p) { FrontFace::paint(p, c.rect, s); });
             if (c.inside) {
@@ -212,7 +213,7 @@ TEST(FrontFace, EveryStyleAtOneTwoAndFourUnits) {
         }
         for (qsizetype a = 0; a < alone.size(); ++a)
             for (qsizetype b = a + 1; b < alone.size(); ++b)
-                EXPECT_NE(alone[a], alone[b]) << enumName(styles[a]).toStdString() << " and "
-                                              << enumName(styles[b]).toStdString();
+                EXPECT_NE(alone[a], alone[b])
+                    << enumName(styles[a]).toStdString() << " and " << enumName(styles[b]).toStdString();
     }
 }

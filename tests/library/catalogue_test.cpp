@@ -465,10 +465,14 @@ TEST(Catalogue, SdiRatesComeFromTheModelName) {
         std::optional<QString> rate;
     };
     const Case cases[] = {
-        {"Videohub 40x40 12G", "12G"},      {"Videohub 20x20 12G", "12G"},
-        {"12G-CROSS (tablette)", "12G"},    {"SDI Expander 8x12G", "12G"},
-        {"Pulse2 3G", "3G"},                {"2110 IP Converter 3x3G", "3G"},
-        {"ATEM 2 M/E Constellation HD", {}}, {"HyperDeck Studio HD Plus", {}},
+        {"Videohub 40x40 12G", "12G"},
+        {"Videohub 20x20 12G", "12G"},
+        {"12G-CROSS (tablette)", "12G"},
+        {"SDI Expander 8x12G", "12G"},
+        {"Pulse2 3G", "3G"},
+        {"2110 IP Converter 3x3G", "3G"},
+        {"ATEM 2 M/E Constellation HD", {}},
+        {"HyperDeck Studio HD Plus", {}},
         {"ATEM Constellation 8K", {}},
     };
     for (const Case& c : cases) {

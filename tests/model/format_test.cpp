@@ -228,7 +228,12 @@ TEST(FormatProblems, PortsLabelledSdiTakeTheirRateFromTheModel) {
         QStringList details;
     };
     const Case cases[] = {
-        {"HD on two unrated models", "ATEM 2 M/E Constellation HD", "HyperDeck Studio Mini", "1080p50", {}, {}},
+        {"HD on two unrated models",
+         "ATEM 2 M/E Constellation HD",
+         "HyperDeck Studio Mini",
+         "1080p50",
+         {},
+         {}},
         {"4K on two unrated models", "ATEM 2 M/E Constellation HD", "HyperDeck Studio Mini", "4K60", {}, {}},
         {"4K on a 12G router to an unrated end", "Videohub 20x20 12G", "Moniteur", "4K60", "12G", {}},
         {"4K on a 3G converter",

@@ -1,8 +1,8 @@
 #include "panels/inspectorpanel.h"
 
 #include "app/document.h"
-#include "app/labels.h"
 #include "app/foldpanel.h"
+#include "app/labels.h"
 #include "panels/patchbareditor.h"
 #include "photos/photostore.h"
 

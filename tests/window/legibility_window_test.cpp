@@ -20,8 +20,8 @@
 #include <QJsonArray>
 #include <QMessageBox>
 #include <QSaveFile>
-#include <QScrollArea>
 #include <QScreen>
+#include <QScrollArea>
 
 using namespace zr;
 using namespace zr::test;
@@ -32,7 +32,10 @@ struct Look {
     QSize size;
     const char* scheme;
     QString name() const {
-        return QStringLiteral("%1x%2-%3").arg(size.width()).arg(size.height()).arg(QString::fromLatin1(scheme));
+        return QStringLiteral("%1x%2-%3")
+            .arg(size.width())
+            .arg(size.height())
+            .arg(QString::fromLatin1(scheme));
     }
 };
 
@@ -177,7 +180,8 @@ TEST_F(Legibility, TheWindowItsSheetsAndItsAlertsAtTwoSizesInBothAppearances) {
             QScrollArea* scroll = view->characteristicsSheet()->portScroll();
             ASSERT_TRUE(scroll);
             QList<QWidget*> rows;
-            for (QWidget* row : scroll->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            for (QWidget* row :
+                 scroll->widget()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
                 if (row->isVisible()) rows.append(row);
             ASSERT_FALSE(rows.isEmpty());
             const int pitch = rows.first()->height() + 6;
@@ -235,7 +239,8 @@ TEST_F(Legibility, TheWindowItsSheetsAndItsAlertsAtTwoSizesInBothAppearances) {
              [&] { return topLevel([](QWidget* t) { return t->objectName() == QStringLiteral("about"); }); }},
             {"preferences", [&] { m_controller->showSettings(window); },
              [&] {
-                 return topLevel([](QWidget* t) { return t->windowTitle() == QStringLiteral("Préférences"); });
+                 return topLevel(
+                     [](QWidget* t) { return t->windowTitle() == QStringLiteral("Préférences"); });
              }},
             {"recovery", [&] { m_controller->showRecovery(window); },
              [&] { return topLevel([](QWidget* t) { return t->inherits("zr::RecoveryWindow"); }); }},
@@ -256,8 +261,8 @@ TEST_F(Legibility, TheWindowItsSheetsAndItsAlertsAtTwoSizesInBothAppearances) {
             // The whole screen, to see where it opened over the window.
             const QImage desktop = window->screen()->grabWindow(0).toImage();
             EXPECT_TRUE(desktop.save(QDir(m_folder).filePath(QStringLiteral("placement-") +
-                                                              QString::fromLatin1(s.name) + QLatin1Char('-') +
-                                                              look.name() + QStringLiteral(".png"))));
+                                                             QString::fromLatin1(s.name) + QLatin1Char('-') +
+                                                             look.name() + QStringLiteral(".png"))));
             w->close();
             settle();
         }

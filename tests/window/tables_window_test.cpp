@@ -68,7 +68,8 @@ TEST_F(TablesWindow, LengthsFormatsAndAddresses) {
     // A link to the 12G router: its rate sets the length limit and the formats it carries.
     for (const Cable& c : cabled.cables)
         if (cabled.isVideo(c) && cabled.linkProblems(c).isEmpty() &&
-            (cabled.port(c.from)->rate == QStringLiteral("12G") || cabled.port(c.to)->rate == QStringLiteral("12G"))) {
+            (cabled.port(c.from)->rate == QStringLiteral("12G") ||
+             cabled.port(c.to)->rate == QStringLiteral("12G"))) {
             video = &c;
             break;
         }
