@@ -1,5 +1,6 @@
 #include "app/aboutwindow.h"
 
+#include "app/labels.h"
 #include "app/symbols.h"
 #include "app/theme.h"
 
@@ -17,6 +18,7 @@ QLabel* whiteLabel(const QString& text, const QFont& font, double opacity, QWidg
     auto* label = new QLabel(text, parent);
     label->setFont(font);
     label->setAlignment(Qt::AlignHCenter);
+    keepAccentsWhole(label);
     QPalette p = label->palette();
     QColor ink(Qt::white);
     ink.setAlphaF(float(opacity));

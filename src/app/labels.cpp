@@ -1,11 +1,126 @@
 #include "app/labels.h"
 
+#include "app/symbols.h"
+
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QSignalBlocker>
 
 namespace zr {
+
+namespace {
+
+// Keeps a label's top margin equal to its font's accent room, whenever its font changes.
+class AccentRoom : public QObject {
+public:
+    explicit AccentRoom(QLabel* label) : QObject(label) {
+        label->installEventFilter(this);
+        apply(label);
+    }
+    static void apply(QLabel* label) {
+        const QMargins m = label->contentsMargins();
+        const QMargins room = accentRoom(label->font());
+        if (m.top() != room.top() || m.bottom() != room.bottom())
+            label->setContentsMargins(m.left(), room.top(), m.right(), room.bottom());
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FontChange)
+            if (auto* label = qobject_cast<QLabel*>(watched)) apply(label);
+        return false;
+    }
+};
+
+} // namespace
+
+MarkedLabel::MarkedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+    keepAccentsWhole(this);
+}
+
+void MarkedLabel::setMark(const QString& symbol) {
+    if (m_mark == symbol) return;
+    m_mark = symbol;
+    updateIndent();
+    update();
+}
+
+QRect MarkedLabel::markRect() const {
+    if (m_mark.isEmpty()) return {};
+    const QFontMetrics fm(font());
+    const int side = fm.height();
+    const QRect r = contentsRect();
+    // Beside the first line: at the top when the text wraps, else centred as the text is.
+    const int lines = std::max(1, (r.height() + fm.leading()) / std::max(1, fm.lineSpacing()));
+    const int top = wordWrap() && lines > 1 ? r.top() : r.top() + (r.height() - side) / 2;
+    return QRect(r.left(), top, side, side);
+}
+
+void MarkedLabel::updateIndent() {
+    setIndent(m_mark.isEmpty() ? -1 : QFontMetrics(font()).height() + 4);
+}
+
+void MarkedLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) updateIndent();
+}
+
+void MarkedLabel::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (m_mark.isEmpty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor colour =
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText);
+    paintSymbol(p, QRectF(markRect()).adjusted(1, 1, -1, -1), m_mark, colour);
+}
+
+QMargins accentRoom(const QFont& font) {
+    // Measured on the glyphs as they are drawn (hinted), once per font.
+    static QHash<QString, QMargins> known;
+    const QString key = font.key();
+    if (const auto it = known.constFind(key); it != known.constEnd()) return *it;
+    const QFontMetrics fm(font);
+    const QString probe = QStringLiteral("ÉÈÊËÀÂÔÎÛÇçgjpqy");
+    const int baseline = 2 * fm.height();
+    QImage img(fm.horizontalAdvance(probe) + 2 * fm.height(), 4 * fm.height(),
+               QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(fm.height(), baseline, probe);
+    }
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qAlpha(line[x]) != 0) {
+                if (top < 0) top = y;
+                bottom = y;
+                break;
+            }
+    }
+    QMargins room;
+    if (top >= 0) {
+        // One clear pixel between the ink and the label's edge.
+        room.setTop(std::max(0, (baseline - fm.ascent()) - top + 1));
+        room.setBottom(std::max(0, bottom - (baseline + fm.descent() - 1) + 1));
+    }
+    known.insert(key, room);
+    return room;
+}
+
+void keepAccentsWhole(QLabel* label) {
+    if (!label || label->findChild<AccentRoom*>(QString(), Qt::FindDirectChildrenOnly)) return;
+    new AccentRoom(label);
+}
 
 SecondaryLabel::SecondaryLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     recolour();
@@ -30,6 +145,7 @@ QLabel* styledLabel(const QString& text, QWidget* parent, TextStyle style, const
     auto* label = new QLabel(text, parent);
     label->setFont(Theme::font(style));
     label->setWordWrap(wrap);
+    keepAccentsWhole(label);
     if (colour.isValid()) {
         QPalette p = label->palette();
         p.setColor(QPalette::WindowText, colour);
@@ -42,6 +158,7 @@ SecondaryLabel* secondaryLabel(const QString& text, QWidget* parent, TextStyle s
     auto* label = new SecondaryLabel(text, parent);
     label->setFont(Theme::font(style));
     label->setWordWrap(wrap);
+    keepAccentsWhole(label);
     return label;
 }
 

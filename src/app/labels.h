@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QMargins>
 #include <QString>
 
 class QLineEdit;
@@ -26,6 +27,34 @@ private:
     void recolour();
     bool m_recolouring = false;
 };
+
+// A text led by a symbol of the program's symbol set ("checkmark", "circle.dashed",
+// "exclamationmark.triangle", …) in the text's colour, drawn at the height of its first line.
+class MarkedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit MarkedLabel(const QString& text = QString(), QWidget* parent = nullptr);
+    // The symbol's name; an empty name leaves the text alone.
+    void setMark(const QString& symbol);
+    QString mark() const { return m_mark; }
+    // The square the symbol is drawn in, in the label's coordinates.
+    QRect markRect() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateIndent();
+    QString m_mark;
+};
+
+// The pixels accented capitals (É, À, Ê) rise above the font's ascent and a cedilla or a descender
+// falls below its descent, as drawn: a label only as tall as its font's height would cut them off.
+QMargins accentRoom(const QFont& font);
+// Gives a label's top and bottom the accent room of its font, now and whenever its font changes.
+// The theme's labels below have it already.
+void keepAccentsWhole(QLabel* label);
 
 // A label in a text style of the theme, in `colour` when one is given.
 QLabel* styledLabel(const QString& text, QWidget* parent, TextStyle style, const QColor& colour = QColor(),

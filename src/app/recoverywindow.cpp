@@ -1,5 +1,8 @@
 #include "app/recoverywindow.h"
 
+#include "app/labels.h"
+#include "app/windowplace.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QHBoxLayout>
@@ -33,6 +36,7 @@ QFont scaled(QFont font, double factor, QFont::Weight weight = QFont::Normal) {
 // A label in the secondary text colour.
 QLabel* secondary(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    keepAccentsWhole(label);
     QPalette p = label->palette();
     QColor colour = p.color(QPalette::WindowText);
     colour.setAlphaF(0.62f);
@@ -66,6 +70,7 @@ RecoveryWindow::RecoveryWindow(Opener open, QWidget* parent)
 
     auto* heading = new QLabel(QStringLiteral("Récupérer une sauvegarde automatique"), this);
     heading->setFont(scaled(font(), 1.4, QFont::Bold));
+    keepAccentsWhole(heading);
     column->addWidget(heading);
 
     auto* explanation = secondary(
@@ -103,6 +108,7 @@ RecoveryWindow::RecoveryWindow(Opener open, QWidget* parent)
             auto* name = new QLabel(entry.name, row);
             name->setFont(scaled(font(), 1.0, QFont::DemiBold));
             name->setTextFormat(Qt::PlainText);
+            keepAccentsWhole(name);
             auto* date = secondary(dateText(entry.date), row);
             date->setFont(scaled(font(), 0.85));
             texts->addWidget(name);
@@ -156,11 +162,12 @@ void RecoveryWindow::reopen(const Archives::Entry& entry) {
     if (copy && open) open(*copy);
 }
 
-RecoveryWindow* RecoveryWindow::showShared(Opener open) {
+RecoveryWindow* RecoveryWindow::showShared(Opener open, const QWidget* opener) {
     static QPointer<RecoveryWindow> shared;
     if (!shared) {
         shared = new RecoveryWindow(std::move(open));
         shared->setAttribute(Qt::WA_DeleteOnClose);
+        centreWindow(shared, opener);
     }
     shared->show();
     shared->raise();

@@ -22,8 +22,9 @@ public:
     explicit RecoveryWindow(Opener open, QWidget* parent = nullptr);
 
     // The one recovery window of the program: made, with a fresh list, when none is open, else
-    // brought to the front as it is. It is deleted when closed.
-    static RecoveryWindow* showShared(Opener open);
+    // brought to the front as it is. It is deleted when closed. A new one opens centred on
+    // `opener` (on the screen without one).
+    static RecoveryWindow* showShared(Opener open, const QWidget* opener = nullptr);
 
     const QList<Archives::Entry>& entries() const { return m_entries; }
 

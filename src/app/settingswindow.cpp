@@ -3,6 +3,7 @@
 #include "app/archives.h"
 #include "app/symbols.h"
 #include "app/theme.h"
+#include "app/windowplace.h"
 #include "model/numbers.h"
 
 #include <QCheckBox>
@@ -277,6 +278,7 @@ void BackupSettings::showRecovery() {
     m_sheet->setAttribute(Qt::WA_DeleteOnClose);
     m_sheet->setWindowModality(Qt::WindowModal);
     connect(m_sheet, &QObject::destroyed, this, &BackupSettings::refresh);
+    centreWindow(m_sheet, this);
     m_sheet->show();
 }
 

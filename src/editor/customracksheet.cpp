@@ -23,6 +23,7 @@ QLabel* fixedLabel(const QString& text, int width, Qt::Alignment alignment, QWid
     auto* label = new QLabel(text, parent);
     label->setFixedWidth(width);
     label->setAlignment(alignment | Qt::AlignVCenter);
+    keepAccentsWhole(label);
     return label;
 }
 
@@ -90,6 +91,7 @@ CustomRackSheet::CustomRackSheet(Create create, QWidget* parent)
     QFont titleFont = Theme::font(TextStyle::title2);
     titleFont.setBold(true);
     title->setFont(titleFont);
+    keepAccentsWhole(title);
     column->addWidget(title);
 
     m_name = new QLineEdit(m_state.name, this);

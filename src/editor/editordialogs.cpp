@@ -1,5 +1,6 @@
 #include "editor/editordialogs.h"
 
+#include "app/labels.h"
 #include "app/theme.h"
 
 #include <QHBoxLayout>
@@ -21,6 +22,7 @@ NameDialog::NameDialog(const QString& title, const QString& placeholder, const Q
     column->setSpacing(12);
     auto* heading = new QLabel(title, this);
     heading->setFont(Theme::font(TextStyle::headline));
+    keepAccentsWhole(heading);
     column->addWidget(heading);
     m_field = new QLineEdit(name, this);
     m_field->setObjectName(QStringLiteral("name"));

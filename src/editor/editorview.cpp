@@ -3,6 +3,7 @@
 #include "app/document.h"
 #include "app/settings.h"
 #include "app/theme.h"
+#include "app/windowplace.h"
 #include "cabling/cableslist.h"
 #include "cabling/linksview.h"
 #include "cabling/networktable.h"
@@ -157,6 +158,7 @@ void EditorView::showOpenWarning() {
     box->setObjectName(QStringLiteral("openWarning"));
     box->setInformativeText(*text);
     box->addButton(warningButton(), QMessageBox::AcceptRole);
+    keepTitleWhole(box);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::WindowModal);
     // However it is closed, the warning is not shown again in this window.

@@ -144,6 +144,8 @@ EditorMainArea::EditorMainArea(EditorController* controller, QWidget* parent)
 QWidget* EditorMainArea::buildToolbar() {
     auto* band = new Band(this);
     band->setObjectName(QStringLiteral("toolbar"));
+    band->installEventFilter(this);
+    m_toolbar = band;
     auto* row = new QHBoxLayout(band);
     row->setContentsMargins(10, 10, 10, 10);
     row->setSpacing(10);
@@ -405,14 +407,15 @@ void EditorMainArea::refreshIcons() {
     const QPalette& pal = palette();
     const auto css = [](const QColor& c) { return c.name(QColor::HexRgb); };
     m_segments->setStyleSheet(
-        QStringLiteral("QToolButton { padding: 4px 11px; border: 1px solid %1; border-left: none;"
+        QStringLiteral("QToolButton { padding: 4px %5px; border: 1px solid %1; border-left: none;"
                        " background: %2; color: %3; }"
                        "QToolButton:first { border-left: 1px solid %1; border-top-left-radius: 6px;"
                        " border-bottom-left-radius: 6px; }"
                        "QToolButton:last { border-top-right-radius: 6px; border-bottom-right-radius: 6px; }"
                        "QToolButton:checked { background: %4; color: #FFFFFF; }")
             .arg(css(pal.color(QPalette::Mid)), css(pal.color(QPalette::Button)),
-                 css(pal.color(QPalette::ButtonText)), css(pal.color(QPalette::Highlight))));
+                 css(pal.color(QPalette::ButtonText)), css(pal.color(QPalette::Highlight)),
+                 QString::number(m_compactToolbar ? 6 : 11)));
     m_undo->setIcon(editorIcon(QStringLiteral("arrow.uturn.backward"), ink));
     m_redo->setIcon(editorIcon(QStringLiteral("arrow.uturn.forward"), ink));
     m_zoomOut->setIcon(editorIcon(QStringLiteral("minus.magnifyingglass"), ink));
@@ -431,7 +434,29 @@ QSize EditorMainArea::contentSize() const {
     return m_content->size();
 }
 
+// In a narrow window the band gives way around the view tabs, which keep their whole texts: undo
+// and redo show their icons only, and the tabs' sides get narrower.
+void EditorMainArea::fitToolbar() {
+    if (!m_toolbar || !m_toolbar->layout() || m_fitting) return;
+    m_fitting = true;
+    const auto setCompact = [this](bool compact) {
+        if (compact == m_compactToolbar) return;
+        m_compactToolbar = compact;
+        const Qt::ToolButtonStyle style = compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextBesideIcon;
+        m_undo->setToolButtonStyle(style);
+        m_redo->setToolButtonStyle(style);
+        refreshIcons();
+    };
+    // Measured in the wide form.
+    setCompact(false);
+    m_toolbar->layout()->invalidate();
+    const int wide = m_toolbar->layout()->minimumSize().width();
+    setCompact(m_toolbar->width() < wide);
+    m_fitting = false;
+}
+
 bool EditorMainArea::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_toolbar && event->type() == QEvent::Resize) fitToolbar();
     if (watched == m_content && event->type() == QEvent::Resize) emit contentResized();
     if (watched == m_content && event->type() == QEvent::PaletteChange) refreshIcons();
     return QWidget::eventFilter(watched, event);

@@ -82,6 +82,10 @@ private:
 
     EditorController* m_controller;
     QButtonGroup* m_tabs = nullptr;
+    void fitToolbar();
+    QWidget* m_toolbar = nullptr;
+    bool m_compactToolbar = false;
+    bool m_fitting = false;
     QWidget* m_segments = nullptr;
     QToolButton* m_undo = nullptr;
     QToolButton* m_redo = nullptr;

@@ -1,5 +1,6 @@
 #include "editor/rackshape.h"
 
+#include "app/segments.h"
 #include "app/theme.h"
 #include "editor/editorcontroller.h"
 #include "editor/widgets.h"
@@ -36,9 +37,8 @@ QPushButton* linkButton(QWidget* parent) {
     b->setFlat(true);
     b->setCursor(Qt::PointingHandCursor);
     b->setAutoDefault(false);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; text-align: left; padding: 0; }"
-                                    "QPushButton:disabled { color: %2; }")
-                         .arg(Theme::blue().name(), Theme::secondaryText().name()));
+    // Blue while it can be used, grey and dimmed when not, in either appearance.
+    styleLink(b);
     return b;
 }
 

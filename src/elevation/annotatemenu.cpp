@@ -1,11 +1,10 @@
 #include "elevation/annotatemenu.h"
 
+#include "app/symbols.h"
 #include "elevation/icons.h"
 
 #include <QMenu>
 #include <QPainter>
-#include <QStyleOptionToolButton>
-#include <QStylePainter>
 #include <algorithm>
 
 namespace zr {
@@ -61,25 +60,62 @@ void AnnotateMenu::rebuild() {
     updateGeometry();
 }
 
+namespace {
+
+// The capsule's parts, in points: margins, the icon, the gaps and the ▾ indicator.
+constexpr int kSide = 10;
+constexpr int kAbove = 6;
+constexpr int kIcon = 16;
+constexpr int kGap = 6;
+constexpr int kIndicator = 9;
+
+} // namespace
+
 QSize AnnotateMenu::sizeHint() const {
-    // Room for the capsule: 10 points on the sides, 6 above and below the label.
-    const QSize content = QToolButton::sizeHint();
-    return QSize(content.width() + 2 * 10, std::max(content.height(), fontMetrics().height()) + 2 * 6);
+    // One row: icon, label and ▾, inside a capsule 10 points wider on each side and 6 taller.
+    const QFontMetrics fm = fontMetrics();
+    const int width = kSide + kIcon + kGap + fm.horizontalAdvance(text()) + kGap + kIndicator + kSide;
+    return QSize(width, std::max(kIcon, fm.height()) + 2 * kAbove);
 }
 
-void AnnotateMenu::paintEvent(QPaintEvent* event) {
-    {
-        // A translucent capsule behind the label.
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        QColor glass = palette().color(QPalette::Window);
-        glass.setAlphaF(0.72f);
-        p.setPen(Qt::NoPen);
-        p.setBrush(glass);
-        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-    }
-    QToolButton::paintEvent(event);
+QSize AnnotateMenu::minimumSizeHint() const {
+    return sizeHint();
+}
+
+QRect AnnotateMenu::indicatorRect() const {
+    return QRect(width() - kSide - kIndicator, (height() - kIndicator) / 2, kIndicator, kIndicator);
+}
+
+void AnnotateMenu::paintEvent(QPaintEvent*) {
+    // A capsule that stands out of the dark rack canvas and of a light window alike: the control
+    // colour, nearly opaque, ringed by a line of the text colour.
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPalette& pal = palette();
+    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QColor fill = pal.color(QPalette::Button);
+    if (isDown() || (menu() && menu()->isVisible()))
+        fill = pal.color(QPalette::Highlight);
+    else if (underMouse())
+        fill = fill.lightness() < 128 ? fill.lighter(130) : fill.darker(106);
+    fill.setAlphaF(0.94f);
+    QColor ring = pal.color(QPalette::ButtonText);
+    ring.setAlphaF(0.35f);
+    p.setPen(QPen(ring, 1));
+    p.setBrush(fill);
+    p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+
+    const bool highlighted = isDown() || (menu() && menu()->isVisible());
+    const QColor ink = pal.color(highlighted ? QPalette::HighlightedText : QPalette::ButtonText);
+    const int middle = height() / 2;
+    const QRect iconRect(kSide, middle - kIcon / 2, kIcon, kIcon);
+    elevationIcon(QStringLiteral("pencil.tip.crop.circle"), ink).paint(&p, iconRect);
+    const QRect textRect(iconRect.right() + 1 + kGap, 0,
+                         indicatorRect().left() - kGap - iconRect.right() - 1 - kGap, height());
+    p.setPen(ink);
+    p.setFont(font());
+    p.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    paintSymbol(p, indicatorRect(), QStringLiteral("chevron.down"), ink);
 }
 
 } // namespace zr

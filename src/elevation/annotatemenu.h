@@ -26,6 +26,9 @@ public:
 
     static QString label(int count);
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    // Where the ▾ is drawn: on the label's line, inside the capsule's right end.
+    QRect indicatorRect() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -92,7 +92,10 @@ static std::optional<double> computeLevel(Signal signal, const QString* text) {
         static const QRegularExpression re = pattern(R"((?<![\d.])(\d+(?:[.,]\d)?)\s?G)");
         if (const auto m = re.match(*text); m.hasMatch()) return readNumber(m.capturedView(1));
         if (text->contains(QLatin1String("HD"), Qt::CaseInsensitive)) return 1.5;
-        if (text->contains(QLatin1String("SD"), Qt::CaseInsensitive)) return 0.27;
+        // "SD" as standard definition, never the "SD" that begins "SDI": a port labelled
+        // "SDI in" says nothing of its rate, and its model name is read instead.
+        static const QRegularExpression sd = pattern(R"(SD(?!I))");
+        if (sd.match(*text).hasMatch()) return 0.27;
         return std::nullopt;
     }
     default:

@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -172,11 +173,12 @@ SpecEditor::SpecEditor(const DeviceSpec& spec, const QString& label, bool mounte
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setFixedHeight(160);
+    m_portScroll = scroll;
     m_portList = new QWidget(scroll);
     m_portLayout = new QVBoxLayout(m_portList);
     m_portLayout->setContentsMargins(0, 0, 0, 0);
     m_portLayout->setSpacing(6);
+    fitPortScroll(portRowHeight());
     m_portLayout->addStretch(1);
     scroll->setWidget(m_portList);
     column->addWidget(scroll);
@@ -392,6 +394,17 @@ QWidget* SpecEditor::measureRow(const QString& title, Measure m) {
     return row;
 }
 
+int SpecEditor::portRowHeight() const {
+    // The tallest control of a port row, as the row lays them out.
+    QComboBox combo;
+    QLineEdit line;
+    SpecStepper stepper;
+    stepper.setCompact();
+    combo.setFont(font());
+    line.setFont(font());
+    return std::max({combo.sizeHint().height(), line.sizeHint().height(), stepper.sizeHint().height()});
+}
+
 void SpecEditor::buildPortRows() {
     for (const SpecPortRow& r : m_rows) {
         m_portLayout->removeWidget(r.row);
@@ -470,6 +483,17 @@ void SpecEditor::buildPortRows() {
         m_portLayout->insertWidget(m_portLayout->count() - 1, r.row);
         m_rows.append(r);
     }
+    fitPortScroll(m_rows.isEmpty() ? portRowHeight() : m_rows.first().row->sizeHint().height());
+}
+
+void SpecEditor::fitPortScroll(int rowHeight) {
+    // Five whole rows, and a scroll of one row at a time: never a row cut in half at the bottom.
+    constexpr int kShownRows = 5;
+    if (!m_portScroll || rowHeight <= 0) return;
+    const int spacing = m_portLayout->spacing();
+    m_portScroll->setFixedHeight(kShownRows * rowHeight + (kShownRows - 1) * spacing);
+    m_portScroll->verticalScrollBar()->setSingleStep(rowHeight + spacing);
+    m_portScroll->verticalScrollBar()->setPageStep(kShownRows * (rowHeight + spacing));
 }
 
 void SpecEditor::editPort(qsizetype index, const std::function<void(PortGroup&)>& change) {

@@ -46,6 +46,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
@@ -201,6 +202,8 @@ public:
     QCheckBox* halfBox() const { return m_half; }
     SpecStepper* heightStepper() const { return m_height; }
     SpecStepper* holesStepper() const { return m_holes; }
+    // The scrolled list of port rows.
+    QScrollArea* portScroll() const { return m_portScroll; }
     QLineEdit* measureField(Measure m) const { return m_measureFields[int(m)]; }
     QCheckBox* checkedBox(Measure m) const { return m_checkedBoxes[int(m)]; }
     QLineEdit* maxFormatField() const { return m_maxFormat; }
@@ -222,6 +225,8 @@ private:
     void buildForm(QVBoxLayout* column);
     QWidget* measureRow(const QString& title, Measure m);
     void buildPortRows();
+    int portRowHeight() const;
+    void fitPortScroll(int rowHeight);
     void editPort(qsizetype index, const std::function<void(PortGroup&)>& change);
     void buildStrip();
     // Fills every field from the working copy (after a read replaced part of it).
@@ -271,6 +276,7 @@ private:
     QCheckBox* m_checkedBoxes[3] = {};
     QLineEdit* m_maxFormat = nullptr;
     QWidget* m_portList = nullptr;
+    QScrollArea* m_portScroll = nullptr;
     QVBoxLayout* m_portLayout = nullptr;
     QList<SpecPortRow> m_rows;
     QPushButton* m_addPorts = nullptr;

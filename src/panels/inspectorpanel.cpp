@@ -2,6 +2,7 @@
 
 #include "app/foldpanel.h"
 #include "app/labels.h"
+#include "app/segments.h"
 #include "app/symbols.h"
 #include "app/theme.h"
 #include "panels/inspectorrules.h"
@@ -97,6 +98,7 @@ QButtonGroup* segmented(const QStringList& labels, QWidget* parent, QHBoxLayout*
     for (int i = 0; i < labels.size(); ++i) {
         auto* b = new QPushButton(labels[i], parent);
         b->setCheckable(true);
+        styleSegment(b);
         group->addButton(b, i);
         row->addWidget(b);
     }
@@ -157,10 +159,19 @@ void InspectorPanel::build() {
     col->addWidget(m_title);
     m_summary = styledLabel(QString(), w, TextStyle::caption, Theme::secondaryText());
     col->addWidget(m_summary);
-    m_power = styledLabel(QString(), w, TextStyle::caption);
+    const auto marked = [w](const QString& text) {
+        auto* label = new MarkedLabel(text, w);
+        label->setFont(Theme::font(TextStyle::caption));
+        label->setWordWrap(true);
+        return label;
+    };
+    m_power = marked(QString());
     col->addWidget(m_power);
-    m_depth = styledLabel(QStringLiteral("⚠ Trop profond pour cet emplacement"), w, TextStyle::caption,
-                          Theme::red());
+    m_depth = marked(QStringLiteral("Trop profond pour cet emplacement"));
+    m_depth->setMark(QStringLiteral("exclamationmark.triangle"));
+    QPalette red = m_depth->palette();
+    red.setColor(QPalette::WindowText, Theme::red());
+    m_depth->setPalette(red);
     col->addWidget(m_depth);
     m_labelCaption = styledLabel(QStringLiteral("Étiquette"), w, TextStyle::caption, Theme::secondaryText());
     col->addWidget(m_labelCaption);
@@ -209,11 +220,18 @@ void InspectorPanel::build() {
     m_laneRow->setToolTip(QStringLiteral("Demi-largeur : deux appareils se partagent le même U"));
     col->addWidget(m_laneRow);
 
+    // The caption above its three choices: beside them, it wrapped on three lines.
     auto* offsetRow = m_offsetRow = new QWidget(w);
-    auto* offsetLayout = new QHBoxLayout(offsetRow);
+    auto* offsetColumn = new QVBoxLayout(offsetRow);
+    offsetColumn->setContentsMargins(0, 0, 0, 0);
+    offsetColumn->setSpacing(4);
+    QLabel* offsetCaption =
+        styledLabel(QStringLiteral("Trous au-dessus du U"), offsetRow, TextStyle::callout, QColor(), false);
+    offsetCaption->setObjectName(QStringLiteral("offsetCaption"));
+    offsetColumn->addWidget(offsetCaption);
+    auto* offsetLayout = new QHBoxLayout;
     offsetLayout->setContentsMargins(0, 0, 0, 0);
-    offsetLayout->addWidget(
-        styledLabel(QStringLiteral("Trous au-dessus du U"), offsetRow, TextStyle::callout));
+    offsetColumn->addLayout(offsetLayout);
     m_offsets = segmented({QStringLiteral("0"), QStringLiteral("+1 trou"), QStringLiteral("+2 trous")},
                           offsetRow, offsetLayout);
     offsetRow->setToolTip(
@@ -364,12 +382,14 @@ void InspectorPanel::fill(const Device& d) {
     m_summary->setText(Inspector::summary(spec));
     m_power->setVisible(spec.powerW > 0);
     if (spec.isChecked(Measure::power)) {
-        m_power->setText(QStringLiteral("✓ Puissance d'après la fiche"));
+        m_power->setText(QStringLiteral("Puissance d'après la fiche"));
+        m_power->setMark(QStringLiteral("checkmark"));
         QPalette p = m_power->palette();
         p.setColor(QPalette::WindowText, QColor::fromRgbF(0.12f, 0.84f, 0.63f));
         m_power->setPalette(p);
     } else {
-        m_power->setText(QStringLiteral("◌ Puissance estimée"));
+        m_power->setText(QStringLiteral("Puissance estimée"));
+        m_power->setMark(QStringLiteral("circle.dashed"));
         QPalette p = m_power->palette();
         p.setColor(QPalette::WindowText, Theme::orange());
         m_power->setPalette(p);

@@ -26,6 +26,7 @@ class QVBoxLayout;
 namespace zr {
 
 class FoldPanel;
+class MarkedLabel;
 class FoldStates;
 class LibraryStore;
 class PatchEditor;
@@ -64,8 +65,8 @@ public:
     QWidget* details() const { return m_details; }
     QLabel* titleLabel() const { return m_title; }
     QLabel* summaryLabel() const { return m_summary; }
-    QLabel* powerLabel() const { return m_power; }
-    QLabel* depthWarning() const { return m_depth; }
+    MarkedLabel* powerLabel() const { return m_power; }
+    MarkedLabel* depthWarning() const { return m_depth; }
     QLabel* labelCaption() const { return m_labelCaption; }
     QLineEdit* nameField() const { return m_name; }
     QPushButton* colorButton() const { return m_color; }
@@ -110,8 +111,8 @@ private:
     QWidget* m_details;
     QLabel* m_title;
     QLabel* m_summary;
-    QLabel* m_power;
-    QLabel* m_depth;
+    MarkedLabel* m_power;
+    MarkedLabel* m_depth;
     QLabel* m_labelCaption;
     QLineEdit* m_name;
     QPushButton* m_color;

@@ -4,6 +4,9 @@
 #include "app/document.h"
 #include "app/recoverywindow.h"
 #include "app/settingswindow.h"
+#include "app/windowplace.h"
+#include "editor/editorcontroller.h"
+#include "editor/editorview.h"
 #include "shell/documentwindow.h"
 #include "shell/notice.h"
 
@@ -76,7 +79,7 @@ DocumentWindow* DocumentController::openFile(const QString& path) {
 
 void DocumentController::open(QWidget* parent) {
     const QString path = m_prompts.openPath ? m_prompts.openPath(parent) : QString();
-    if (!path.isEmpty()) openFile(path);
+    if (!path.isEmpty() && openFile(path)) Prompts::rememberFolder(path);
 }
 
 bool DocumentController::closeAll() {
@@ -118,11 +121,13 @@ void DocumentController::clearRecentFiles() {
     m_settings.remove(QLatin1String(kRecentKey));
 }
 
-void DocumentController::showRecovery() {
+void DocumentController::showRecovery(QWidget* from) {
     QPointer<DocumentController> self(this);
-    RecoveryWindow::showShared([self](const QString& path) {
-        if (self) self->openFile(path);
-    });
+    RecoveryWindow::showShared(
+        [self](const QString& path) {
+            if (self) self->openFile(path);
+        },
+        from ? from : QApplication::activeWindow());
 }
 
 namespace {
@@ -136,16 +141,17 @@ void present(QWidget* window) {
 
 } // namespace
 
-void DocumentController::showAbout() {
+void DocumentController::showAbout(QWidget* from) {
     if (!m_about) {
         m_about = new AboutWindow();
         m_about->setAttribute(Qt::WA_DeleteOnClose);
         m_about->setObjectName(QStringLiteral("about"));
+        centreWindow(m_about, from ? from : QApplication::activeWindow());
     }
     present(m_about);
 }
 
-void DocumentController::showSettings() {
+void DocumentController::showSettings(QWidget* from) {
     if (!m_settingsWindow) {
         m_settingsWindow = new SettingsWindow();
         m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
@@ -153,12 +159,14 @@ void DocumentController::showSettings() {
         m_settingsWindow->setOpener([self](const QString& path) {
             if (self) self->openFile(path);
         });
+        centreWindow(m_settingsWindow, from ? from : QApplication::activeWindow());
     }
     present(m_settingsWindow);
 }
 
-void DocumentController::showNotice() {
-    openNotice();
+void DocumentController::showNotice(DocumentWindow* from) {
+    const std::optional<QString> failure = openNotice(m_prompts.openFile);
+    if (failure && from && from->editor()) from->editor()->controller()->setMessage(*failure);
 }
 
 void DocumentController::alert(QWidget* parent, const QString& title, const QString& text,

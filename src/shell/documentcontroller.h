@@ -48,11 +48,14 @@ public:
     void clearRecentFiles();
     static constexpr int kMaxRecent = 10;
 
-    // The program's single windows: made when none is open, else brought to the front.
-    void showRecovery();
-    void showAbout();
-    void showSettings();
-    void showNotice();
+    // The program's single windows: made when none is open, else brought to the front; a new one
+    // opens centred on the window it was asked from (on the screen when there is none).
+    void showRecovery(QWidget* from = nullptr);
+    void showAbout(QWidget* from = nullptr);
+    void showSettings(QWidget* from = nullptr);
+    // Opens the manual; when no program opens it (or it is missing), says so in the message line
+    // of the window it was asked from.
+    void showNotice(DocumentWindow* from = nullptr);
 
     // Reports a failed open or save.
     void alert(QWidget* parent, const QString& title, const QString& text, const QString& detail);

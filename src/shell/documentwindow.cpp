@@ -55,10 +55,9 @@ bool DocumentWindow::save() {
 }
 
 bool DocumentWindow::saveAs() {
-    const QString suggested = m_path.isEmpty()
-                                  ? QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
-                                        .filePath(displayName() + QStringLiteral(".zlrack"))
-                                  : m_path;
+    const QString suggested =
+        m_path.isEmpty() ? QDir(Prompts::startFolder()).filePath(displayName() + QStringLiteral(".zlrack"))
+                         : m_path;
     const QString path =
         m_controller->prompts().savePath ? m_controller->prompts().savePath(this, suggested) : QString();
     if (path.isEmpty()) return false;
@@ -77,6 +76,7 @@ bool DocumentWindow::saveTo(const QString& path) {
     m_path = QFileInfo(path).absoluteFilePath();
     m_undo->setClean();
     m_controller->addRecentFile(m_path);
+    Prompts::rememberFolder(m_path);
     updateTitle();
     return true;
 }
@@ -109,8 +109,8 @@ void DocumentWindow::buildMenus() {
     file->setObjectName(QStringLiteral("file"));
     file->addAction(QStringLiteral("Nouveau"), QKeySequence(Qt::CTRL | Qt::Key_N), m_controller,
                     [c = m_controller] { c->newDocument(); });
-    file->addAction(QStringLiteral("Récupérer une sauvegarde automatique…"), m_controller,
-                    [c = m_controller] { c->showRecovery(); });
+    file->addAction(QStringLiteral("Récupérer une sauvegarde automatique…"), this,
+                    [this] { m_controller->showRecovery(this); });
     file->addAction(QStringLiteral("Ouvrir…"), QKeySequence(Qt::CTRL | Qt::Key_O), this,
                     [this] { m_controller->open(this); });
     QMenu* recent = file->addMenu(QStringLiteral("Ouvrir un fichier récent"));
@@ -153,17 +153,17 @@ void DocumentWindow::buildMenus() {
     refresh();
     edit->addSeparator();
     QAction* preferences =
-        edit->addAction(QStringLiteral("Préférences…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), m_controller,
-                        [c = m_controller] { c->showSettings(); });
+        edit->addAction(QStringLiteral("Préférences…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
+                        [this] { m_controller->showSettings(this); });
     preferences->setMenuRole(QAction::PreferencesRole);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Aide"));
     help->setObjectName(QStringLiteral("help"));
-    help->addAction(QStringLiteral("Notice de Zelvar - Rack"), QKeySequence(Qt::Key_F1), m_controller,
-                    [c = m_controller] { c->showNotice(); });
+    help->addAction(QStringLiteral("Notice de Zelvar - Rack"), QKeySequence(Qt::Key_F1), this,
+                    [this] { m_controller->showNotice(this); });
     help->addSeparator();
-    QAction* about = help->addAction(QStringLiteral("À propos de Zelvar - Rack"), m_controller,
-                                     [c = m_controller] { c->showAbout(); });
+    QAction* about = help->addAction(QStringLiteral("À propos de Zelvar - Rack"), this,
+                                     [this] { m_controller->showAbout(this); });
     about->setMenuRole(QAction::AboutRole);
 }
 

@@ -1,10 +1,8 @@
 #include "shell/notice.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QUrl>
 
 namespace zr {
 
@@ -19,9 +17,14 @@ QString noticePath(const QString& programFolder) {
     return {};
 }
 
-void openNotice() {
-    const QString path = noticePath();
-    if (!path.isEmpty()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+std::optional<QString> openNotice(const std::function<bool(const QString& path)>& open,
+                                  const QString& programFolder) {
+    const QString path = noticePath(programFolder);
+    if (path.isEmpty())
+        return QStringLiteral("La notice est introuvable : elle n'a pas été installée avec le programme.");
+    if (open && open(path)) return std::nullopt;
+    return QStringLiteral("Aucun programme n'a ouvert la notice. Elle se trouve ici : ") +
+           QDir::toNativeSeparators(path);
 }
 
 } // namespace zr

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace zr {
 
@@ -9,7 +11,9 @@ namespace zr {
 // parameter for tests.
 QString noticePath(const QString& programFolder = {});
 
-// Opens the manual in the default PDF viewer; does nothing when there is no manual.
-void openNotice();
+// Opens the manual with `open` (the desktop's PDF viewer). Nothing when it opened; otherwise the
+// sentence for the message line, naming the manual's path when it exists.
+std::optional<QString> openNotice(const std::function<bool(const QString& path)>& open,
+                                  const QString& programFolder = {});
 
 } // namespace zr

@@ -1,9 +1,15 @@
 #include "shell/prompts.h"
 
+#include "app/windowplace.h"
+
+#include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace zr {
 
@@ -15,6 +21,7 @@ void showAlert(QWidget* parent, const QString& title, const QString& text, const
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, parent);
     box.setInformativeText(detail);
     box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    keepTitleWhole(&box);
     box.exec();
 }
 
@@ -30,18 +37,20 @@ SaveChoice askSave(QWidget* parent, const QString& name) {
     QPushButton* cancel = box.addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
     box.setDefaultButton(save);
     box.setEscapeButton(cancel);
+    keepTitleWhole(&box);
     box.exec();
     if (box.clickedButton() == save) return SaveChoice::save;
     if (box.clickedButton() == discard) return SaveChoice::discard;
     return SaveChoice::cancel;
 }
 
-QString documentsFolder() {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+QString& lastFolder() {
+    static QString folder;
+    return folder;
 }
 
 QString askOpenPath(QWidget* parent) {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Ouvrir un projet"), documentsFolder(),
+    return QFileDialog::getOpenFileName(parent, QStringLiteral("Ouvrir un projet"), Prompts::startFolder(),
                                         kFilter);
 }
 
@@ -54,10 +63,26 @@ QString askSavePath(QWidget* parent, const QString& suggested) {
     return dialog.selectedFiles().first();
 }
 
+bool openWithDesktop(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
 } // namespace
 
 Prompts Prompts::dialogs() {
-    return Prompts{showAlert, askSave, askOpenPath, askSavePath};
+    return Prompts{showAlert, askSave, askOpenPath, askSavePath, openWithDesktop};
+}
+
+QString Prompts::startFolder() {
+    if (!lastFolder().isEmpty() && QFileInfo(lastFolder()).isDir()) return lastFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+    return QDir::homePath();
+}
+
+void Prompts::rememberFolder(const QString& filePath) {
+    if (filePath.isEmpty()) return;
+    lastFolder() = QFileInfo(filePath).absolutePath();
 }
 
 } // namespace zr

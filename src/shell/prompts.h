@@ -22,9 +22,17 @@ struct Prompts {
     std::function<QString(QWidget* parent)> openPath;
     // Where to save a project, starting from `suggested`; empty when cancelled.
     std::function<QString(QWidget* parent, const QString& suggested)> savePath;
+    // Opens a file in the program the desktop gives for it; false when none opened it.
+    std::function<bool(const QString& path)> openFile;
 
     // The program's own dialogs.
     static Prompts dialogs();
+
+    // The folder the open and save dialogs start in: the last folder a project was opened from or
+    // saved to in this session (the windows remember it), else the user's documents folder (the
+    // home folder when that does not exist).
+    static QString startFolder();
+    static void rememberFolder(const QString& filePath);
 };
 
 } // namespace zr

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace zr;
 using namespace zr::test;
 
@@ -111,12 +113,55 @@ TEST(FrontFace, AHalfWidthCanvasDrawsEverythingAtHalfScale) {
     EXPECT_LT(differing, full.width() * full.height() / 100);
 }
 
+// Whether any pixel of `img` (in points) outside `keep` was painted.
+bool paintedOutside(const QImage& img, const QRectF& keep) {
+    const double s = img.devicePixelRatio();
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y).alpha() != 0 && !keep.contains(QPointF((x + 0.5) / s, (y + 0.5) / s)))
+                return true;
+    return false;
+}
+
+int paintedPixels(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (img.pixelColor(x, y).alpha() != 0) ++n;
+    return n;
+}
+
 TEST(FrontFace, DegenerateCanvasesDrawNothingAndNeverHang) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
     for (FaceStyle style : allCases<FaceStyle>()) {
         SCOPED_TRACE(enumName(style).toStdString());
         const DeviceSpec s = spec("Marque", "Triple Duo x2", style, 1, 1);
-        for (QSizeF size : {QSizeF(0, 40), QSizeF(440, 0), QSizeF(-5, -5), QSizeF(440, 3), QSizeF(3, 40)})
-            face(s, size.expandedTo(QSizeF(1, 1)));
+        // No width or no height: the image is left untouched.
+        for (const QRectF r : {QRectF(10, 10, 0, 40), QRectF(10, 10, 440, 0), QRectF(10, 10, -5, -5),
+                               QRectF(10, 10, nan, 40), QRectF(10, 10, 440, nan), QRectF(10, 10, -inf, 40)}) {
+            const QImage img = picture({460, 60}, 1, [&](QPainter& p) { FrontFace::paint(p, r, s); });
+            EXPECT_EQ(paintedPixels(img), 0) << r.width() << " × " << r.height();
+        }
+        // A sliver of a canvas is still drawn, and scaled down with it; only the brand's caption, at
+        // its smallest size, may stand above a plate too low to hold it.
+        struct Sliver {
+            QRectF rect;
+            bool drawn;
+            bool inside;
+        };
+        for (const Sliver& c :
+             {Sliver{QRectF(10, 10, 440, 3), true, false}, Sliver{QRectF(10, 10, 3, 40), true, true},
+              Sliver{QRectF(10, 10, 0.5, 0.5), false, true}}) {
+            SCOPED_TRACE(std::to_string(c.rect.width()) + " × " + std::to_string(c.rect.height()));
+            const QImage img = picture({460, 60}, 1, [&](QPainter& p) { FrontFace::paint(p, c.rect, s); });
+            if (c.inside) {
+                EXPECT_FALSE(paintedOutside(img, c.rect.adjusted(-1, -1, 1, 1)));
+            }
+            if (c.drawn) {
+                EXPECT_GT(paintedPixels(img), 0);
+            }
+        }
     }
 }
 
@@ -153,4 +198,22 @@ TEST(FrontFace, EveryStyleAtOneTwoAndFourUnits) {
         },
         QColor(30, 30, 30));
     save(img, QStringLiteral("faces-front"));
+    EXPECT_EQ(img.size(), (size * 2).toSize());
+
+    // Each style at each height fills its plate and differs from every other style at that height.
+    for (int units : heights) {
+        SCOPED_TRACE(units);
+        const QSizeF plate(440, units * unit - 2);
+        QList<QImage> alone;
+        for (FaceStyle style : styles) {
+            const DeviceSpec s = spec(QStringLiteral("Marque"), QStringLiteral("Modèle"), style, units, 300);
+            alone.append(face(s, plate, 2));
+            EXPECT_GT(paintedPixels(alone.last()), alone.last().width() * alone.last().height() * 9 / 10)
+                << enumName(style).toStdString();
+        }
+        for (qsizetype a = 0; a < alone.size(); ++a)
+            for (qsizetype b = a + 1; b < alone.size(); ++b)
+                EXPECT_NE(alone[a], alone[b])
+                    << enumName(styles[a]).toStdString() << " and " << enumName(styles[b]).toStdString();
+    }
 }

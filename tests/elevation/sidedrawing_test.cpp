@@ -105,13 +105,52 @@ TEST(SideDrawing, ClicksSelectABarOrNothingAndTheMenuNeedsTheWindowsCommands) {
     menu->close();
 }
 
+// The demonstration rack from the side, in both appearances: every device is a bar standing out of
+// its bay's ground, and the selected one is outlined apart.
 TEST(SideDrawing, DemoRackSide) {
     Rack rack = demoRack();
     SideDrawing d{rack, RackMetrics{1}, rack.devices[1].id, {}, std::nullopt};
+    SideDrawing none = d;
+    none.selection = std::nullopt;
+    const QList<Side::Column> columns = Side::layout(d, &device);
+    QList<QImage> pictures;
     for (const auto& [style, name] :
          {std::pair{DrawStyle::dark(), "demo-side-dark"}, std::pair{DrawStyle::light(), "demo-side-light"}}) {
+        SCOPED_TRACE(name);
+        const QSizeF size = Side::size(d, &device);
         const QImage img = picture(
-            Side::size(d, &device), 2, [&](QPainter& p) { Side::paint(p, d, style); }, style.background());
+            size, 2, [&](QPainter& p) { Side::paint(p, d, style); }, style.background());
         save(img, QString::fromLatin1(name));
+        EXPECT_EQ(img.size(), QSize(int(std::ceil(size.width() * 2)), int(std::ceil(size.height() * 2))));
+        // The same bays with no device in them: the ground each bar must stand out of.
+        SideDrawing empty = none;
+        empty.rack.devices.clear();
+        const QImage ground = picture(
+            size, 2, [&](QPainter& p) { Side::paint(p, empty, style); }, style.background());
+        int bars = 0;
+        for (const Side::Column& c : columns) {
+            for (const Side::Bar& b : c.bars) {
+                ++bars;
+                // Just inside the bar's left edge, away from its centred text.
+                const double x = b.rect.left() + 3, y = b.rect.center().y();
+                EXPECT_FALSE(near(at(img, x, y), at(ground, x, y), 3)) << b.text.toStdString();
+            }
+        }
+        EXPECT_EQ(bars, rack.devices.size());
+        // Only the selection's outline differs from the same rack drawn with nothing selected.
+        const QImage plain = picture(
+            size, 2, [&](QPainter& p) { Side::paint(p, none, style); }, style.background());
+        const Side::Bar* selected = barOf(columns, rack.devices[1].id);
+        ASSERT_NE(selected, nullptr);
+        const QRectF around = selected->rect.adjusted(-3, -3, 3, 3);
+        int inside = 0, outside = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if (img.pixel(x, y) != plain.pixel(x, y))
+                    ++(around.contains(QPointF(x / 2.0, y / 2.0)) ? inside : outside);
+        EXPECT_GT(inside, 0);
+        EXPECT_EQ(outside, 0);
+        pictures.append(img);
     }
+    EXPECT_NE(pictures[0], pictures[1]);
 }

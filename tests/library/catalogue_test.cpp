@@ -457,6 +457,48 @@ TEST(Catalogue, ModelsLookedUpByNameAreUnique) {
 
 // ---------------------------------------------------------------- datasheet values
 
+// Every SDI group of the catalogue is labelled "SDI in", "SDI out" or a word without a rate: the
+// rate of its ports comes from a 12G, 6G or 3G in the model name, and is absent otherwise.
+TEST(Catalogue, SdiRatesComeFromTheModelName) {
+    struct Case {
+        const char* model;
+        std::optional<QString> rate;
+    };
+    const Case cases[] = {
+        {"Videohub 40x40 12G", "12G"},
+        {"Videohub 20x20 12G", "12G"},
+        {"12G-CROSS (tablette)", "12G"},
+        {"SDI Expander 8x12G", "12G"},
+        {"Pulse2 3G", "3G"},
+        {"2110 IP Converter 3x3G", "3G"},
+        {"ATEM 2 M/E Constellation HD", {}},
+        {"HyperDeck Studio HD Plus", {}},
+        {"ATEM Constellation 8K", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.model);
+        const DeviceSpec* spec = nullptr;
+        for (const DeviceSpec& s : BuiltinLibrary::all())
+            if (s.model == text(c.model)) spec = &s;
+        ASSERT_NE(spec, nullptr);
+        int sdi = 0;
+        for (const Port& p : spec->allPorts()) {
+            if (p.signal != Signal::sdi) continue;
+            ++sdi;
+            EXPECT_EQ(p.rate, c.rate) << str(p.name);
+        }
+        EXPECT_GT(sdi, 0);
+    }
+    // No model of the catalogue reads as standard definition.
+    for (const DeviceSpec& s : BuiltinLibrary::all()) {
+        for (const Port& p : s.allPorts()) {
+            if (p.signal == Signal::sdi && p.rate) {
+                EXPECT_GE(Rate::level(p.signal, p.rate).value_or(0), 3) << str(s.model) << " " << str(p.name);
+            }
+        }
+    }
+}
+
 TEST(DatasheetValues, TableHoldsEveryEntryAndNothingElse) {
     const SheetTable& table = BuiltinLibrary::fromSheets();
     const QList<DeviceSpec>& listed = BuiltinLibrary::listed();

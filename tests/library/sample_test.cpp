@@ -204,3 +204,78 @@ TEST(Sample, ModelsAreFoundByModelTextAlone) {
     EXPECT_EQ(Sample::project(catalogue).racks.first().devices[1].spec.id, other.id);
     EXPECT_TRUE(Sample::project({}).racks.first().devices.isEmpty());
 }
+
+// Every SDI port of the catalogue is labelled "SDI in" or "SDI out": the label names the signal,
+// so the rate comes from the model name, and a link whose ends give no rate gets no rate finding.
+TEST(Sample, PictureFormatsOnTheDemonstrationLinks) {
+    Rack rack = Sample::project().racks.first();
+    const DeviceSpec* converter = byModel(BuiltinLibrary::all(), text("2110 IP Converter 3x3G"));
+    ASSERT_NE(converter, nullptr);
+    Device extra;
+    extra.spec = *converter;
+    extra.name = text("Convertisseur IP");
+    extra.bay = 1;
+    extra.u = 12;
+    rack.devices.append(extra);
+
+    auto named = [&](const char* name) {
+        for (const Device& d : rack.devices)
+            if (d.name == text(name)) return d.id;
+        ADD_FAILURE() << name;
+        return QUuid();
+    };
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* fromPort;
+        const char* to;
+        const char* toPort;
+        const char* format;
+        std::optional<QString> fromRate;
+        std::optional<QString> toRate;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"HD from the switcher to the recorder",
+         "Mélangeur",
+         "1.0",
+         "Enregistreur",
+         "0.0",
+         "1080p50",
+         {},
+         {},
+         {}},
+        {"4K from the switcher to the 12G router",
+         "Mélangeur",
+         "1.1",
+         "Grille SDI",
+         "0.0",
+         "4K60",
+         {},
+         "12G",
+         {}},
+        {"4K from the 12G router to a 3G converter",
+         "Grille SDI",
+         "1.0",
+         "Convertisseur IP",
+         "0.0",
+         "4K60",
+         "12G",
+         "3G",
+         {text("Liaison limitée"), text("Format non supporté")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rack r = rack;
+        const PortRef a{named(c.from), text(c.fromPort)};
+        const PortRef b{named(c.to), text(c.toPort)};
+        ASSERT_EQ(r.connect(a, b), std::nullopt);
+        EXPECT_EQ(r.port(a)->rate, c.fromRate);
+        EXPECT_EQ(r.port(b)->rate, c.toRate);
+        r.cables.last().format = text(c.format);
+        QStringList titles;
+        for (const auto& problem : r.linkProblems(r.cables.last()))
+            titles.append(problem.title);
+        EXPECT_EQ(titles, c.titles);
+    }
+}

@@ -215,15 +215,48 @@ TEST(FormatProblems, DeviceMaximaFromThenTo) {
     }
 }
 
-TEST(FormatProblems, PortLabelledSdiReadsAsStandardDefinition) {
-    // Without a rate of its own, a port labelled "SDI …" takes its label as its rate, and the
-    // label reads as SD-SDI, whatever the model name says.
-    const auto link = makeLink(Signal::sdi, End{"Grille", "SDI out", {}, {}}, Signal::sdi,
-                               End{"Écran", "SDI in", {}, {}}, 1, "1080p50");
-    ASSERT_EQ(link.rack.devices[0].spec.allPorts()[0].rate, "SDI out");
-    const auto got = link.rack.formatProblems(link.cable, "bouts");
-    ASSERT_EQ(got.size(), 1);
-    EXPECT_EQ(got[0].detail, "bouts : 1080p50 ne passe pas en SD, la liaison porte au mieux 576p25");
+// A port labelled "SDI …" has no rate of its own: "SDI" names the signal, not standard
+// definition. The model name gives the rate when it holds one; an end with no rate is left out of
+// the check, and a link with no rate at either end gives no finding.
+TEST(FormatProblems, PortsLabelledSdiTakeTheirRateFromTheModel) {
+    struct Case {
+        const char* name;
+        const char* fromModel;
+        const char* toModel;
+        const char* format;
+        std::optional<QString> fromRate;
+        QStringList details;
+    };
+    const Case cases[] = {
+        {"HD on two unrated models",
+         "ATEM 2 M/E Constellation HD",
+         "HyperDeck Studio Mini",
+         "1080p50",
+         {},
+         {}},
+        {"4K on two unrated models", "ATEM 2 M/E Constellation HD", "HyperDeck Studio Mini", "4K60", {}, {}},
+        {"4K on a 12G router to an unrated end", "Videohub 20x20 12G", "Moniteur", "4K60", "12G", {}},
+        {"4K on a 3G converter",
+         "Mini Converter 3G",
+         "Videohub 20x20 12G",
+         "4K60",
+         "3G",
+         {"bouts : 4K60 ne passe pas en 3G, la liaison porte au mieux 1080p60"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto link = makeLink(Signal::sdi, End{"Grille", "SDI out", {}, {}}, Signal::sdi,
+                             End{"Écran", "SDI in", {}, {}}, 1, QString::fromUtf8(c.format));
+        link.rack.devices[0].spec.model = QString::fromUtf8(c.fromModel);
+        link.rack.devices[1].spec.model = QString::fromUtf8(c.toModel);
+        ASSERT_EQ(link.rack.devices[0].spec.allPorts()[0].rate, c.fromRate);
+        const auto got = link.rack.formatProblems(link.cable, "bouts");
+        ASSERT_EQ(got.size(), c.details.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].title, "Format non supporté");
+            EXPECT_EQ(got[i].detail, c.details[i]);
+        }
+    }
 }
 
 TEST(FormatProblems, LinkBeforeDevices) {

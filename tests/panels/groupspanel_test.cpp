@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,4 +107,22 @@ TEST_F(GroupsPanelTest, EditsGoThroughTheCallbackWithTheirTitles) {
     expected.append("Groupe");     // the colour
     expected.append("Supprimer le groupe");
     EXPECT_EQ(titles, expected);
+}
+
+// Given more height than it needs (a tall column without a stretch below it), the rows stay
+// together at the top instead of spreading the spare height between them.
+TEST_F(GroupsPanelTest, RowsStayTogetherWhateverTheHeight) {
+    Groups::add(rack);
+    Groups::add(rack);
+    panel->setRack(rack);
+    for (int height : {200, 600, 1200}) {
+        SCOPED_TRACE(height);
+        panel->resize(320, height);
+        panel->show();
+        QApplication::processEvents();
+        const QList<GroupRow*> rows = panel->rows();
+        ASSERT_EQ(rows.size(), 3);
+        for (qsizetype i = 1; i < rows.size(); ++i)
+            EXPECT_LE(rows[i]->geometry().top() - rows[i - 1]->geometry().bottom(), 10);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "app/document.h"
 #include "app/foldpanel.h"
+#include "app/labels.h"
 #include "panels/patchbareditor.h"
 #include "photos/photostore.h"
 
@@ -113,7 +114,8 @@ TEST_F(InspectorPanelTest, RowsShowTheDevice) {
     EXPECT_EQ(panel->titleLabel()->text(), QStringLiteral("Blackmagic Convertisseur"));
     EXPECT_EQ(panel->summaryLabel()->text(), QStringLiteral("1 U · 450 mm · 1,5 kg · 99 W"));
     EXPECT_FALSE(panel->powerLabel()->isHidden());
-    EXPECT_TRUE(panel->powerLabel()->text().endsWith(QStringLiteral("Puissance estimée")));
+    EXPECT_EQ(panel->powerLabel()->text(), QStringLiteral("Puissance estimée"));
+    EXPECT_EQ(panel->powerLabel()->mark(), QStringLiteral("circle.dashed"));
     EXPECT_EQ(panel->nameField()->text(), QStringLiteral("Conv gauche"));
     EXPECT_TRUE(panel->positionLabel()->text().endsWith(QStringLiteral(", moitié gauche")));
     EXPECT_FALSE(panel->laneRow()->isHidden());
@@ -391,8 +393,10 @@ TEST_F(InspectorPanelTest, TheTextsOfTheRows) {
     const Case cases[] = {
         {"title", panel->titleLabel()->text(), u"Générique Barre de patch"_qs},
         {"summary", panel->summaryLabel()->text(), u"1 U · 900 mm · 0 kg · 12 W"_qs},
-        {"power", panel->powerLabel()->text().mid(2), u"Puissance d'après la fiche"_qs},
-        {"depth", panel->depthWarning()->text().mid(2), u"Trop profond pour cet emplacement"_qs},
+        {"power", panel->powerLabel()->text(), u"Puissance d'après la fiche"_qs},
+        {"power mark", panel->powerLabel()->mark(), u"checkmark"_qs},
+        {"depth", panel->depthWarning()->text(), u"Trop profond pour cet emplacement"_qs},
+        {"depth mark", panel->depthWarning()->mark(), u"exclamationmark.triangle"_qs},
         {"caption", panel->labelCaption()->text(), u"Étiquette"_qs},
         {"name", panel->nameField()->placeholderText(), u"Nom dans le rack"_qs},
         {"colour", panel->colorButton()->text(), u"Couleur du texte"_qs},

@@ -3,10 +3,15 @@
 #include "app/archives.h"
 #include "app/document.h"
 #include "app/recoverywindow.h"
+#include "app/windowplace.h"
+#include "editor/editorcontroller.h"
+#include "editor/editorview.h"
+#include "shell/notice.h"
 #include "shell_fixture.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QUndoStack>
 
 using zr::Archives;
@@ -227,6 +232,90 @@ TEST_F(DocumentControllerTest, SavesLeaveAutomaticCopiesThatTheRecoveryWindowReo
     EXPECT_EQ(recovered->document()->project().uid, w->document()->project().uid);
     EXPECT_EQ(recovered->document()->project().racks.first().name, QStringLiteral("Régie"));
     EXPECT_TRUE(alerts.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// "Enregistrer sous…" for an untitled project and "Ouvrir" start in the last folder used, else in
+// the documents folder (the home folder without one), never in the program's working folder.
+TEST_F(DocumentControllerTest, SaveAndOpenStartInTheLastFolderUsed) {
+    const QString start = zr::Prompts::startFolder();
+    EXPECT_TRUE(QFileInfo(start).isDir()) << start.toStdString();
+    DocumentWindow* first = m_controller->newDocument();
+    saveAnswer.clear();
+    EXPECT_FALSE(first->saveAs());
+    ASSERT_EQ(suggestions.size(), 1);
+    EXPECT_EQ(QFileInfo(suggestions.last()).absolutePath(), QFileInfo(start).absoluteFilePath());
+
+    QDir().mkpath(path(QStringLiteral("Tournée")));
+    saveAnswer = path(QStringLiteral("Tournée/Plateau.zlrack"));
+    ASSERT_TRUE(first->saveAs());
+    EXPECT_EQ(zr::Prompts::startFolder(), path(QStringLiteral("Tournée")));
+    DocumentWindow* second = m_controller->newDocument();
+    saveAnswer.clear();
+    EXPECT_FALSE(second->saveAs());
+    EXPECT_EQ(suggestions.last(), path(QStringLiteral("Tournée/Sans titre 2.zlrack")));
+
+    // A project opened from elsewhere moves the starting folder there.
+    openAnswer = project(QStringLiteral("Autre.zlrack"));
+    m_controller->open(nullptr);
+    EXPECT_EQ(zr::Prompts::startFolder(), m_dir.path());
+    // A folder that has gone gives the documents folder back.
+    QDir(path(QStringLiteral("Tournée"))).removeRecursively();
+    zr::Prompts::rememberFolder(path(QStringLiteral("Tournée/Plateau.zlrack")));
+    EXPECT_EQ(zr::Prompts::startFolder(), start);
+}
+
+// F1 with no program to open the manual: the window's message line says where the manual is.
+TEST_F(DocumentControllerTest, TheManualUnopenedIsReportedInTheMessageLine) {
+    DocumentWindow* w = m_controller->newDocument();
+    QStringList opened;
+    m_controller->prompts().openFile = [&](const QString& file) {
+        opened.append(file);
+        return false;
+    };
+    m_controller->showNotice(w);
+    const std::optional<QString>& message = w->editor()->controller()->message();
+    ASSERT_TRUE(message.has_value());
+    if (zr::noticePath().isEmpty()) {
+        EXPECT_TRUE(message->startsWith(QStringLiteral("La notice est introuvable")));
+    } else {
+        EXPECT_EQ(opened, QStringList{zr::noticePath()});
+        EXPECT_TRUE(message->endsWith(QDir::toNativeSeparators(zr::noticePath())));
+    }
+}
+
+// "À propos", "Préférences" and the recovery window open over the window they were asked from.
+TEST_F(DocumentControllerTest, TheSingleWindowsOpenCentredOnTheirOpener) {
+    DocumentWindow* w = m_controller->newDocument();
+    w->setGeometry(300, 200, 1100, 700);
+    settle();
+    const QPoint centre = w->frameGeometry().center();
+    m_controller->showAbout(w);
+    m_controller->showSettings(w);
+    m_controller->showRecovery(w);
+    settle();
+    int seen = 0;
+    for (QWidget* t : QApplication::topLevelWidgets()) {
+        if (!t->isVisible() || t == w) continue;
+        const bool single = t->objectName() == QStringLiteral("about") ||
+                            t->windowTitle() == QStringLiteral("Préférences") ||
+                            qobject_cast<zr::RecoveryWindow*>(t);
+        if (!single) continue;
+        ++seen;
+        SCOPED_TRACE(t->windowTitle().toStdString());
+        // Centred on the window, as far as the screen allows (the test screen may be small).
+        const QRect screen = w->screen()->availableGeometry();
+        EXPECT_EQ(t->pos(), zr::centredPosition(t->size(), w->frameGeometry(), screen));
+        if (screen.contains(w->frameGeometry())) {
+            EXPECT_LE(std::abs(t->geometry().center().x() - centre.x()), 2);
+            EXPECT_LE(std::abs(t->geometry().center().y() - centre.y()), 2);
+        }
+        t->close();
+    }
+    EXPECT_EQ(seen, 3);
 }
 
 } // namespace

@@ -24,4 +24,31 @@ TEST_F(NoticeTest, TheManualIsFoundBesideTheProgramOrInItsShareFolder) {
     EXPECT_TRUE(zr::noticePath(path(QStringLiteral("other"))).isEmpty());
 }
 
+// With no program to open it, the manual's place is given; a missing manual is said so.
+TEST_F(NoticeTest, AManualNoProgramOpensIsNamedByItsPath) {
+    const QString build = path(QStringLiteral("build"));
+    QDir().mkpath(build);
+    QStringList opened;
+    const auto opens = [&](bool result) {
+        return [&opened, result](const QString& file) {
+            opened.append(file);
+            return result;
+        };
+    };
+    const std::optional<QString> missing = zr::openNotice(opens(true), build);
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_TRUE(missing->startsWith(QStringLiteral("La notice est introuvable"))) << missing->toStdString();
+    EXPECT_TRUE(opened.isEmpty());
+
+    write(QStringLiteral("build/Notice.pdf"), "%PDF");
+    const QString manual = path(QStringLiteral("build/Notice.pdf"));
+    EXPECT_EQ(zr::openNotice(opens(true), build), std::nullopt);
+    const std::optional<QString> unopened = zr::openNotice(opens(false), build);
+    ASSERT_TRUE(unopened.has_value());
+    EXPECT_EQ(*unopened, QStringLiteral("Aucun programme n'a ouvert la notice. Elle se trouve ici : ") +
+                             QDir::toNativeSeparators(manual));
+    EXPECT_EQ(opened, (QStringList{manual, manual}));
+    EXPECT_TRUE(zr::openNotice(nullptr, build).has_value());
+}
+
 } // namespace

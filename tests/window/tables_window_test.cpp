@@ -65,8 +65,11 @@ TEST_F(TablesWindow, LengthsFormatsAndAddresses) {
     CablesView* cables = view->cablesView();
     ASSERT_EQ(view->mainArea()->content()->currentWidget(), cables);
     const Cable* video = nullptr;
+    // A link to the 12G router: its rate sets the length limit and the formats it carries.
     for (const Cable& c : cabled.cables)
-        if (cabled.isVideo(c) && cabled.linkProblems(c).isEmpty()) {
+        if (cabled.isVideo(c) && cabled.linkProblems(c).isEmpty() &&
+            (cabled.port(c.from)->rate == QStringLiteral("12G") ||
+             cabled.port(c.to)->rate == QStringLiteral("12G"))) {
             video = &c;
             break;
         }
@@ -93,24 +96,24 @@ TEST_F(TablesWindow, LengthsFormatsAndAddresses) {
     ASSERT_EQ(problems.size(), 1);
     EXPECT_EQ(problems.first().title, QStringLiteral("Câble trop long"));
     EXPECT_EQ(problem->toolTip(), problems.first().detail);
-    EXPECT_TRUE(problem->toolTip().endsWith(QStringLiteral(" : 150 m, SDI ne passe pas au-delà de 120 m")))
+    EXPECT_TRUE(problem->toolTip().endsWith(QStringLiteral(" : 150 m, SDI ne passe pas au-delà de 70 m")))
         << problem->toolTip().toStdString();
 
     auto* format = row->findChild<QLineEdit*>(QStringLiteral("format"));
     ASSERT_TRUE(format);
     QTest::mouseClick(format, Qt::LeftButton);
-    QTest::keyClicks(format, QStringLiteral("2160p60"));
+    QTest::keyClicks(format, QStringLiteral("8K60"));
     settle();
-    EXPECT_EQ(cableOf(editor.rack(), cable)->format, QStringLiteral("2160p60"));
+    EXPECT_EQ(cableOf(editor.rack(), cable)->format, QStringLiteral("8K60"));
     EXPECT_TRUE(format->hasFocus());
-    // The switcher's input is SD: the format is refused on top of the length.
+    // 12G carries 4K60 at most: the format is refused on top of the length.
     QStringList titles;
     for (const LinkProblem& p : editor.rack().linkProblems(*cableOf(editor.rack(), cable)))
         titles.append(p.title);
     EXPECT_EQ(titles,
               QStringList({QStringLiteral("Câble trop long"), QStringLiteral("Format non supporté")}));
     EXPECT_TRUE(problem->toolTip().endsWith(
-        QStringLiteral("2160p60 ne passe pas en SD, la liaison porte au mieux 576p25")))
+        QStringLiteral("8K60 ne passe pas en 12G, la liaison porte au mieux 4K60")))
         << problem->toolTip().toStdString();
 
     // "Réseau IP": addresses from the saved first address, then one typed twice.
@@ -157,7 +160,7 @@ TEST_F(TablesWindow, LengthsFormatsAndAddresses) {
         if (c.value(QStringLiteral("id")).toString().toUpper() != cableText) continue;
         foundCable = true;
         EXPECT_EQ(c.value(QStringLiteral("length")).toDouble(), 150.0);
-        EXPECT_EQ(c.value(QStringLiteral("format")).toString(), QStringLiteral("2160p60"));
+        EXPECT_EQ(c.value(QStringLiteral("format")).toString(), QStringLiteral("8K60"));
     }
     EXPECT_TRUE(foundCable);
     int duplicates = 0;
