@@ -84,6 +84,8 @@ public:
         m_doc.m_text.reserve(std::size_t(m_end - m_p) / 3 + 16);
         m_doc.m_children.reserve(std::size_t(m_end - m_p) / 24 + 16);
         m_doc.m_nodes.push_back({});
+        // A byte-order mark some editors put first is no part of the text (RFC 8259, 8.1).
+        if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) m_p += 3;
         skip();
         if (!value(0, 0)) return false;
         skip();
