@@ -30,10 +30,11 @@ bool writeAll(QSaveFile& file, const QByteArray& bytes, int& error) {
     const writefault::Fault& fault = activeFault();
     qint64 done = 0;
     const qint64 total = bytes.size();
+    const qint64 failAfter = fault.half ? total / 2 : fault.afterBytes < 0 ? total + fault.afterBytes : fault.afterBytes;
     while (done < total) {
         qint64 chunk = std::min<qint64>(total - done, qint64(1) << 20);
         if (fault.at == writefault::At::Write) {
-            const qint64 room = fault.afterBytes - done;
+            const qint64 room = failAfter - done;
             if (room <= 0) {
                 error = fault.error;
                 return false;

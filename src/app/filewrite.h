@@ -27,7 +27,9 @@ namespace writefault {
 enum class At { Nowhere, Open, Write, Sync, Rename };
 struct Fault {
     At at = At::Nowhere;
-    qint64 afterBytes = 0; // with At::Write: the bytes that reach the file before the failure
+    qint64 afterBytes = 0; // with At::Write: the bytes that reach the file before the failure;
+                           // negative: counted back from the end (-1: all but the last byte)
+    bool half = false;     // with At::Write: half of the bytes reach the file, not afterBytes
     int error = 28;        // ENOSPC
     int sparedCalls = 0;   // calls of writeFileSafely that succeed before the fault applies
 };

@@ -1,4 +1,5 @@
 #include "app/rackformats.h"
+#include "support/writefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -403,6 +404,28 @@ TEST_F(RackFormatStoreTest, WritesCreateTheFolderAndReplaceTheFileWhole) {
     EXPECT_EQ(contents(link), before);
     EXPECT_EQ(RackFormatStore(path()).user(), store.user());
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("formats-rack.json")});
+}
+
+// The disk fills up at each point: the file keeps its formats byte for byte, the list in memory
+// keeps the change, and the next change writes it all.
+TEST_F(RackFormatStoreTest, EveryFailurePointLeavesTheFileAsItWas) {
+    RackFormatStore store(path());
+    store.add(format(QStringLiteral("A"), {12}, {600}));
+    const QByteArray before = contents(path());
+    int run = 0;
+    for (const auto& point : zr::testsupport::failurePoints()) {
+        SCOPED_TRACE(point.name);
+        {
+            zr::writefault::Guard guard(point.fault);
+            store.add(format(QStringLiteral("B%1").arg(run++), {8}, {450}));
+            EXPECT_EQ(zr::writefault::calls(), 1);
+        }
+        EXPECT_EQ(contents(path()), before);
+        EXPECT_EQ(zr::testsupport::namesIn(folder()), QStringList{QStringLiteral("formats-rack.json")});
+    }
+    EXPECT_EQ(store.user().size(), 1 + run);
+    store.add(format(QStringLiteral("C"), {4}, {300}));
+    EXPECT_EQ(RackFormatStore(path()).user(), store.user());
 }
 
 TEST_F(RackFormatStoreTest, NonFiniteFormatLeavesTheFileAsItWas) {
