@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace zr;
@@ -231,53 +230,25 @@ TEST_F(FileWriteTest, TheTemporaryFileIsNamedAsTheLeftoversAreLookedFor) {
     }
 }
 
-// A real full disk: a small memory file system, mounted when the tests may (as the super-user).
-class FullDiskTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_root = m_dir.filePath(QStringLiteral("disque"));
-        ASSERT_TRUE(QDir().mkpath(m_root));
-        const QByteArray where = QFile::encodeName(m_root);
-        if (::mount("tmpfs", where.constData(), "tmpfs", 0, "size=256k") != 0)
-            GTEST_SKIP() << "no small file system can be mounted here (errno " << errno << ")";
-        m_mounted = true;
-    }
-    void TearDown() override {
-        if (m_mounted) ::umount2(QFile::encodeName(m_root).constData(), MNT_DETACH);
-    }
-    // Fills what is left of the disk, and gives the filler's path.
-    QString fill() {
-        const QString filler = QDir(m_root).filePath(QStringLiteral("remplissage"));
-        const QByteArray zeros(4096, '\0');
-        QFile f(filler);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        while (f.write(zeros) == zeros.size()) {
-        }
-        f.close();
-        return filler;
-    }
-    QString m_root;
-    QTemporaryDir m_dir;
-    bool m_mounted = false;
-};
-
-TEST_F(FullDiskTest, AFullDiskKeepsTheOldFileAndSaysSo) {
+// A real full disk, where the tests may mount one.
+TEST(FullDisk, AFullDiskKeepsTheOldFileAndSaysSo) {
+    zr::testsupport::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
     // Sizes under a page and around it: those a buffered write used to lose silently.
     const qsizetype sizes[] = {12, 4095, 4096, 9000, 15000, 40000};
-    const QString target = QDir(m_root).filePath(QStringLiteral("projet.zlrack"));
+    const QString target = disk.path(QStringLiteral("projet.zlrack"));
     for (const qsizetype size : sizes) {
         SCOPED_TRACE(size);
         const QByteArray old = pattern(size, 'o');
         ASSERT_EQ(writeFileSafely(target, old), std::nullopt);
-        const QString filler = fill();
+        disk.fill();
         const std::optional<QString> sentence = writeFileSafely(target, pattern(size + 1, 'n'));
         ASSERT_TRUE(sentence) << "the write claimed success on a full disk";
         EXPECT_TRUE(saysNoSpace(*sentence)) << sentence->toStdString();
         EXPECT_EQ(fileBytes(target), old);
-        EXPECT_EQ(namesIn(m_root), (QStringList{QStringLiteral("projet.zlrack"), QStringLiteral("remplissage")}));
+        EXPECT_EQ(namesIn(disk.root()), (QStringList{QStringLiteral("projet.zlrack"), QStringLiteral("remplissage")}));
         // Room again: the same write goes through.
-        ASSERT_TRUE(QFile::remove(filler));
+        ASSERT_TRUE(disk.free());
         EXPECT_EQ(writeFileSafely(target, pattern(size + 1, 'n')), std::nullopt);
         EXPECT_EQ(fileBytes(target), pattern(size + 1, 'n'));
     }

@@ -181,6 +181,34 @@ TEST_F(StoreTest, AFailingDiskAtStartLeavesTheFileAndEveryModel) {
     }
 }
 
+// The same on a real full disk, where the tests may mount one.
+TEST_F(StoreTest, AFullDiskAtStartLeavesTheFileAndEveryModel) {
+    zr::testsupport::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    QList<DeviceSpec> specs;
+    for (int i = 0; i < 13; ++i)
+        specs.append(model(QStringLiteral("M%1").arg(i)));
+    const QString file = disk.path(QStringLiteral("materiel.json"));
+    const QByteArray indented = encodeSpecList(specs, true).value();
+    writeAll(file, indented);
+    disk.fill();
+    {
+        LibraryStore store(file, *settings);
+        EXPECT_EQ(store.userItems(), specs);
+        ASSERT_TRUE(store.writeFailure());
+        EXPECT_TRUE(zr::testsupport::saysNoSpace(*store.writeFailure()));
+        store.upsert(model(QStringLiteral("Nouveau")));
+        EXPECT_EQ(store.userItems().size(), 14);
+    }
+    EXPECT_EQ(readAll(file), indented);
+    EXPECT_EQ(zr::testsupport::namesIn(disk.root()),
+              (QStringList{QStringLiteral("materiel.json"), QStringLiteral("remplissage")}));
+    ASSERT_TRUE(disk.free());
+    LibraryStore again(file, *settings);
+    EXPECT_EQ(again.userItems(), specs);
+    EXPECT_FALSE(again.writeFailure());
+}
+
 TEST_F(StoreTest, ACompactFileIsNotWrittenAgainAtStart) {
     const QByteArray compact = encodeSpecList({model(QStringLiteral("A"))}, false).value();
     writeAll(path, compact);

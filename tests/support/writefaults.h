@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <vector>
+
+#include <sys/mount.h>
 
 namespace zr::testsupport {
 
@@ -49,5 +52,41 @@ inline bool saysNoSpace(const QString& sentence) {
     return sentence.contains(QStringLiteral("plus de place sur le disque")) &&
            sentence.contains(QStringLiteral("Le fichier précédent est intact."));
 }
+
+// A real disk that fills up: a small memory file system, mounted when the tests may (as the
+// super-user); `mounted()` is false elsewhere, and the test skips.
+class SmallDisk {
+public:
+    explicit SmallDisk(const char* size = "size=256k") {
+        if (!m_dir.isValid()) return;
+        m_root = m_dir.filePath(QStringLiteral("disque"));
+        if (!QDir().mkpath(m_root)) return;
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_root).constData(), "tmpfs", 0, size) == 0;
+    }
+    ~SmallDisk() {
+        if (m_mounted) ::umount2(QFile::encodeName(m_root).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString path(const QString& name) const { return QDir(m_root).filePath(name); }
+    const QString& root() const { return m_root; }
+
+    // Fills what is left of the disk with one file, "remplissage".
+    void fill() const {
+        const QByteArray zeros(4096, '\0');
+        QFile f(path(QStringLiteral("remplissage")));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return;
+        while (f.write(zeros) == zeros.size()) {
+        }
+    }
+    bool free() const { return QFile::remove(path(QStringLiteral("remplissage"))); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_root;
+    bool m_mounted = false;
+};
 
 } // namespace zr::testsupport
