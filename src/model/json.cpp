@@ -199,18 +199,28 @@ private:
         } else if (!digits()) {
             return fail(ParseError::Kind::badNumber);
         }
+        const std::ptrdiff_t wholeDigits = m_p - start;
         if (m_p != m_end && *m_p == '.') {
             integral = false;
             ++m_p;
             if (!digits())
                 return fail(m_p == m_end ? ParseError::Kind::unexpectedEnd : ParseError::Kind::badNumber);
         }
+        bool exponent = false;
         if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
             integral = false;
+            exponent = true;
             ++m_p;
             if (m_p != m_end && (*m_p == '+' || *m_p == '-')) ++m_p;
             if (!digits())
                 return fail(m_p == m_end ? ParseError::Kind::unexpectedEnd : ParseError::Kind::badNumber);
+        }
+        // Without an exponent and with fewer whole digits than the largest double has, a
+        // well-formed number always converts to a finite one: no need to convert it twice.
+        if (!exponent && wholeDigits <= 300) {
+            m_doc.m_nodes[node] = Document::Node::make(Type::number, integral, std::uint32_t(start - m_begin),
+                                                       std::uint32_t(m_p - start));
+            return true;
         }
         double v = 0;
         const auto [ptr, ec] = std::from_chars(start, m_p, v);
