@@ -86,8 +86,7 @@ Result<Project> RackDocument::read(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
             return Result<Project>::failure(QStringLiteral("La lecture de ce fichier n'est pas autorisée."));
-        return Result<Project>::failure(
-            QStringLiteral("Le fichier n'a pas pu être ouvert."));
+        return Result<Project>::failure(QStringLiteral("Le fichier n'a pas pu être ouvert."));
     }
     // Exactly the open file's size is read, checked against the limit first: the file may have
     // changed since it was listed.

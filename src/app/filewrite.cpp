@@ -16,7 +16,9 @@ namespace {
 writefault::Fault g_fault;
 int g_calls = 0;
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
 
 // The fault of the seam, when it applies to this call.
 const writefault::Fault& activeFault() {
@@ -30,7 +32,9 @@ bool writeAll(QSaveFile& file, const QByteArray& bytes, int& error) {
     const writefault::Fault& fault = activeFault();
     qint64 done = 0;
     const qint64 total = bytes.size();
-    const qint64 failAfter = fault.half ? total / 2 : fault.afterBytes < 0 ? total + fault.afterBytes : fault.afterBytes;
+    const qint64 failAfter = fault.half             ? total / 2
+                             : fault.afterBytes < 0 ? total + fault.afterBytes
+                                                    : fault.afterBytes;
     while (done < total) {
         qint64 chunk = std::min<qint64>(total - done, qint64(1) << 20);
         if (fault.at == writefault::At::Write) {
@@ -64,7 +68,8 @@ bool writeAll(QSaveFile& file, const QByteArray& bytes, int& error) {
 // random letters. Six letters all of one case, or a capital and five small ones, read as a word
 // ("copie.zlrack.backup", "Ancien") and are left alone.
 bool isLeftoverName(const QString& name, const QString& target) {
-    if (name.size() != target.size() + 7 || !name.startsWith(target) || name[target.size()] != QLatin1Char('.'))
+    if (name.size() != target.size() + 7 || !name.startsWith(target) ||
+        name[target.size()] != QLatin1Char('.'))
         return false;
     int upper = 0;
     for (qsizetype i = target.size() + 1; i < name.size(); ++i) {
@@ -111,8 +116,12 @@ void set(const Fault& fault) {
     g_fault = fault;
     g_calls = 0;
 }
-void reset() { set(Fault{}); }
-int calls() { return g_calls; }
+void reset() {
+    set(Fault{});
+}
+int calls() {
+    return g_calls;
+}
 } // namespace writefault
 
 QString writeErrorSentence(int errorNumber, const QString& path) {

@@ -86,7 +86,6 @@ bool uniqueIds(const QList<T>& records, const char* kind, const Where& where, QS
     return true;
 }
 
-
 bool readPortGroup(const Value& o, const Where& where, PortGroup& g, QString& error) {
     Reader r(o, where, error);
     return r.enumeration("signal", g.signal) && r.enumeration("direction", g.direction) &&
@@ -262,11 +261,10 @@ bool readSpec(const Value& o, const Where& where, DeviceSpec& s, QString& error)
     for (const PortGroup& g : s.ports)
         total += qMax(g.count, 0);
     if (total > limits::kPortsPerModel)
-        return json::refuse(
-            error, QStringLiteral("%1 compte %2 ports, au-delà de la limite admise (%3)")
-                       .arg(recordNamed(where))
-                       .arg(total)
-                       .arg(limits::kPortsPerModel));
+        return json::refuse(error, QStringLiteral("%1 compte %2 ports, au-delà de la limite admise (%3)")
+                                       .arg(recordNamed(where))
+                                       .arg(total)
+                                       .arg(limits::kPortsPerModel));
     return true;
 }
 

@@ -423,7 +423,8 @@ private:
     void close(std::uint32_t node, Type type, std::size_t mark) {
         const auto begin = std::uint32_t(m_doc.m_items.size());
         m_doc.m_items.insert(m_doc.m_items.end(), m_stack.begin() + std::ptrdiff_t(mark), m_stack.end());
-        const std::size_t count = (m_stack.size() - mark) / (type == Type::object ? Document::kMemberItems : 1);
+        const std::size_t count =
+            (m_stack.size() - mark) / (type == Type::object ? Document::kMemberItems : 1);
         m_stack.resize(mark);
         m_doc.m_nodes[node] = Document::Node::make(type, false, begin, std::uint32_t(count));
     }
@@ -686,8 +687,9 @@ void writeString(std::string& out, std::string_view s) {
 
 } // namespace
 
-void Document::writeNode(std::string& out, std::uint32_t node, bool indented, int depth,
-                         std::vector<std::vector<std::pair<std::string_view, std::uint32_t>>>& scratch) const {
+void Document::writeNode(
+    std::string& out, std::uint32_t node, bool indented, int depth,
+    std::vector<std::vector<std::pair<std::string_view, std::uint32_t>>>& scratch) const {
     const Node& n = m_nodes[node];
     switch (n.type()) {
     case Type::undefined:

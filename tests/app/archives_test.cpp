@@ -142,7 +142,11 @@ TEST_F(ArchivesTest, TheNameIsCleanedAndNeverLeavesTheFolder) {
         {"climbing out", QStringLiteral("../../../etc/passwd"), QStringLiteral("..-..-..-etc-passwd")},
         {"backslash and line breaks", QStringLiteral("a\\b\nc\rd"), QStringLiteral("a-b-c-d")},
         {"accents kept", QStringLiteral("Régie « plateau »"), QStringLiteral("Régie « plateau »")},
-        {"NUL and other controls", QStringLiteral("a\0b\x01" "c\td\x1f" "e\x7f"), QStringLiteral("a-b-c-d-e-")},
+        {"NUL and other controls",
+         QStringLiteral("a\0b\x01"
+                        "c\td\x1f"
+                        "e\x7f"),
+         QStringLiteral("a-b-c-d-e-")},
         {"dots alone", QStringLiteral(".."), QStringLiteral("..")},
     };
     int run = 0;
@@ -189,8 +193,9 @@ TEST_F(ArchivesTest, EveryFailurePointKeepsTheOlderCopies) {
         QString failure;
         {
             zr::writefault::Guard guard(point.fault);
-            EXPECT_FALSE(Archives::archive("new bytes " + QByteArray::number(run), kProject, QStringLiteral("R"), 1,
-                                           kNoon.addSecs(600 * run), root(), 120.0, &failure));
+            EXPECT_FALSE(Archives::archive("new bytes " + QByteArray::number(run), kProject,
+                                           QStringLiteral("R"), 1, kNoon.addSecs(600 * run), root(), 120.0,
+                                           &failure));
         }
         ++run;
         EXPECT_TRUE(failure.contains(QStringLiteral("plus de place"))) << failure.toStdString();
@@ -199,7 +204,8 @@ TEST_F(ArchivesTest, EveryFailurePointKeepsTheOlderCopies) {
     }
     // Nothing needed: no failure either.
     QString failure = QStringLiteral("stale");
-    EXPECT_FALSE(Archives::archive(older, kProject, QStringLiteral("R"), 1, kNoon.addDays(1), root(), 120.0, &failure));
+    EXPECT_FALSE(Archives::archive(older, kProject, QStringLiteral("R"), 1, kNoon.addDays(1), root(), 120.0,
+                                   &failure));
     EXPECT_TRUE(failure.isEmpty());
 }
 
@@ -217,8 +223,10 @@ TEST_F(ArchivesTest, ALongNameIsShortenedToFitAndTheCopyIsMade) {
     const Case cases[] = {
         {"300 accented letters", QString(300, QChar(0x00E9)), QString(10, QChar(0x00E9))},
         {"300 combined accents", combining, QStringLiteral("e\u0301e\u0301")},
-        {"long with NUL and climbing", QStringLiteral("../..\0") + QString(300, QChar(0x00C9)), QStringLiteral("..-..-")},
-        {"four-byte characters", QString(200, QChar(0xD83C)).replace(QChar(0xD83C), QStringLiteral("\U0001F3AC")),
+        {"long with NUL and climbing", QStringLiteral("../..\0") + QString(300, QChar(0x00C9)),
+         QStringLiteral("..-..-")},
+        {"four-byte characters",
+         QString(200, QChar(0xD83C)).replace(QChar(0xD83C), QStringLiteral("\U0001F3AC")),
          QStringLiteral("\U0001F3AC")},
     };
     int run = 0;

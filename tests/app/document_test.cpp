@@ -521,7 +521,8 @@ TEST_F(SaveTest, ASaveWhoseCopyFailsSucceedsAndSaysTheCopyFailed) {
     }
     EXPECT_EQ(contents(file), RackDocument::encode(m_document.project()).value());
     ASSERT_TRUE(m_document.copyWarning());
-    EXPECT_TRUE(m_document.copyWarning()->contains(QStringLiteral("plus de place"))) << m_document.copyWarning()->toStdString();
+    EXPECT_TRUE(m_document.copyWarning()->contains(QStringLiteral("plus de place")))
+        << m_document.copyWarning()->toStdString();
     EXPECT_EQ(Archives::list(), before);
     // The next save that copies clears the warning.
     m_now = m_now.addSecs(600);
@@ -539,7 +540,8 @@ TEST_F(DocumentTest, ReadingChecksTheSizeFirstAndAcceptsAByteOrderMark) {
     }
     const auto refused = RackDocument::read(big);
     ASSERT_FALSE(refused);
-    EXPECT_TRUE(refused.error().startsWith(QStringLiteral("Le fichier est bien trop gros pour être un projet")))
+    EXPECT_TRUE(
+        refused.error().startsWith(QStringLiteral("Le fichier est bien trop gros pour être un projet")))
         << refused.error().toStdString();
 
     const QByteArray project = RackDocument::encode(m_document.project()).value();

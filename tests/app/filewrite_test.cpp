@@ -183,15 +183,16 @@ TEST_F(FileWriteTest, WritingThroughALinkReplacesTheFileItPointsTo) {
 // A write killed half-way leaves "name.XXXXXX" beside the file; the next good write of that file
 // takes its own away, and nothing else.
 TEST_F(FileWriteTest, AGoodWriteRemovesOnlyItsOwnLeftovers) {
-    const QStringList leftovers{QStringLiteral("projet.zlrack.aBcDeF"), QStringLiteral("projet.zlrack.QxwZty")};
+    const QStringList leftovers{QStringLiteral("projet.zlrack.aBcDeF"),
+                                QStringLiteral("projet.zlrack.QxwZty")};
     const QStringList kept{
-        QStringLiteral("autre.zlrack.aBcDeF"),    // another file's
-        QStringLiteral("projet.zlrack.backup"),   // a word the user chose
-        QStringLiteral("projet.zlrack.Ancien"),   // a capitalised word
-        QStringLiteral("projet.zlrack.COPIE1"),   // not six letters
-        QStringLiteral("projet.zlrack.aBcDeFg"),  // seven
-        QStringLiteral("projet.zlrack.aB-DeF"),   // not letters
-        QStringLiteral("xprojet.zlrack.aBcDeF"),  // a longer name
+        QStringLiteral("autre.zlrack.aBcDeF"),   // another file's
+        QStringLiteral("projet.zlrack.backup"),  // a word the user chose
+        QStringLiteral("projet.zlrack.Ancien"),  // a capitalised word
+        QStringLiteral("projet.zlrack.COPIE1"),  // not six letters
+        QStringLiteral("projet.zlrack.aBcDeFg"), // seven
+        QStringLiteral("projet.zlrack.aB-DeF"),  // not letters
+        QStringLiteral("xprojet.zlrack.aBcDeF"), // a longer name
     };
     for (const QString& name : leftovers + kept)
         put(name, "debris");
@@ -246,7 +247,8 @@ TEST(FullDisk, AFullDiskKeepsTheOldFileAndSaysSo) {
         ASSERT_TRUE(sentence) << "the write claimed success on a full disk";
         EXPECT_TRUE(saysNoSpace(*sentence)) << sentence->toStdString();
         EXPECT_EQ(fileBytes(target), old);
-        EXPECT_EQ(namesIn(disk.root()), (QStringList{QStringLiteral("projet.zlrack"), QStringLiteral("remplissage")}));
+        EXPECT_EQ(namesIn(disk.root()),
+                  (QStringList{QStringLiteral("projet.zlrack"), QStringLiteral("remplissage")}));
         // Room again: the same write goes through.
         ASSERT_TRUE(disk.free());
         EXPECT_EQ(writeFileSafely(target, pattern(size + 1, 'n')), std::nullopt);

@@ -213,7 +213,8 @@ TEST_F(TemplateStoreTest, EveryFailurePointLeavesTheFileAsItWas) {
 TEST_F(TemplateStoreTest, ATemplateWithTwinDevicesIsNotRead) {
     Rack rack = cabledRack();
     rack.devices[1].id = rack.devices[0].id;
-    const QByteArray twins = encodeRackTemplates({RackTemplate{QUuid::createUuid(), QStringLiteral("T"), rack}}).value();
+    const QByteArray twins =
+        encodeRackTemplates({RackTemplate{QUuid::createUuid(), QStringLiteral("T"), rack}}).value();
     QDir().mkpath(QFileInfo(path()).absolutePath());
     {
         QFile f(path());
@@ -222,7 +223,8 @@ TEST_F(TemplateStoreTest, ATemplateWithTwinDevicesIsNotRead) {
     }
     const auto decoded = decodeRackTemplates(twins);
     ASSERT_FALSE(decoded.ok());
-    EXPECT_TRUE(decoded.error().contains(QStringLiteral("deux appareils du rack du modèle 1 portent le même identifiant")))
+    EXPECT_TRUE(decoded.error().contains(
+        QStringLiteral("deux appareils du rack du modèle 1 portent le même identifiant")))
         << decoded.error().toStdString();
     TemplateStore store(path());
     EXPECT_TRUE(store.user().isEmpty());

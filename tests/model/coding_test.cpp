@@ -309,7 +309,7 @@ TEST(Coding, BadInputIsRefusedWithAFrenchMessage) {
     struct Case {
         const char* name;
         Edit edit;
-        const char* message; // a part of the expected message
+        const char* message;       // a part of the expected message
         WholeEdit whole = nullptr; // then applied to the whole file
     };
     const Edit none = [](auto&, auto&, auto&, auto&) {};
@@ -348,12 +348,11 @@ TEST(Coding, BadInputIsRefusedWithAFrenchMessage) {
                            {"locked", false},
                            {"deviceIDs", QJsonArray{}},
                            {"padding", 0}};
-    const QJsonObject cable{{"id", "6FA459EA-EE8A-3CA4-894E-DB77E160355E"},
-                            {"from", QJsonObject{{"device", "0F8FAD5B-D9CB-469F-A165-70867728950E"},
-                                                 {"port", "SDI in 1"}}},
-                            {"to", QJsonObject{{"device", "0F8FAD5B-D9CB-469F-A165-70867728950E"},
-                                               {"port", "SDI in 2"}}},
-                            {"note", ""}};
+    const QJsonObject cable{
+        {"id", "6FA459EA-EE8A-3CA4-894E-DB77E160355E"},
+        {"from", QJsonObject{{"device", "0F8FAD5B-D9CB-469F-A165-70867728950E"}, {"port", "SDI in 1"}}},
+        {"to", QJsonObject{{"device", "0F8FAD5B-D9CB-469F-A165-70867728950E"}, {"port", "SDI in 2"}}},
+        {"note", ""}};
     const Case cases[] = {
         {"two devices with one identifier", none, "deux appareils du rack 1 portent le même identifiant",
          inRack([](QJsonObject& rack) {
@@ -711,13 +710,15 @@ TEST(Coding, SingleRecordsRoundTrip) {
     // A model with too many ports is named once, as the subject of the sentence.
     QJsonArray crowded = QJsonDocument::fromJson(bytes.value()).array();
     QJsonObject big = crowded[0].toObject();
-    big["ports"] = QJsonArray{QJsonObject{{"signal", "sdi"}, {"direction", "input"}, {"count", 4096}, {"label", "a"}},
-                              QJsonObject{{"signal", "sdi"}, {"direction", "input"}, {"count", 4096}, {"label", "b"}},
-                              QJsonObject{{"signal", "sdi"}, {"direction", "input"}, {"count", 10}, {"label", "c"}}};
+    big["ports"] =
+        QJsonArray{QJsonObject{{"signal", "sdi"}, {"direction", "input"}, {"count", 4096}, {"label", "a"}},
+                   QJsonObject{{"signal", "sdi"}, {"direction", "input"}, {"count", 4096}, {"label", "b"}},
+                   QJsonObject{{"signal", "sdi"}, {"direction", "input"}, {"count", 10}, {"label", "c"}}};
     crowded[0] = big;
     const auto tooMany = decodeSpecList(QJsonDocument(crowded).toJson());
     ASSERT_FALSE(tooMany.ok());
-    EXPECT_TRUE(tooMany.error().startsWith(QStringLiteral("Fichier illisible : le modèle 1 compte 8202 ports")))
+    EXPECT_TRUE(
+        tooMany.error().startsWith(QStringLiteral("Fichier illisible : le modèle 1 compte 8202 ports")))
         << tooMany.error().toStdString();
 }
 
@@ -749,8 +750,9 @@ TEST(Coding, NumbersKeepTheirFullPrecision) {
 }
 
 TEST(Coding, AByteOrderMarkFirstIsIgnoredAndNeverWritten) {
-    const auto p = decodeProject("\xEF\xBB\xBF{\"racks\":[],\"info\":{\"event\":\"F\xC3\xAAte\",\"date\":\"\","
-                                 "\"venue\":\"\",\"contact\":\"\"}}");
+    const auto p =
+        decodeProject("\xEF\xBB\xBF{\"racks\":[],\"info\":{\"event\":\"F\xC3\xAAte\",\"date\":\"\","
+                      "\"venue\":\"\",\"contact\":\"\"}}");
     ASSERT_TRUE(p.ok()) << p.error().toStdString();
     ASSERT_TRUE(p->info);
     EXPECT_EQ(p->info->event, QStringLiteral("Fête"));

@@ -78,8 +78,9 @@ TEST(Json, TheFirstOfTwoEqualKeysIsRead) {
 TEST(Json, AParsedDocumentWritesItsKeysSorted) {
     const Document doc = parsed(R"( { "b" : [1, 2.5, "t\n"], "a" : {"z": null, "y": true} } )");
     EXPECT_EQ(doc.write(false), QByteArray(R"({"a":{"y":true,"z":null},"b":[1,2.5,"t\n"]})"));
-    EXPECT_EQ(doc.write(true), QByteArray("{\n  \"a\": {\n    \"y\": true,\n    \"z\": null\n  },\n  \"b\": [\n    1,\n"
-                                          "    2.5,\n    \"t\\n\"\n  ]\n}\n"));
+    EXPECT_EQ(doc.write(true),
+              QByteArray("{\n  \"a\": {\n    \"y\": true,\n    \"z\": null\n  },\n  \"b\": [\n    1,\n"
+                         "    2.5,\n    \"t\\n\"\n  ]\n}\n"));
 }
 
 TEST(Json, ABuiltDocumentReadsAndWritesWhatWasPut) {

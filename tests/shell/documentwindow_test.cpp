@@ -162,7 +162,8 @@ TEST_F(DocumentWindowTest, AFailedCopyIsToldAfterASuccessfulSave) {
     EXPECT_EQ(alerts.first().title, QStringLiteral("Copie automatique impossible"));
     EXPECT_EQ(alerts.first().text,
               QStringLiteral("Le projet est enregistré, mais sa copie automatique n'a pas pu être écrite."));
-    EXPECT_TRUE(alerts.first().detail.contains(QStringLiteral("plus de place"))) << alerts.first().detail.toStdString();
+    EXPECT_TRUE(alerts.first().detail.contains(QStringLiteral("plus de place")))
+        << alerts.first().detail.toStdString();
 
     change(QStringLiteral("Renommer"), QStringLiteral("Plateau"));
     const QByteArray before = contents(file);
