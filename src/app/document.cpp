@@ -1,6 +1,7 @@
 #include "app/document.h"
 
 #include "app/archives.h"
+#include "app/fileread.h"
 #include "app/filewrite.h"
 
 #include <QDir>
@@ -53,8 +54,7 @@ private:
 
 namespace {
 
-// No real project comes near: the large show of the benchmarks is about 2 MB.
-constexpr qint64 kMaxFileSize = 64ll * 1024 * 1024;
+constexpr qint64 kMaxFileSize = kMaxReadSize;
 
 QString sizeText(qint64 bytes) {
     static const QLocale french(QLocale::French, QLocale::France);
@@ -90,23 +90,21 @@ Result<Project> RackDocument::read(const QString& path) {
     }
     // Exactly the open file's size is read, checked against the limit first: the file may have
     // changed since it was listed.
-    const qint64 size = file.size();
-    if (size > kMaxFileSize)
+    const FileBytes read = readWholeFile(file, kMaxFileSize);
+    switch (read.failure) {
+    case FileBytes::Failure::none:
+        break;
+    case FileBytes::Failure::tooLarge:
         return Result<Project>::failure(
-            QStringLiteral("Le fichier est bien trop gros pour être un projet (%1).").arg(sizeText(size)));
-    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    qint64 done = 0;
-    while (done < size) {
-        const qint64 n = file.read(bytes.data() + done, size - done);
-        if (n <= 0) break;
-        done += n;
-    }
-    char more = 0;
-    if (file.error() != QFileDevice::NoError)
+            QStringLiteral("Le fichier est bien trop gros pour être un projet (%1).")
+                .arg(sizeText(read.size)));
+    case FileBytes::Failure::unreadable:
         return Result<Project>::failure(QStringLiteral("Le fichier n'a pas pu être lu jusqu'au bout."));
-    if (done != size || file.read(&more, 1) != 0)
+    case FileBytes::Failure::changed:
         return Result<Project>::failure(
             QStringLiteral("Le fichier a changé pendant sa lecture ; ouvrez-le à nouveau."));
+    }
+    const QByteArray& bytes = read.bytes;
 
     Result<Project> decoded = decodeProject(bytes);
     if (!decoded) return decoded;

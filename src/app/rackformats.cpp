@@ -1,6 +1,7 @@
 #include "app/rackformats.h"
 
 #include "app/app.h"
+#include "app/fileread.h"
 #include "app/filewrite.h"
 #include "model/limits.h"
 #include "model/numbers.h"
@@ -217,11 +218,13 @@ Result<QByteArray> encodeRackFormats(const QList<RackFormat>& formats) {
 std::optional<QByteArray> UserListFile::read() {
     QFile file(m_path);
     if (!file.exists()) return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
+    FileBytes whole;
+    if (file.open(QIODevice::ReadOnly)) whole = readWholeFile(file);
+    if (!file.isOpen() || !whole.ok()) {
         m_keepAside = true;
         return std::nullopt;
     }
-    return file.readAll();
+    return std::move(whole.bytes);
 }
 
 bool UserListFile::setAside() {

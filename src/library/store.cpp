@@ -1,6 +1,7 @@
 #include "library/store.h"
 
 #include "app/app.h"
+#include "app/fileread.h"
 #include "app/filewrite.h"
 #include "model/coding.h"
 
@@ -63,10 +64,11 @@ void LibraryStore::load() {
     QByteArray bytes;
     bool read = file.open(QIODevice::ReadOnly);
     if (read) {
-        bytes = file.readAll();
-        read = file.error() == QFileDevice::NoError;
+        FileBytes whole = readWholeFile(file);
+        read = whole.ok();
+        bytes = std::move(whole.bytes);
     }
-    auto specs = read ? decodeSpecList(bytes) : Result<QList<DeviceSpec>>::failure(file.errorString());
+    auto specs = read ? decodeSpecList(bytes) : Result<QList<DeviceSpec>>::failure(QString());
     if (!specs) {
         // Left as it is; it goes aside, kept, before the first write.
         m_unreadableFile = true;

@@ -1,8 +1,10 @@
+#include "app/fileread.h"
 #include "app/rackformats.h"
 #include "support/writefaults.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -426,6 +428,24 @@ TEST_F(RackFormatStoreTest, EveryFailurePointLeavesTheFileAsItWas) {
     EXPECT_EQ(store.user().size(), 1 + run);
     store.add(format(QStringLiteral("C"), {4}, {300}));
     EXPECT_EQ(RackFormatStore(path()).user(), store.user());
+}
+
+// A file too large to be the user's list is not read; it is kept aside before the next write.
+TEST_F(RackFormatStoreTest, AFileOverTheSizeLimitIsNotReadAndKeptAside) {
+    QDir().mkpath(folder());
+    {
+        QFile big(path());
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(zr::kMaxReadSize + 1));
+    }
+    RackFormatStore store(path());
+    EXPECT_TRUE(store.user().isEmpty());
+    store.add(format(QStringLiteral("A"), {12}, {600}));
+    EXPECT_EQ(RackFormatStore(path()).user(), store.user());
+    const QStringList aside =
+        QDir(folder()).entryList({QStringLiteral("formats-rack illisible *")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(QDir(folder()).filePath(aside.first())).size(), zr::kMaxReadSize + 1);
 }
 
 TEST_F(RackFormatStoreTest, NonFiniteFormatLeavesTheFileAsItWas) {
