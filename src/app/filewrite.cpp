@@ -90,8 +90,11 @@ void removeLeftovers(const QString& path) {
     if (written.fileName().isEmpty()) return;
     const QDir dir = written.absoluteDir();
     const QString target = written.fileName();
-    const QStringList names =
-        dir.entryList({target + QStringLiteral(".*")}, QDir::Files | QDir::Hidden | QDir::System);
+    // A name holding a wildcard of its own is looked for among every file.
+    const bool plain = !target.contains(QLatin1Char('*')) && !target.contains(QLatin1Char('?')) &&
+                       !target.contains(QLatin1Char('['));
+    const QStringList filter = plain ? QStringList{target + QStringLiteral(".*")} : QStringList{};
+    const QStringList names = dir.entryList(filter, QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names) {
         if (!isLeftoverName(name, target)) continue;
         const QFileInfo info(dir.filePath(name));

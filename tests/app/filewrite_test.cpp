@@ -212,6 +212,13 @@ TEST_F(FileWriteTest, AGoodWriteRemovesOnlyItsOwnLeftovers) {
     for (const QString& name : kept)
         EXPECT_EQ(fileBytes(path(name)), QByteArray("debris")) << name.toStdString();
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("projet.zlrack.DossIe"))).isDir());
+
+    // A name with wildcards of its own finds its leftovers, and only those.
+    put(QStringLiteral("[a]*?.zlrack.QxwZty"), "debris");
+    put(QStringLiteral("a.zlrack.QxwZty"), "debris");
+    EXPECT_EQ(writeFileSafely(path(QStringLiteral("[a]*?.zlrack")), "{}"), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("[a]*?.zlrack.QxwZty"))));
+    EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("a.zlrack.QxwZty"))));
 }
 
 // What the leftovers look like: the temporary file a write makes (named at once, or only just
