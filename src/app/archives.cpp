@@ -11,7 +11,9 @@
 #include <QSettings>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+#include <unistd.h>
 
 namespace zr {
 
@@ -190,17 +192,24 @@ std::optional<QString> Archives::recover(const Entry& entry, const QString& into
     if (!source.open(QIODevice::ReadOnly)) return std::nullopt;
     const QByteArray bytes = source.readAll();
     if (source.error() != QFileDevice::NoError) return std::nullopt;
-    // A copy brought back earlier may since hold the user's own changes: never write over it, take
-    // the next free name instead.
-    for (int n = 1; n <= 1000; ++n) {
+    // The bytes reach the disk under a name of their own first, then take the first free name: a
+    // copy brought back earlier may since hold the user's own changes, and a hard link never
+    // replaces a file, even one appearing between the test and the link.
+    const QString staged = dir.filePath(QStringLiteral(".récupération en cours.") + kSuffix);
+    if (writeFileSafely(staged, bytes)) return std::nullopt;
+    std::optional<QString> made;
+    for (int n = 1; n <= 1000 && !made; ++n) {
         const QString candidate =
             stem + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QLatin1Char('.') + kSuffix;
         const QString target = dir.filePath(candidate);
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) continue;
-        if (writeFileSafely(target, bytes)) return std::nullopt;
-        return target;
+        if (::link(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0)
+            made = target;
+        else if (errno != EEXIST)
+            break;
     }
-    return std::nullopt;
+    QFile::remove(staged);
+    return made;
 }
 
 bool Archives::enabled(QSettings& settings) {

@@ -46,8 +46,9 @@ public:
     static qint64 totalSize(const QString& root = {});
 
     // Copies the entry's file into `into` (the recovered folder when empty) under a name that
-    // holds no other file, and gives that file's path; nothing when the copy failed. The copy in
-    // the archive is never touched.
+    // holds no other file, and gives that file's path; nothing when the copy failed (the folder then
+    // holds nothing new). The bytes are synced before the file appears; no file is ever replaced,
+    // and the copy in the archive is never touched.
     static std::optional<QString> recover(const Entry& entry, const QString& into = {});
 
     // The two settings, read at each call: whether saves make copies ("zlr.archivesEnabled",

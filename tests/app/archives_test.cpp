@@ -334,6 +334,23 @@ TEST_F(ArchivesTest, RecoveringTwiceNeverOverwritesTheFirstRecoveredFile) {
     EXPECT_EQ(source.readAll(), QByteArray("archived"));
 }
 
+TEST_F(ArchivesTest, RecoveringOnAFullDiskGivesNothingAndLeavesNothing) {
+    const QString folder = QDir(root()).filePath(zr::uuidText(kProject));
+    put(folder, QStringLiteral("2025-01-02 03-04-05 \u2014 Régie.zlrack"), "archived");
+    const Archives::Entry entry = Archives::list(root()).first();
+    const QString into = m_dir.filePath(QStringLiteral("Recuperes"));
+    for (const auto& point : zr::testsupport::failurePoints()) {
+        SCOPED_TRACE(point.name);
+        zr::writefault::Guard guard(point.fault);
+        EXPECT_FALSE(Archives::recover(entry, into));
+        EXPECT_TRUE(zr::testsupport::namesIn(into).isEmpty());
+    }
+    const auto made = Archives::recover(entry, into);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(zr::testsupport::namesIn(into), QStringList{QFileInfo(*made).fileName()});
+    EXPECT_EQ(zr::testsupport::fileBytes(*made), QByteArray("archived"));
+}
+
 TEST_F(ArchivesTest, RecoveringAMissingCopyGivesNothing) {
     Archives::Entry gone{m_dir.filePath(QStringLiteral("absent.zlrack")), QStringLiteral("Absent"), kNoon, 0};
     EXPECT_FALSE(Archives::recover(gone, m_dir.filePath(QStringLiteral("Recuperes"))));
