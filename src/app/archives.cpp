@@ -1,16 +1,19 @@
 #include "app/archives.h"
 
 #include "app/app.h"
+#include "app/filewrite.h"
 #include "model/coding.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSettings>
+#include <QTextBoundaryFinder>
 #include <algorithm>
+#include <cerrno>
 #include <limits>
+#include <unistd.h>
 
 namespace zr {
 
@@ -20,6 +23,8 @@ const QString kSuffix = QStringLiteral("zlrack");
 const QString kSeparator = QStringLiteral(" \u2014 ");
 constexpr qsizetype kStampLength = 19;
 constexpr qsizetype kPrefixLength = kStampLength + 3; // stamp and separator
+// The longest file name the usual file systems take, in bytes of UTF-8.
+constexpr qsizetype kMaxNameBytes = 255;
 
 // Only this exact suffix counts; QDir's name filters would also take "ZLRACK".
 bool isCopy(const QFileInfo& info) {
@@ -67,21 +72,46 @@ QDateTime Archives::parseStamp(const QString& text) {
 QString Archives::clean(const QString& name) {
     QString out = name;
     for (QChar& c : out) {
-        if (c == QLatin1Char('/') || c == QLatin1Char(':') || c == QLatin1Char('\\') ||
-            c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+        if (c == QLatin1Char('/') || c == QLatin1Char(':') || c == QLatin1Char('\\') || c.unicode() < 0x20 ||
+            c.unicode() == 0x7f)
             c = QLatin1Char('-');
     }
     return out;
 }
 
 QString Archives::fileName(const QDateTime& when, const QString& name) {
-    return stamp(when) + kSeparator + clean(name) + QLatin1Char('.') + kSuffix;
+    const QString head = stamp(when) + kSeparator;
+    const QString tail = QLatin1Char('.') + kSuffix;
+    QString middle = clean(name);
+    const qsizetype room = kMaxNameBytes - head.toUtf8().size() - tail.toUtf8().size();
+    if (middle.toUtf8().size() > room) {
+        // Cut between two characters as the reader sees them (an accent stays on its letter), at the
+        // last boundary that fits.
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, middle);
+        qsizetype keep = 0;
+        qsizetype bytes = 0;
+        for (qsizetype at = finder.toNextBoundary(); at > 0; at = finder.toNextBoundary()) {
+            const qsizetype more = middle.mid(keep, at - keep).toUtf8().size();
+            if (bytes + more > room) break;
+            bytes += more;
+            keep = at;
+        }
+        middle.truncate(keep);
+    }
+    return head + middle + tail;
 }
 
 bool Archives::archive(const QByteArray& bytes, const QUuid& project, const QString& name, int keep,
-                       const QDateTime& now, const QString& root, double minInterval) {
+                       const QDateTime& now, const QString& root, double minInterval, QString* failure) {
     const QString folderPath = QDir(rootOr(root)).filePath(uuidText(project));
-    QDir().mkpath(folderPath);
+    const auto fail = [&](const QString& why) {
+        if (failure) *failure = why;
+        return false;
+    };
+    if (failure) failure->clear();
+    if (!QDir().mkpath(folderPath))
+        return fail(QStringLiteral("Le dossier des copies « %1 » n'a pas pu être créé.")
+                        .arg(QDir::toNativeSeparators(folderPath)));
     const QDir dir(folderPath);
     const QStringList existing = copiesIn(dir);
 
@@ -100,16 +130,20 @@ bool Archives::archive(const QByteArray& bytes, const QUuid& project, const QStr
     const QString copyName = fileName(now, name);
     const QString target = dir.filePath(copyName);
     // clean() leaves no separator in the name, so the copy stays in its folder; check it anyway.
-    if (QFileInfo(target).absolutePath() != QFileInfo(folderPath).absoluteFilePath()) return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) return false;
+    if (QFileInfo(target).absolutePath() != QFileInfo(folderPath).absoluteFilePath())
+        return fail(QStringLiteral("Le nom de la copie sortirait de son dossier."));
+    if (const std::optional<QString> refused = writeFileSafely(target, bytes)) return fail(*refused);
+    // Only a copy read back whole counts; until then every older copy stays.
+    QFile written(target);
+    if (!written.open(QIODevice::ReadOnly) || written.size() != bytes.size() || written.readAll() != bytes)
+        return fail(QStringLiteral("La copie « %1 » relue ne correspond pas au projet.").arg(copyName));
 
     QStringList all = existing;
     if (!all.contains(copyName)) all.append(copyName);
     std::sort(all.begin(), all.end(), std::greater<QString>());
     const qsizetype kept = std::max(keep, 1);
     for (qsizetype i = kept; i < all.size(); ++i)
-        QFile::remove(dir.filePath(all[i]));
+        if (all[i] != copyName) QFile::remove(dir.filePath(all[i]));
     return true;
 }
 
@@ -154,18 +188,28 @@ std::optional<QString> Archives::recover(const Entry& entry, const QString& into
     QString when = french.toString(entry.date, QStringLiteral("d MMM HH:mm"));
     when.replace(QLatin1Char(':'), QLatin1Char('h')).replace(QLatin1Char('/'), QLatin1Char('-'));
     const QString stem = clean(entry.name) + QStringLiteral(" (récupéré ") + when + QLatin1Char(')');
-    // A copy brought back earlier may since hold the user's own changes: never write over it, take
-    // the next free name instead. QFile::copy refuses an existing destination, so a file appearing
-    // between the test and the copy is not lost either.
-    for (int n = 1; n <= 1000; ++n) {
+    QFile source(entry.path);
+    if (!source.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError) return std::nullopt;
+    // The bytes reach the disk under a name of their own first, then take the first free name: a
+    // copy brought back earlier may since hold the user's own changes, and a hard link never
+    // replaces a file, even one appearing between the test and the link.
+    const QString staged = dir.filePath(QStringLiteral(".récupération en cours.") + kSuffix);
+    if (writeFileSafely(staged, bytes)) return std::nullopt;
+    std::optional<QString> made;
+    for (int n = 1; n <= 1000 && !made; ++n) {
         const QString candidate =
             stem + (n == 1 ? QString() : QStringLiteral(" (%1)").arg(n)) + QLatin1Char('.') + kSuffix;
         const QString target = dir.filePath(candidate);
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) continue;
-        if (QFile::copy(entry.path, target)) return target;
-        if (!QFileInfo::exists(target)) return std::nullopt; // the source cannot be copied
+        if (::link(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0)
+            made = target;
+        else if (errno != EEXIST)
+            break;
     }
-    return std::nullopt;
+    QFile::remove(staged);
+    return made;
 }
 
 bool Archives::enabled(QSettings& settings) {

@@ -34,9 +34,11 @@ public:
     // folder under `root` (the Archives folder when empty). Nothing is written when the newest copy
     // holds the same bytes, or when it is less than `minInterval` seconds older than `now` (or dated
     // after it). After a copy is written only the newest `keep` copies remain (below 2 counts as 1).
-    // True when a copy was written; every failure is silent.
+    // True only when a copy was written and read back whole; older copies are pruned only then.
+    // When no copy was needed `failure` is left empty; when one failed it gets the French sentence.
     static bool archive(const QByteArray& bytes, const QUuid& project, const QString& name, int keep,
-                        const QDateTime& now, const QString& root = {}, double minInterval = 120.0);
+                        const QDateTime& now, const QString& root = {}, double minInterval = 120.0,
+                        QString* failure = nullptr);
 
     // Every copy of every project under `root` (the Archives folder when empty), newest first.
     static QList<Entry> list(const QString& root = {});
@@ -44,8 +46,9 @@ public:
     static qint64 totalSize(const QString& root = {});
 
     // Copies the entry's file into `into` (the recovered folder when empty) under a name that
-    // holds no other file, and gives that file's path; nothing when the copy failed. The copy in
-    // the archive is never touched.
+    // holds no other file, and gives that file's path; nothing when the copy failed (the folder then
+    // holds nothing new). The bytes are synced before the file appears; no file is ever replaced,
+    // and the copy in the archive is never touched.
     static std::optional<QString> recover(const Entry& entry, const QString& into = {});
 
     // The two settings, read at each call: whether saves make copies ("zlr.archivesEnabled",
@@ -60,9 +63,11 @@ public:
     // an invalid date when the text is not exactly such a stamp. Safe from any thread.
     static QString stamp(const QDateTime& when);
     static QDateTime parseStamp(const QString& text);
-    // The name as it goes into a file name: "/", ":", "\", line feed and carriage return become "-".
+    // The name as it goes into a file name: "/", ":", "\" and every control character (NUL, line
+    // feed, carriage return…) become "-".
     static QString clean(const QString& name);
-    // The file name of a copy made at `when` for `name`.
+    // The file name of a copy made at `when` for `name`: the name is shortened, between two
+    // characters, until the whole fits the 255 bytes a file system takes; the stamp is always kept.
     static QString fileName(const QDateTime& when, const QString& name);
 };
 

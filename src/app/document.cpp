@@ -1,13 +1,14 @@
 #include "app/document.h"
 
 #include "app/archives.h"
+#include "app/fileread.h"
+#include "app/filewrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPointer>
-#include <QSaveFile>
 #include <QSettings>
 #include <QUndoCommand>
 #include <QUndoStack>
@@ -53,7 +54,7 @@ private:
 
 namespace {
 
-constexpr qint64 kMaxFileSize = 256ll * 1024 * 1024;
+constexpr qint64 kMaxFileSize = kMaxReadSize;
 
 QString sizeText(qint64 bytes) {
     static const QLocale french(QLocale::French, QLocale::France);
@@ -85,16 +86,25 @@ Result<Project> RackDocument::read(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         if (file.error() == QFileDevice::PermissionsError || !info.isReadable())
             return Result<Project>::failure(QStringLiteral("La lecture de ce fichier n'est pas autorisée."));
-        return Result<Project>::failure(
-            QStringLiteral("Le fichier n'a pas pu être lu (%1).").arg(file.errorString()));
+        return Result<Project>::failure(QStringLiteral("Le fichier n'a pas pu être ouvert."));
     }
-    // The size is checked again on what is read: the file may have grown since.
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    if (file.error() != QFileDevice::NoError)
+    // Exactly the open file's size is read, checked against the limit first: the file may have
+    // changed since it was listed.
+    const FileBytes read = readWholeFile(file, kMaxFileSize);
+    switch (read.failure) {
+    case FileBytes::Failure::none:
+        break;
+    case FileBytes::Failure::tooLarge:
         return Result<Project>::failure(
-            QStringLiteral("Le fichier n'a pas pu être lu (%1).").arg(file.errorString()));
-    if (bytes.size() > kMaxFileSize)
-        return Result<Project>::failure(QStringLiteral("Le fichier est bien trop gros pour être un projet."));
+            QStringLiteral("Le fichier est bien trop gros pour être un projet (%1).")
+                .arg(sizeText(read.size)));
+    case FileBytes::Failure::unreadable:
+        return Result<Project>::failure(QStringLiteral("Le fichier n'a pas pu être lu jusqu'au bout."));
+    case FileBytes::Failure::changed:
+        return Result<Project>::failure(
+            QStringLiteral("Le fichier a changé pendant sa lecture ; ouvrez-le à nouveau."));
+    }
+    const QByteArray& bytes = read.bytes;
 
     Result<Project> decoded = decodeProject(bytes);
     if (!decoded) return decoded;
@@ -192,38 +202,22 @@ void RackDocument::restore(const Project& project) {
 }
 
 std::optional<QString> RackDocument::writeFile(const QByteArray& bytes, const QString& path) {
-    const QFileInfo target(path);
-    const QFileInfo folder(target.absolutePath());
-    if (target.isDir()) return QStringLiteral("« %1 » est un dossier.").arg(target.fileName());
-    if (!folder.isDir())
-        return QStringLiteral("Le dossier « %1 » n'existe pas.")
-            .arg(QDir::toNativeSeparators(folder.filePath()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (target.exists() && !target.isWritable())
-            return QStringLiteral("Le fichier est protégé en écriture.");
-        if (!folder.isWritable())
-            return QStringLiteral("Vous n'avez pas le droit d'écrire dans le dossier « %1 ».")
-                .arg(QDir::toNativeSeparators(folder.filePath()));
-        return QStringLiteral("Le fichier n'a pas pu être créé (%1).").arg(file.errorString());
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        // QSaveFile removes its temporary file; the previous file is as it was.
-        return QStringLiteral("L'écriture sur le disque a échoué, peut-être faute de place (%1). "
-                              "Le fichier précédent est intact.")
-            .arg(file.errorString());
-    }
-    return std::nullopt;
+    return writeFileSafely(path, bytes);
 }
 
 std::optional<QString> RackDocument::save(const QString& path, QSettings& settings) {
+    m_copyWarning.reset();
     const Result<QByteArray> bytes = encode(m_project);
     if (!bytes) return bytes.error();
     const std::optional<QString> failure = writeFile(bytes.value(), path);
     // The copy never fails the save; made even when the write failed, it keeps the work somewhere.
-    if (m_project.uid && Archives::enabled(settings))
+    // A copy that failed is told apart, never hidden behind the save's success.
+    if (m_project.uid && Archives::enabled(settings)) {
+        QString copyFailure;
         Archives::archive(bytes.value(), *m_project.uid, copyName(m_project), Archives::keep(settings),
-                          m_wallClock());
+                          m_wallClock(), {}, 120.0, &copyFailure);
+        if (!copyFailure.isEmpty()) m_copyWarning = copyFailure;
+    }
     return failure;
 }
 

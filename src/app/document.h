@@ -70,7 +70,10 @@ public:
     // file is replaced whole or left as it was. When the project could be encoded, the same bytes are
     // offered to the automatic copies (when turned on in `settings`), even if the write failed.
     std::optional<QString> save(const QString& path, QSettings& settings);
-    // Writes bytes to a file through a temporary file renamed over it.
+    // Why the automatic copy of the latest save failed, when it did (the save itself may have
+    // succeeded); nothing when the copy was written or not needed.
+    const std::optional<QString>& copyWarning() const { return m_copyWarning; }
+    // Writes bytes to a file through zr::writeFileSafely.
     static std::optional<QString> writeFile(const QByteArray& bytes, const QString& path);
 
     // Clocks, for tests: the one that times continuous changes, and the one that dates copies.
@@ -87,6 +90,7 @@ private:
 
     Project m_project;
     std::optional<QString> m_openWarning;
+    std::optional<QString> m_copyWarning;
     std::optional<LastChange> m_lastChange;
     // The step the latest change made or joined, while nothing was undone or redone since.
     ProjectChange* m_mergeTarget = nullptr;

@@ -1,10 +1,12 @@
 #include "app/filewrite.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace zr {
@@ -12,20 +14,33 @@ namespace zr {
 namespace {
 
 writefault::Fault g_fault;
+int g_calls = 0;
 
-QString shown(const QString& path) { return QDir::toNativeSeparators(path); }
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// The fault of the seam, when it applies to this call.
+const writefault::Fault& activeFault() {
+    static const writefault::Fault none;
+    return g_calls > g_fault.sparedCalls ? g_fault : none;
+}
 
 // Writes all of bytes to an unbuffered file, so that every failure of the system's write is seen
 // here and not later inside a flush.
 bool writeAll(QSaveFile& file, const QByteArray& bytes, int& error) {
+    const writefault::Fault& fault = activeFault();
     qint64 done = 0;
     const qint64 total = bytes.size();
+    const qint64 failAfter = fault.half             ? total / 2
+                             : fault.afterBytes < 0 ? total + fault.afterBytes
+                                                    : fault.afterBytes;
     while (done < total) {
         qint64 chunk = std::min<qint64>(total - done, qint64(1) << 20);
-        if (g_fault.at == writefault::At::Write) {
-            const qint64 room = g_fault.afterBytes - done;
+        if (fault.at == writefault::At::Write) {
+            const qint64 room = failAfter - done;
             if (room <= 0) {
-                error = g_fault.error;
+                error = fault.error;
                 return false;
             }
             chunk = std::min(chunk, room);
@@ -49,23 +64,78 @@ bool writeAll(QSaveFile& file, const QByteArray& bytes, int& error) {
     return true;
 }
 
+// Whether a name is one a QSaveFile gives its temporary file: the target's name, a dot and six
+// random letters. Six letters all of one case, or a capital and five small ones, read as a word
+// ("copie.zlrack.backup", "Ancien") and are left alone.
+bool isLeftoverName(const QString& name, const QString& target) {
+    if (name.size() != target.size() + 7 || !name.startsWith(target) ||
+        name[target.size()] != QLatin1Char('.'))
+        return false;
+    int upper = 0;
+    for (qsizetype i = target.size() + 1; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            ++upper;
+        else if (!(c >= QLatin1Char('a') && c <= QLatin1Char('z')))
+            return false;
+    }
+    const QChar first = name[target.size() + 1];
+    const bool capitalised = upper == 1 && first >= QLatin1Char('A') && first <= QLatin1Char('Z');
+    return upper != 0 && upper != 6 && !capitalised;
+}
+
+// Removes what interrupted writes of `path` left beside it; `path` has just been written.
+void removeLeftovers(const QString& path) {
+    const QFileInfo written(QFileInfo(path).canonicalFilePath());
+    if (written.fileName().isEmpty()) return;
+    const QDir dir = written.absoluteDir();
+    const QString target = written.fileName();
+    // A name holding a wildcard of its own is looked for among every file.
+    const bool plain = !target.contains(QLatin1Char('*')) && !target.contains(QLatin1Char('?')) &&
+                       !target.contains(QLatin1Char('['));
+    const QStringList filter = plain ? QStringList{target + QStringLiteral(".*")} : QStringList{};
+    const QStringList names = dir.entryList(filter, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!isLeftoverName(name, target)) continue;
+        const QFileInfo info(dir.filePath(name));
+        if (info.isFile() && !info.isSymLink()) QFile::remove(info.filePath());
+    }
+}
+
+// Makes the rename itself last: the folder's entry is synced too. Best effort: the data is
+// already safe, and a failure here cannot be undone.
+void syncFolder(const QString& path) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 } // namespace
 
 namespace writefault {
-void set(const Fault& fault) { g_fault = fault; }
-void reset() { g_fault = Fault{}; }
+void set(const Fault& fault) {
+    g_fault = fault;
+    g_calls = 0;
+}
+void reset() {
+    set(Fault{});
+}
+int calls() {
+    return g_calls;
+}
 } // namespace writefault
 
 QString writeErrorSentence(int errorNumber, const QString& path) {
     const QFileInfo info(path);
     const QString name = info.fileName();
     const QString folder = shown(info.absolutePath());
+    const QString intact = info.isFile() ? QStringLiteral(" Le fichier précédent est intact.") : QString();
     switch (errorNumber) {
     case ENOSPC:
     case EDQUOT:
-        return QStringLiteral("Il n'y a plus de place sur le disque pour écrire « %1 ». "
-                              "Le fichier précédent est intact.")
-            .arg(name);
+        return QStringLiteral("Il n'y a plus de place sur le disque pour écrire « %1 ».").arg(name) + intact;
     case EACCES:
     case EPERM:
         return QStringLiteral("Vous n'avez pas le droit d'écrire « %1 » dans le dossier « %2 ».")
@@ -80,17 +150,20 @@ QString writeErrorSentence(int errorNumber, const QString& path) {
     case ENAMETOOLONG:
         return QStringLiteral("Le nom « %1 » est trop long pour le disque.").arg(name);
     case EFBIG:
-        return QStringLiteral("« %1 » est trop grand pour le disque.").arg(name);
+        return QStringLiteral("« %1 » est trop grand pour le disque.").arg(name) + intact;
+    case EIO:
+        return QStringLiteral("Le disque a signalé une erreur en écrivant « %1 ».").arg(name) + intact;
     default:
-        return QStringLiteral("L'écriture de « %1 » sur le disque a échoué. Le fichier précédent "
-                              "est intact.")
-            .arg(name);
+        return QStringLiteral("L'écriture de « %1 » sur le disque a échoué.").arg(name) + intact;
     }
 }
 
 std::optional<QString> writeFileSafely(const QString& path, const QByteArray& bytes) {
+    ++g_calls;
+    const writefault::Fault& fault = activeFault();
     const QFileInfo target(path);
     const QFileInfo folder(target.absolutePath());
+    if (path.isEmpty()) return writeErrorSentence(ENOENT, path);
     if (target.isDir()) return writeErrorSentence(EISDIR, path);
     if (!folder.isDir()) return writeErrorSentence(ENOENT, path);
     if (target.exists() && !target.isWritable())
@@ -99,8 +172,8 @@ std::optional<QString> writeFileSafely(const QString& path, const QByteArray& by
     QSaveFile file(path);
     // Never write in place: a failure must leave the old file whole.
     file.setDirectWriteFallback(false);
+    if (fault.at == writefault::At::Open) return writeErrorSentence(fault.error, path);
     errno = 0;
-    if (g_fault.at == writefault::At::Open) return writeErrorSentence(g_fault.error, path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         const int error = errno != 0 ? errno : EACCES;
         return writeErrorSentence(error, path);
@@ -110,9 +183,9 @@ std::optional<QString> writeFileSafely(const QString& path, const QByteArray& by
         file.cancelWriting();
         return writeErrorSentence(error, path);
     }
-    if (g_fault.at == writefault::At::Sync) {
+    if (fault.at == writefault::At::Sync) {
         file.cancelWriting();
-        return writeErrorSentence(g_fault.error, path);
+        return writeErrorSentence(fault.error, path);
     }
     const int fd = file.handle();
     if (fd >= 0 && ::fsync(fd) != 0) {
@@ -120,15 +193,17 @@ std::optional<QString> writeFileSafely(const QString& path, const QByteArray& by
         file.cancelWriting();
         return writeErrorSentence(syncError, path);
     }
-    if (g_fault.at == writefault::At::Rename) {
+    if (fault.at == writefault::At::Rename) {
         file.cancelWriting();
-        return writeErrorSentence(g_fault.error, path);
+        return writeErrorSentence(fault.error, path);
     }
     errno = 0;
     if (!file.commit()) {
         const int commitError = errno != 0 ? errno : EIO;
         return writeErrorSentence(commitError, path);
     }
+    syncFolder(path);
+    removeLeftovers(path);
     return std::nullopt;
 }
 

@@ -3,7 +3,7 @@
 // The one way the program writes a file. Either the whole new content is on the disk (every write
 // checked, the size checked, the data synced) before it replaces the old file, or the old file is
 // left byte for byte as it was and the caller gets one French sentence saying what happened.
-// A bare QSaveFile is not enough: it buffers small writes, reports them written, and loses the
+// A bare QSaveFile, alone, is not enough: it buffers small writes, reports them written, and loses the
 // failed flush inside commit() on a full disk.
 
 #include <QByteArray>
@@ -14,9 +14,12 @@ namespace zr {
 
 // Writes bytes to path. Nothing means the file is on the disk; a sentence is the refusal, worded for
 // the user ("Il n'y a plus de place sur le disque…"), with no system text in English inside it.
+// After a success, the temporary files an interrupted earlier write of this same file left beside it
+// ("name.XXXXXX") are removed; no other file is touched.
 std::optional<QString> writeFileSafely(const QString& path, const QByteArray& bytes);
 
-// The French sentence for a failed write of path, from the system's error number.
+// The French sentence for a failed write of path, from the system's error number. It says the
+// previous file is intact only when there is one.
 QString writeErrorSentence(int errorNumber, const QString& path);
 
 // A seam for tests: the next writes fail as a full disk (or the given error) would, at one point.
@@ -24,11 +27,16 @@ namespace writefault {
 enum class At { Nowhere, Open, Write, Sync, Rename };
 struct Fault {
     At at = At::Nowhere;
-    qint64 afterBytes = 0; // with At::Write: the bytes that reach the file before the failure
+    qint64 afterBytes = 0; // with At::Write: the bytes that reach the file before the failure;
+                           // negative: counted back from the end (-1: all but the last byte)
+    bool half = false;     // with At::Write: half of the bytes reach the file, not afterBytes
     int error = 28;        // ENOSPC
+    int sparedCalls = 0;   // calls of writeFileSafely that succeed before the fault applies
 };
 void set(const Fault& fault); // until reset() or the guard's end
 void reset();
+// The calls of writeFileSafely since the last set() or reset(), failed ones included.
+int calls();
 struct Guard {
     explicit Guard(const Fault& fault) { set(fault); }
     ~Guard() { reset(); }

@@ -1,6 +1,8 @@
 #include "app/rackformats.h"
 
 #include "app/app.h"
+#include "app/fileread.h"
+#include "app/filewrite.h"
 #include "model/limits.h"
 #include "model/numbers.h"
 
@@ -8,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -217,11 +218,13 @@ Result<QByteArray> encodeRackFormats(const QList<RackFormat>& formats) {
 std::optional<QByteArray> UserListFile::read() {
     QFile file(m_path);
     if (!file.exists()) return std::nullopt;
-    if (!file.open(QIODevice::ReadOnly)) {
+    FileBytes whole;
+    if (file.open(QIODevice::ReadOnly)) whole = readWholeFile(file);
+    if (!file.isOpen() || !whole.ok()) {
         m_keepAside = true;
         return std::nullopt;
     }
-    return file.readAll();
+    return std::move(whole.bytes);
 }
 
 bool UserListFile::setAside() {
@@ -233,22 +236,24 @@ bool UserListFile::setAside() {
     QString target = info.dir().filePath(stem + suffix);
     for (int n = 2; QFile::exists(target); ++n)
         target = info.dir().filePath(stem + QStringLiteral(" %1").arg(n) + suffix);
-    return QFile::rename(m_path, target) || QFile::copy(m_path, target);
+    if (QFile::rename(m_path, target)) return true;
+    // A file that cannot be moved is kept by a copy of its bytes.
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray bytes = file.readAll();
+    return file.error() == QFileDevice::NoError && !writeFileSafely(target, bytes);
 }
 
-void UserListFile::write(const QByteArray& bytes) {
+std::optional<QString> UserListFile::write(const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     if (m_keepAside) {
-        if (!setAside()) return;
+        if (!setAside())
+            return QStringLiteral("Le fichier illisible « %1 » n'a pas pu être mis de côté ; il n'est pas "
+                                  "remplacé.")
+                .arg(QFileInfo(m_path).fileName());
         m_keepAside = false;
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return;
-    }
-    file.commit();
+    return writeFileSafely(m_path, bytes);
 }
 
 // ---------------------------------------------------------------- the store

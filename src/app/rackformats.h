@@ -56,9 +56,10 @@ public:
     std::optional<QByteArray> read();
     // The bytes read could not be decoded: keep them before the next write.
     void markUnreadable() { m_keepAside = true; }
-    // Creates the folder, sets an unreadable file aside, then replaces the file. Failures are
-    // ignored, but an unreadable file that cannot be set aside is never overwritten.
-    void write(const QByteArray& bytes);
+    // Creates the folder, sets an unreadable file aside, then replaces the file through
+    // zr::writeFileSafely. Nothing on success, else the French sentence; an unreadable file that
+    // cannot be set aside is never overwritten.
+    std::optional<QString> write(const QByteArray& bytes);
 
 private:
     bool setAside();

@@ -1,13 +1,13 @@
 #include "app/settings.h"
 
 #include "app/app.h"
+#include "app/filewrite.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTextBoundaryFinder>
 #include <cmath>
@@ -343,11 +343,8 @@ bool AppSettings::setLogoFromFile(LogoSlot slot, const QString& path) {
     QByteArray png;
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly) || !image->save(&buffer, "PNG") || png.isEmpty()) return false;
-    QSaveFile file(logoFile(slot));
-    if (file.open(QIODevice::WriteOnly) && file.write(png) == png.size())
-        file.commit();
-    else
-        file.cancelWriting(); // the logo is shown until the program quits all the same
+    // On failure the logo is shown until the program quits all the same; the old file stays whole.
+    m_logoWriteFailure = writeFileSafely(logoFile(slot), png);
     m_logos[index(slot)] = image;
     setShowFlag(slot, true); // also tells the observers
     return true;

@@ -96,6 +96,8 @@ public:
     // Makes the image in `path` the slot's logo: saved as PNG in the slot's file, shown, and its
     // show flag turned on. False, and nothing changed, when the file is no readable image.
     bool setLogoFromFile(LogoSlot slot, const QString& path);
+    // Why the latest logo could not be kept on the disk; nothing when it was.
+    const std::optional<QString>& logoWriteFailure() const { return m_logoWriteFailure; }
     // Forgets the slot's logo and deletes its file; the show flag is left as it was.
     void removeLogo(LogoSlot slot);
 
@@ -122,6 +124,7 @@ private:
     QSettings* m_store;
     QString m_supportDir;
     std::optional<QImage> m_logos[3];
+    std::optional<QString> m_logoWriteFailure;
 };
 
 } // namespace zr

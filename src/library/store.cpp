@@ -1,13 +1,14 @@
 #include "library/store.h"
 
 #include "app/app.h"
+#include "app/fileread.h"
+#include "app/filewrite.h"
 #include "model/coding.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QVariant>
 #include <algorithm>
@@ -63,17 +64,21 @@ void LibraryStore::load() {
     QByteArray bytes;
     bool read = file.open(QIODevice::ReadOnly);
     if (read) {
-        bytes = file.readAll();
-        read = file.error() == QFileDevice::NoError;
+        FileBytes whole = readWholeFile(file);
+        read = whole.ok();
+        bytes = std::move(whole.bytes);
     }
-    auto specs = read ? decodeSpecList(bytes) : Result<QList<DeviceSpec>>::failure(file.errorString());
+    auto specs = read ? decodeSpecList(bytes) : Result<QList<DeviceSpec>>::failure(QString());
     if (!specs) {
         // Left as it is; it goes aside, kept, before the first write.
         m_unreadableFile = true;
         return;
     }
     m_userItems = std::move(specs).value();
-    save(); // the file comes out in the compact form at once
+    // The file comes out in the compact form at once, unless it already is: a start on a full disk
+    // then writes nothing at all, and a failed rewrite leaves the file as it was.
+    const auto compact = encodeSpecList(m_userItems, false);
+    if (!compact || compact.value() != bytes) save();
 }
 
 bool LibraryStore::setAsideUnreadable() {
@@ -99,14 +104,12 @@ void LibraryStore::save() {
     }
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     const auto bytes = encodeSpecList(m_userItems, false);
-    if (!bytes) return;
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) return;
-    if (file.write(bytes.value()) != bytes.value().size()) {
-        file.cancelWriting();
+    if (!bytes) {
+        m_writeFailure = bytes.error();
         return;
     }
-    file.commit();
+    // On failure the models stay in memory and the file as it was; the next change writes again.
+    m_writeFailure = writeFileSafely(m_path, bytes.value());
 }
 
 void LibraryStore::setUserItems(QList<DeviceSpec> items) {

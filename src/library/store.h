@@ -32,6 +32,8 @@ public:
     static constexpr qsizetype kRecentCount = 8;
 
     const QString& filePath() const { return m_path; }
+    // Why the latest write of the file failed; nothing when it succeeded (or nothing was written).
+    const std::optional<QString>& writeFailure() const { return m_writeFailure; }
 
     // The user's models, newest additions first. Every assignment rewrites the file.
     const QList<DeviceSpec>& userItems() const { return m_userItems; }
@@ -75,6 +77,7 @@ private:
     std::optional<QString> m_pendingSearch;
     // The file was there but could not be read: it is moved aside before the first write.
     bool m_unreadableFile = false;
+    std::optional<QString> m_writeFailure;
 };
 
 } // namespace zr

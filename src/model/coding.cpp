@@ -2,6 +2,8 @@
 
 #include "model/limits.h"
 
+#include <QSet>
+
 namespace zr {
 
 using json::Document;
@@ -65,6 +67,24 @@ QString uuidText(const QUuid& id) {
 // ---------------------------------------------------------------- reading
 
 namespace {
+
+// Identifiers select, link and remove records: two records of one list sharing one would be
+// selected, cabled and removed together. None of the program's own operations makes such a list.
+template <typename T>
+bool uniqueIds(const QList<T>& records, const char* kind, const Where& where, QString& error) {
+    QSet<QUuid> seen;
+    seen.reserve(records.size());
+    for (const T& record : records) {
+        if (seen.contains(record.id)) {
+            const QString place = where.toString();
+            return json::refuse(error, QStringLiteral("deux %1 %2 portent le même identifiant")
+                                           .arg(QString::fromUtf8(kind),
+                                                place.isEmpty() ? QStringLiteral("du projet") : place));
+        }
+        seen.insert(record.id);
+    }
+    return true;
+}
 
 bool readPortGroup(const Value& o, const Where& where, PortGroup& g, QString& error) {
     Reader r(o, where, error);
@@ -183,7 +203,8 @@ bool readNodePos(const Value& v, const Subject& s, QMap<QUuid, Point>& out, QStr
 bool readVersion(const Value& o, const Where& where, Version& v, QString& error) {
     Reader r(o, where, error);
     return r.uuid("id", v.id) && r.text("name", v.name) && r.real("date", v.date) &&
-           r.list("racks", v.racks, json::recordElement<Rack>("du rack %1", where, readRack));
+           r.list("racks", v.racks, json::recordElement<Rack>("du rack %1", where, readRack)) &&
+           uniqueIds(v.racks, "racks", where, error);
 }
 
 bool readProject(const Value& o, Project& p, QString& error) {
@@ -192,6 +213,7 @@ bool readProject(const Value& o, Project& p, QString& error) {
     Reader r(o, root, error);
     return r.optUuid("uid", p.uid) && r.optInteger("formatVersion", p.formatVersion) &&
            r.list("racks", p.racks, json::recordElement<Rack>("du rack %1", root, readRack)) &&
+           uniqueIds(p.racks, "racks", root, error) &&
            r.optList("versions", p.versions,
                      json::recordElement<Version>("de la version %1", root, readVersion)) &&
            r.optObject("info", p.info, infoWhere, readInfo);
@@ -203,6 +225,21 @@ QString unreadable(const QString& reason) {
 
 QString unwritable(const QString& reason) {
     return QStringLiteral("Enregistrement impossible : %1.").arg(reason);
+}
+
+} // namespace
+
+namespace {
+
+// "de la fiche produit de l'appareil 1" as the subject of a sentence: "la fiche produit de
+// l'appareil 1"; "du modèle 3": "le modèle 3".
+QString recordNamed(const Where& where) {
+    const QString place = where.toString();
+    if (place.startsWith(QStringLiteral("de la ")) || place.startsWith(QStringLiteral("de l'")))
+        return place.mid(3);
+    if (place.startsWith(QStringLiteral("du "))) return QStringLiteral("le ") + place.mid(3);
+    if (place.startsWith(QStringLiteral("des "))) return QStringLiteral("les ") + place.mid(4);
+    return place.isEmpty() ? QStringLiteral("la fiche produit") : place;
 }
 
 } // namespace
@@ -224,11 +261,10 @@ bool readSpec(const Value& o, const Where& where, DeviceSpec& s, QString& error)
     for (const PortGroup& g : s.ports)
         total += qMax(g.count, 0);
     if (total > limits::kPortsPerModel)
-        return json::refuse(
-            error, QStringLiteral("la fiche produit %1 compte %2 ports, au-delà de la limite admise (%3)")
-                       .arg(where.toString())
-                       .arg(total)
-                       .arg(limits::kPortsPerModel));
+        return json::refuse(error, QStringLiteral("%1 compte %2 ports, au-delà de la limite admise (%3)")
+                                       .arg(recordNamed(where))
+                                       .arg(total)
+                                       .arg(limits::kPortsPerModel));
     return true;
 }
 
@@ -256,7 +292,9 @@ bool readRack(const Value& o, const Where& where, Rack& k, QString& error) {
            r.list("groups", k.groups, json::recordElement<DeviceGroup>("du groupe %1", where, readGroup)) &&
            r.text("notes", k.notes) &&
            r.optList("circuits", k.circuits,
-                     json::recordElement<Circuit>("du départ %1", where, readCircuit));
+                     json::recordElement<Circuit>("du départ %1", where, readCircuit)) &&
+           uniqueIds(k.devices, "appareils", where, error) && uniqueIds(k.cables, "câbles", where, error) &&
+           uniqueIds(k.zones.value_or(QList<SynoptiqueZone>{}), "zones", where, error);
 }
 
 // ---------------------------------------------------------------- writing

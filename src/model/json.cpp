@@ -9,23 +9,24 @@ namespace zr::json {
 
 namespace {
 constexpr int kMaxDepth = 256;
-constexpr qsizetype kMaxText = 0x7fffffff / 2; // offsets are 32-bit
+// A parsed length holds in 28 bits; the decoded texts, at most as long as the source, follow it in
+// the 32-bit offsets.
+constexpr qsizetype kMaxText = qsizetype(Document::Node::kMaxLength);
 } // namespace
 
 // ---------------------------------------------------------------- reading a parsed document
 
 bool Value::toBool() const {
-    return isBool() && m_doc->m_nodes[m_node].flag;
+    return isBool() && m_doc->m_nodes[m_node].flag();
 }
 
 double Value::toDouble() const {
-    return isNumber() ? m_doc->m_nodes[m_node].number : 0.0;
+    return isNumber() ? m_doc->numberOf(m_doc->m_nodes[m_node]) : 0.0;
 }
 
 std::string_view Value::utf8() const {
     if (!isString()) return {};
-    const auto& n = m_doc->m_nodes[m_node];
-    return m_doc->bytes(n.begin, n.length);
+    return m_doc->bytes(m_doc->m_nodes[m_node].begin, m_doc->stringLength(m_node));
 }
 
 QString Value::toString() const {
@@ -34,41 +35,67 @@ QString Value::toString() const {
 }
 
 std::uint32_t Value::size() const {
-    return isArray() || isObject() ? m_doc->m_nodes[m_node].length : 0;
+    return isArray() || isObject() ? m_doc->m_nodes[m_node].length() : 0;
 }
 
 Value Value::at(std::uint32_t index) const {
     if (!isArray() || index >= size()) return {};
-    return Value(m_doc, m_doc->children(m_node).begin[index].value);
+    return Value(m_doc, m_doc->valueOf(m_node, index));
 }
 
 Value Value::operator[](std::string_view key) const {
     if (!isObject()) return {};
-    const auto range = m_doc->children(m_node);
-    for (std::uint32_t i = 0; i < range.size; ++i) {
-        const auto& c = range.begin[i];
-        if (c.keyLength != key.size()) continue;
-        const std::string_view k = m_doc->bytes(c.keyBegin, c.keyLength);
+    const std::uint32_t n = size();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const std::string_view k = m_doc->keyOf(m_node, i);
+        if (k.size() != key.size()) continue;
         if (!key.empty() && k.front() != key.front()) continue;
-        if (k == key) return Value(m_doc, c.value);
+        if (k == key) return Value(m_doc, m_doc->valueOf(m_node, i));
     }
     return {};
 }
 
 std::string_view Value::keyAt(std::uint32_t index) const {
     if (!isObject() || index >= size()) return {};
-    const auto& c = m_doc->children(m_node).begin[index];
-    return m_doc->bytes(c.keyBegin, c.keyLength);
+    return m_doc->keyOf(m_node, index);
 }
 
 Value Value::valueAt(std::uint32_t index) const {
     if (!isObject() || index >= size()) return {};
-    return Value(m_doc, m_doc->children(m_node).begin[index].value);
+    return Value(m_doc, m_doc->valueOf(m_node, index));
 }
 
-Document::Range Document::children(std::uint32_t node) const {
-    const Node& n = m_nodes[node];
-    return {m_children.data() + n.begin, n.length};
+std::string_view Document::keyOf(std::uint32_t object, std::uint32_t index) const {
+    const Node& n = m_nodes[object];
+    if (m_isBuilt) {
+        std::uint32_t c = n.begin;
+        for (std::uint32_t i = 0; i < index; ++i)
+            c = m_children[c].next;
+        return bytes(m_children[c].keyBegin, m_children[c].keyLength);
+    }
+    const std::uint32_t* item = m_items.data() + n.begin + kMemberItems * index;
+    return bytes(item[0], item[1]);
+}
+
+std::uint32_t Document::valueOf(std::uint32_t container, std::uint32_t index) const {
+    const Node& n = m_nodes[container];
+    if (m_isBuilt) {
+        std::uint32_t c = n.begin;
+        for (std::uint32_t i = 0; i < index; ++i)
+            c = m_children[c].next;
+        return m_children[c].value;
+    }
+    if (n.type() == Type::object) return m_items[n.begin + kMemberItems * index + 2];
+    return m_items[n.begin + index];
+}
+
+double Document::numberOf(const Node& n) const {
+    if (m_isBuilt) return m_numbers[n.begin];
+    // The text was checked when the document was parsed: it converts, and to a finite number.
+    const char* text = m_source.constData() + n.begin;
+    double v = 0;
+    const auto [ptr, ec] = std::from_chars(text, text + n.length(), v);
+    return ec == std::errc() && std::isfinite(v) ? v : 0.0;
 }
 
 // ---------------------------------------------------------------- parsing
@@ -80,10 +107,17 @@ public:
           m_error(error) {}
 
     bool run() {
-        m_doc.m_nodes.reserve(std::size_t(m_end - m_p) / 24 + 16);
-        m_doc.m_text.reserve(std::size_t(m_end - m_p) / 3 + 16);
-        m_doc.m_children.reserve(std::size_t(m_end - m_p) / 24 + 16);
+        // Room for the most a text of this size can hold (a value takes at least two bytes with its
+        // separator, a member five), taken at once: the lists never move while they fill, and the
+        // memory never used stays untouched, so it costs nothing.
+        const std::size_t size = std::size_t(m_end - m_p);
+        m_doc.m_nodes.reserve(size / 2 + 16);
+        m_doc.m_items.reserve(size * 3 / 5 + 16);
+        m_stack.reserve(size * 3 / 5 + 16);
+        m_doc.m_text.reserve(size + 16);
         m_doc.m_nodes.push_back({});
+        // A byte-order mark some editors put first is no part of the text (RFC 8259, 8.1).
+        if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) m_p += 3;
         skip();
         if (!value(0, 0)) return false;
         skip();
@@ -127,20 +161,20 @@ private:
         case '"': {
             std::uint32_t begin = 0, length = 0;
             if (!string(begin, length)) return false;
-            m_doc.m_nodes[node] = {Type::string, false, begin, length, 0, 0};
+            m_doc.m_nodes[node] = Document::Node::make(Type::string, false, begin, length);
             return true;
         }
         case 't':
             if (!literal("true", 4)) return false;
-            m_doc.m_nodes[node] = {Type::boolean, true, 0, 0, 0, 0};
+            m_doc.m_nodes[node] = Document::Node::make(Type::boolean, true, 0, 0);
             return true;
         case 'f':
             if (!literal("false", 5)) return false;
-            m_doc.m_nodes[node] = {Type::boolean, false, 0, 0, 0, 0};
+            m_doc.m_nodes[node] = Document::Node::make(Type::boolean, false, 0, 0);
             return true;
         case 'n':
             if (!literal("null", 4)) return false;
-            m_doc.m_nodes[node] = {Type::null, false, 0, 0, 0, 0};
+            m_doc.m_nodes[node] = Document::Node::make(Type::null, false, 0, 0);
             return true;
         default:
             if (*m_p == '-' || (*m_p >= '0' && *m_p <= '9')) return number(node);
@@ -165,18 +199,28 @@ private:
         } else if (!digits()) {
             return fail(ParseError::Kind::badNumber);
         }
+        const std::ptrdiff_t wholeDigits = m_p - start;
         if (m_p != m_end && *m_p == '.') {
             integral = false;
             ++m_p;
             if (!digits())
                 return fail(m_p == m_end ? ParseError::Kind::unexpectedEnd : ParseError::Kind::badNumber);
         }
+        bool exponent = false;
         if (m_p != m_end && (*m_p == 'e' || *m_p == 'E')) {
             integral = false;
+            exponent = true;
             ++m_p;
             if (m_p != m_end && (*m_p == '+' || *m_p == '-')) ++m_p;
             if (!digits())
                 return fail(m_p == m_end ? ParseError::Kind::unexpectedEnd : ParseError::Kind::badNumber);
+        }
+        // Without an exponent and with fewer whole digits than the largest double has, a
+        // well-formed number always converts to a finite one: no need to convert it twice.
+        if (!exponent && wholeDigits <= 300) {
+            m_doc.m_nodes[node] = Document::Node::make(Type::number, integral, std::uint32_t(start - m_begin),
+                                                       std::uint32_t(m_p - start));
+            return true;
         }
         double v = 0;
         const auto [ptr, ec] = std::from_chars(start, m_p, v);
@@ -198,7 +242,9 @@ private:
             m_p = start;
             return fail(ParseError::Kind::badNumber);
         }
-        m_doc.m_nodes[node] = {Type::number, integral, 0, 0, 0, v};
+        // Kept as its text, converted again when read: a number costs no more than its node.
+        m_doc.m_nodes[node] = Document::Node::make(Type::number, integral, std::uint32_t(start - m_begin),
+                                                   std::uint32_t(m_p - start));
         return true;
     }
 
@@ -372,34 +418,37 @@ private:
         return true;
     }
 
-    // One list of pending children per depth, sized once so that references stay valid.
-    std::vector<Document::Child>& level(int depth) {
-        auto& list = m_levels[std::size_t(depth)];
-        list.clear();
-        return list;
+    // The children of the containers being read wait on one stack (a value, or a key's offset and
+    // length and a value), and move to the document's items when their container closes.
+    void close(std::uint32_t node, Type type, std::size_t mark) {
+        const auto begin = std::uint32_t(m_doc.m_items.size());
+        m_doc.m_items.insert(m_doc.m_items.end(), m_stack.begin() + std::ptrdiff_t(mark), m_stack.end());
+        const std::size_t count =
+            (m_stack.size() - mark) / (type == Type::object ? Document::kMemberItems : 1);
+        m_stack.resize(mark);
+        m_doc.m_nodes[node] = Document::Node::make(type, false, begin, std::uint32_t(count));
     }
 
-    void close(std::uint32_t node, Type type, const std::vector<Document::Child>& items) {
-        const auto begin = std::uint32_t(m_doc.m_children.size());
-        m_doc.m_children.insert(m_doc.m_children.end(), items.begin(), items.end());
-        m_doc.m_nodes[node] = {type, false, begin, std::uint32_t(items.size()), 0, 0};
+    std::uint32_t newNode() {
+        const auto node = std::uint32_t(m_doc.m_nodes.size());
+        m_doc.m_nodes.push_back({});
+        return node;
     }
 
     bool array(std::uint32_t node, int depth) {
         if (depth > kMaxDepth) return fail(ParseError::Kind::tooDeep);
         ++m_p;
         skip();
-        auto& items = level(depth);
+        const std::size_t mark = m_stack.size();
         if (m_p != m_end && *m_p == ']') {
             ++m_p;
-            close(node, Type::array, items);
+            close(node, Type::array, mark);
             return true;
         }
         for (;;) {
-            const auto child = std::uint32_t(m_doc.m_nodes.size());
-            m_doc.m_nodes.push_back({});
+            const std::uint32_t child = newNode();
             if (!value(child, depth)) return false;
-            items.push_back({0, 0, child});
+            m_stack.push_back(child);
             skip();
             if (m_p == m_end) return fail(ParseError::Kind::unexpectedEnd);
             if (*m_p == ',') {
@@ -413,7 +462,7 @@ private:
             }
             return fail(ParseError::Kind::unexpectedCharacter);
         }
-        close(node, Type::array, items);
+        close(node, Type::array, mark);
         return true;
     }
 
@@ -421,26 +470,27 @@ private:
         if (depth > kMaxDepth) return fail(ParseError::Kind::tooDeep);
         ++m_p;
         skip();
-        auto& items = level(depth);
+        const std::size_t mark = m_stack.size();
         if (m_p != m_end && *m_p == '}') {
             ++m_p;
-            close(node, Type::object, items);
+            close(node, Type::object, mark);
             return true;
         }
         for (;;) {
             if (m_p == m_end) return fail(ParseError::Kind::unexpectedEnd);
             if (*m_p != '"') return fail(ParseError::Kind::unexpectedCharacter);
-            Document::Child item;
-            if (!string(item.keyBegin, item.keyLength)) return false;
+            std::uint32_t keyBegin = 0, keyLength = 0;
+            if (!string(keyBegin, keyLength)) return false;
             skip();
             if (m_p == m_end) return fail(ParseError::Kind::unexpectedEnd);
             if (*m_p != ':') return fail(ParseError::Kind::unexpectedCharacter);
             ++m_p;
             skip();
-            item.value = std::uint32_t(m_doc.m_nodes.size());
-            m_doc.m_nodes.push_back({});
-            if (!value(item.value, depth)) return false;
-            items.push_back(item);
+            const std::uint32_t child = newNode();
+            if (!value(child, depth)) return false;
+            m_stack.push_back(keyBegin);
+            m_stack.push_back(keyLength);
+            m_stack.push_back(child);
             skip();
             if (m_p == m_end) return fail(ParseError::Kind::unexpectedEnd);
             if (*m_p == ',') {
@@ -454,7 +504,7 @@ private:
             }
             return fail(ParseError::Kind::unexpectedCharacter);
         }
-        close(node, Type::object, items);
+        close(node, Type::object, mark);
         return true;
     }
 
@@ -463,8 +513,7 @@ private:
     const char* m_end;
     Document& m_doc;
     ParseError& m_error;
-    std::vector<std::vector<Document::Child>> m_levels =
-        std::vector<std::vector<Document::Child>>(kMaxDepth + 2);
+    std::vector<std::uint32_t> m_stack;
 };
 
 Document::Document() {
@@ -492,9 +541,13 @@ Document Document::parse(const QByteArray& text, ParseError& error) {
 
 // ---------------------------------------------------------------- building
 
-std::uint32_t Document::add(const Node& n) {
-    m_isBuilt = true;
+std::uint32_t Document::add(const Node& n, std::uint32_t extra) {
+    if (!m_isBuilt) {
+        m_isBuilt = true;
+        m_extra.assign(m_nodes.size(), 0);
+    }
     m_nodes.push_back(n);
+    m_extra.push_back(extra);
     return std::uint32_t(m_nodes.size() - 1);
 }
 
@@ -505,20 +558,22 @@ std::uint32_t Document::addText(std::string_view text) {
 }
 
 std::uint32_t Document::null() {
-    return add({Type::null, false, 0, 0, 0, 0});
+    return add(Node::make(Type::null, false, 0, 0));
 }
 
 std::uint32_t Document::boolean(bool v) {
-    return add({Type::boolean, v, 0, 0, 0, 0});
+    return add(Node::make(Type::boolean, v, 0, 0));
 }
 
 std::uint32_t Document::number(double v) {
-    return add({Type::number, false, 0, 0, 0, std::isfinite(v) ? v : 0.0});
+    m_numbers.push_back(std::isfinite(v) ? v : 0.0);
+    return add(Node::make(Type::number, false, std::uint32_t(m_numbers.size() - 1), 0));
 }
 
 std::uint32_t Document::integer(qint64 v) {
     // Integers of the file are bounded far below 2^53, where a double holds them exactly.
-    return add({Type::number, true, 0, 0, 0, double(v)});
+    m_numbers.push_back(double(v));
+    return add(Node::make(Type::number, true, std::uint32_t(m_numbers.size() - 1), 0));
 }
 
 std::uint32_t Document::string(QStringView v) {
@@ -550,20 +605,21 @@ std::uint32_t Document::string(QStringView v) {
             m_text.push_back(char(0x80 | (cp & 0x3F)));
         }
     }
-    return add({Type::string, false, begin, textOffset() - begin, 0, 0});
+    const std::uint32_t length = textOffset() - begin;
+    return add(Node::make(Type::string, false, begin, length), length);
 }
 
 std::uint32_t Document::ascii(std::string_view v) {
     const auto begin = addText(v);
-    return add({Type::string, false, begin, std::uint32_t(v.size()), 0, 0});
+    return add(Node::make(Type::string, false, begin, std::uint32_t(v.size())), std::uint32_t(v.size()));
 }
 
 std::uint32_t Document::array() {
-    return add({Type::array, false, 0, 0, 0, 0});
+    return add(Node::make(Type::array, false, 0, 0));
 }
 
 std::uint32_t Document::object() {
-    return add({Type::object, false, 0, 0, 0, 0});
+    return add(Node::make(Type::object, false, 0, 0));
 }
 
 void Document::append(std::uint32_t array, std::uint32_t value) {
@@ -575,12 +631,13 @@ void Document::insert(std::uint32_t container, std::string_view key, std::uint32
     const auto index = std::uint32_t(m_children.size());
     m_children.push_back({key.empty() ? 0 : addText(key), std::uint32_t(key.size()), value, 0});
     Node& n = m_nodes[container];
-    if (n.length == 0)
+    const std::uint32_t count = n.length();
+    if (count == 0)
         n.begin = index;
     else
-        m_children[n.last].next = index;
-    n.last = index;
-    ++n.length;
+        m_children[m_extra[container]].next = index;
+    m_extra[container] = index;
+    n = Node::make(n.type(), n.flag(), n.begin, count + 1);
 }
 
 // ---------------------------------------------------------------- writing
@@ -630,55 +687,57 @@ void writeString(std::string& out, std::string_view s) {
 
 } // namespace
 
-void Document::writeNode(std::string& out, std::uint32_t node, bool indented, int depth,
-                         std::vector<std::vector<const Child*>>& scratch) const {
+void Document::writeNode(
+    std::string& out, std::uint32_t node, bool indented, int depth,
+    std::vector<std::vector<std::pair<std::string_view, std::uint32_t>>>& scratch) const {
     const Node& n = m_nodes[node];
-    switch (n.type) {
+    switch (n.type()) {
     case Type::undefined:
     case Type::null:
         out.append("null");
         return;
     case Type::boolean:
-        out.append(n.flag ? "true" : "false");
+        out.append(n.flag() ? "true" : "false");
         return;
     case Type::number: {
         char buffer[32];
-        const auto r = n.flag && m_isBuilt ? std::to_chars(buffer, buffer + sizeof buffer, qint64(n.number))
-                                           : std::to_chars(buffer, buffer + sizeof buffer, n.number);
+        const double v = numberOf(n);
+        const auto r = n.flag() && m_isBuilt ? std::to_chars(buffer, buffer + sizeof buffer, qint64(v))
+                                             : std::to_chars(buffer, buffer + sizeof buffer, v);
         out.append(buffer, std::size_t(r.ptr - buffer));
         return;
     }
     case Type::string:
-        writeString(out, bytes(n.begin, n.length));
+        writeString(out, bytes(n.begin, stringLength(node)));
         return;
     case Type::array:
     case Type::object:
         break;
     }
-    const bool isObject = n.type == Type::object;
-    if (n.length == 0) {
+    const bool isObject = n.type() == Type::object;
+    const std::uint32_t count = n.length();
+    if (count == 0) {
         out.append(isObject ? "{}" : "[]");
         return;
     }
     if (scratch.size() <= std::size_t(depth)) scratch.resize(std::size_t(depth) + 1);
-    std::vector<const Child*> items = std::move(scratch[std::size_t(depth)]);
+    auto items = std::move(scratch[std::size_t(depth)]);
     items.clear();
     if (m_isBuilt) {
         for (std::uint32_t c = n.begin; c; c = m_children[c].next)
-            items.push_back(&m_children[c]);
+            items.emplace_back(bytes(m_children[c].keyBegin, m_children[c].keyLength), m_children[c].value);
     } else {
-        for (std::uint32_t i = 0; i < n.length; ++i)
-            items.push_back(&m_children[n.begin + i]);
+        for (std::uint32_t i = 0; i < count; ++i)
+            items.emplace_back(isObject ? keyOf(node, i) : std::string_view(), valueOf(node, i));
     }
     // Objects are written with their keys in sorted order.
     if (isObject) {
-        std::stable_sort(items.begin(), items.end(), [&](const Child* a, const Child* b) {
-            return bytes(a->keyBegin, a->keyLength) < bytes(b->keyBegin, b->keyLength);
-        });
+        std::stable_sort(items.begin(), items.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     }
     out.push_back(isObject ? '{' : '[');
     bool first = true;
-    for (const Child* c : items) {
+    for (const auto& [key, value] : items) {
         if (!first) out.push_back(',');
         first = false;
         if (indented) {
@@ -686,10 +745,10 @@ void Document::writeNode(std::string& out, std::uint32_t node, bool indented, in
             out.append(std::size_t(depth + 1) * 2, ' ');
         }
         if (isObject) {
-            writeString(out, bytes(c->keyBegin, c->keyLength));
+            writeString(out, key);
             out.append(indented ? ": " : ":");
         }
-        writeNode(out, c->value, indented, depth + 1, scratch);
+        writeNode(out, value, indented, depth + 1, scratch);
     }
     if (indented) {
         out.push_back('\n');
@@ -706,7 +765,7 @@ QByteArray Document::write(bool indented) const {
 QByteArray Document::write(std::uint32_t node, bool indented) const {
     std::string out;
     out.reserve(m_text.size() * (indented ? 3 : 2) + m_nodes.size() * 16 + 64);
-    std::vector<std::vector<const Child*>> scratch;
+    std::vector<std::vector<std::pair<std::string_view, std::uint32_t>>> scratch;
     writeNode(out, node, indented, 0, scratch);
     if (indented) out.push_back('\n');
     return QByteArray(out.data(), qsizetype(out.size()));

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -95,39 +96,59 @@ public:
     QByteArray write(bool indented) const;
     QByteArray write(std::uint32_t node, bool indented) const;
 
+    // One value. A parsed document's nodes are 8 bytes, so that a file of tiny values still opens
+    // in a few bytes of memory per byte of text: numbers stay as their text in the source and are
+    // converted when read, strings without escapes stay in the source too.
     struct Node {
-        Type type = Type::null;
-        bool flag = false;        // boolean value; for numbers: written as an integer
-        std::uint32_t begin = 0;  // string: offset of its bytes; array/object: first child
-        std::uint32_t length = 0; // string: bytes; array/object: children
-        std::uint32_t last = 0;   // a built container's last child
-        double number = 0;
+        // string: offset of its bytes; number: offset of its text in the source (parsed) or index in
+        // m_numbers (built); array/object: first child, in m_items (parsed) or m_children (built).
+        std::uint32_t begin = 0;
+        // type (3 bits), flag (1 bit: a boolean's value; a number written as an integer), then the
+        // length (28 bits): a string's bytes, a parsed number's text, a container's children.
+        std::uint32_t meta = std::uint32_t(Type::null);
+
+        static constexpr std::uint32_t kMaxLength = (1u << 28) - 1;
+        Type type() const { return Type(meta & 7u); }
+        bool flag() const { return (meta & 8u) != 0; }
+        std::uint32_t length() const { return meta >> 4; }
+        static Node make(Type type, bool flag, std::uint32_t begin, std::uint32_t length) {
+            return Node{begin, std::uint32_t(type) | (flag ? 8u : 0u) | (std::min(length, kMaxLength) << 4)};
+        }
     };
+    // A built container's child.
     struct Child {
         std::uint32_t keyBegin = 0; // offset in m_text (objects only)
         std::uint32_t keyLength = 0;
         std::uint32_t value = 0;
-        std::uint32_t next = 0; // built documents: the container's next child (0: none)
+        std::uint32_t next = 0; // the container's next child (0: none)
     };
 
 private:
     friend class Value;
     friend class Parser;
-    std::uint32_t add(const Node& n);
+    std::uint32_t add(const Node& n, std::uint32_t extra = 0);
     std::uint32_t addText(std::string_view text);
     void writeNode(std::string& out, std::uint32_t node, bool indented, int depth,
-                   std::vector<std::vector<const Child*>>& scratch) const;
+                   std::vector<std::vector<std::pair<std::string_view, std::uint32_t>>>& scratch) const;
 
-    struct Range {
-        const Child* begin;
-        std::uint32_t size;
-    };
-    Range children(std::uint32_t node) const; // parsed documents only
+    // A parsed container's children: its values (arrays), or key offset, key length and value for
+    // each member (objects), laid out contiguously in m_items.
+    static constexpr std::uint32_t kMemberItems = 3;
+    std::string_view keyOf(std::uint32_t object, std::uint32_t index) const;
+    std::uint32_t valueOf(std::uint32_t container, std::uint32_t index) const;
+    double numberOf(const Node& n) const;
+    std::uint32_t stringLength(std::uint32_t node) const {
+        return m_isBuilt ? m_extra[node] : m_nodes[node].length();
+    }
 
     std::vector<Node> m_nodes;
-    // A parsed document lays each container's children out contiguously here. A built one chains
-    // them: the node's `begin` is its first child, `last` its last, and each child names the next.
+    std::vector<std::uint32_t> m_items; // parsed documents
+    // Built documents chain a container's children here: the node's `begin` is its first child,
+    // m_extra its last, and each child names the next.
     std::vector<Child> m_children;
+    std::vector<double> m_numbers;      // built documents: the numbers
+    std::vector<std::uint32_t> m_extra; // built documents, per node: a container's last child, a
+                                        // string's length
     bool m_isBuilt = false;
     // Texts: offsets below m_sourceSize are in the parsed source (texts without escapes stay there),
     // the others in m_text, the texts decoded or built.
@@ -143,7 +164,7 @@ private:
 };
 
 inline Type Value::type() const {
-    return m_doc ? m_doc->m_nodes[m_node].type : Type::undefined;
+    return m_doc ? m_doc->m_nodes[m_node].type() : Type::undefined;
 }
 
 // The French sentence for a parse error.

@@ -1,6 +1,7 @@
 #include "photos/photostore.h"
 
 #include "app/app.h"
+#include "app/filewrite.h"
 #include "photos/heic.h"
 
 #include <QBuffer>
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QTextBoundaryFinder>
 #include <algorithm>
 #include <cstring>
@@ -161,13 +161,7 @@ bool PhotoStore::set(const QImage& image, const DeviceSpec& spec, Side side) {
     }
     if (png.isEmpty() || !QDir().mkpath(m_folder)) return false;
 
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(png) != png.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) return false;
+    if (writeFileSafely(*path, png)) return false;
 
     m_cache.remove(*path);
     bump();

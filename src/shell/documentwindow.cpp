@@ -78,6 +78,11 @@ bool DocumentWindow::saveTo(const QString& path) {
     m_controller->addRecentFile(m_path);
     Prompts::rememberFolder(m_path);
     updateTitle();
+    if (const std::optional<QString>& copy = m_document->copyWarning())
+        m_controller->alert(this, QStringLiteral("Copie automatique impossible"),
+                            QStringLiteral("Le projet est enregistré, mais sa copie automatique n'a pas "
+                                           "pu être écrite."),
+                            *copy);
     return true;
 }
 

@@ -1,11 +1,13 @@
 #include "app/archives.h"
 
 #include "model/coding.h"
+#include "support/writefaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -140,6 +142,12 @@ TEST_F(ArchivesTest, TheNameIsCleanedAndNeverLeavesTheFolder) {
         {"climbing out", QStringLiteral("../../../etc/passwd"), QStringLiteral("..-..-..-etc-passwd")},
         {"backslash and line breaks", QStringLiteral("a\\b\nc\rd"), QStringLiteral("a-b-c-d")},
         {"accents kept", QStringLiteral("Régie « plateau »"), QStringLiteral("Régie « plateau »")},
+        {"NUL and other controls",
+         QStringLiteral("a\0b\x01"
+                        "c\td\x1f"
+                        "e\x7f"),
+         QStringLiteral("a-b-c-d-e-")},
+        {"dots alone", QStringLiteral(".."), QStringLiteral("..")},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -165,10 +173,91 @@ TEST_F(ArchivesTest, AFailedWritePrunesNothing) {
     EXPECT_EQ(files().size(), 2);
 }
 
-TEST_F(ArchivesTest, AnUnwritableRootIsSilent) {
+TEST_F(ArchivesTest, AnUnwritableRootGivesNoCopyAndSaysWhy) {
     put(m_dir.path(), QStringLiteral("Archives"), "a plain file");
-    EXPECT_FALSE(archive("x", kNoon));
+    QString failure;
+    EXPECT_FALSE(Archives::archive("x", kProject, QStringLiteral("R"), 30, kNoon, root(), 120.0, &failure));
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("Le dossier des copies"))) << failure.toStdString();
     EXPECT_TRUE(Archives::list(root()).isEmpty());
+}
+
+// The disk fills up while the copy is written: no copy counts, the older ones all stay (even with
+// one to keep), and the reason comes back.
+TEST_F(ArchivesTest, EveryFailurePointKeepsTheOlderCopies) {
+    const QByteArray older = "older copy";
+    put(projectFolder(), Archives::fileName(kNoon, QStringLiteral("R")), older);
+    const QStringList before = files();
+    int run = 1;
+    for (const auto& point : zr::testsupport::failurePoints()) {
+        SCOPED_TRACE(point.name);
+        QString failure;
+        {
+            zr::writefault::Guard guard(point.fault);
+            EXPECT_FALSE(Archives::archive("new bytes " + QByteArray::number(run), kProject,
+                                           QStringLiteral("R"), 1, kNoon.addSecs(600 * run), root(), 120.0,
+                                           &failure));
+        }
+        ++run;
+        EXPECT_TRUE(failure.contains(QStringLiteral("plus de place"))) << failure.toStdString();
+        EXPECT_EQ(zr::testsupport::namesIn(projectFolder()), before);
+        EXPECT_EQ(zr::testsupport::fileBytes(QDir(projectFolder()).filePath(before.first())), older);
+    }
+    // Nothing needed: no failure either.
+    QString failure = QStringLiteral("stale");
+    EXPECT_FALSE(Archives::archive(older, kProject, QStringLiteral("R"), 1, kNoon.addDays(1), root(), 120.0,
+                                   &failure));
+    EXPECT_TRUE(failure.isEmpty());
+}
+
+// Names too long for the file system are shortened between two characters, the stamp kept; the
+// copy is made in its folder and reads back.
+TEST_F(ArchivesTest, ALongNameIsShortenedToFitAndTheCopyIsMade) {
+    struct Case {
+        const char* name;
+        QString given;
+        QString kept; // what the shortened name begins with
+    };
+    QString combining;
+    for (int i = 0; i < 300; ++i)
+        combining += QStringLiteral("e\u0301"); // e and a combining acute: one character as read
+    const Case cases[] = {
+        {"300 accented letters", QString(300, QChar(0x00E9)), QString(10, QChar(0x00E9))},
+        {"300 combined accents", combining, QStringLiteral("e\u0301e\u0301")},
+        {"long with NUL and climbing", QStringLiteral("../..\0") + QString(300, QChar(0x00C9)),
+         QStringLiteral("..-..-")},
+        {"four-byte characters",
+         QString(200, QChar(0xD83C)).replace(QChar(0xD83C), QStringLiteral("\U0001F3AC")),
+         QStringLiteral("\U0001F3AC")},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QUuid id = QUuid::createUuid();
+        const QDateTime now = kNoon.addSecs(60 * run++);
+        ASSERT_TRUE(archive("bytes", now, 30, c.given, id));
+        const QStringList names = files(id);
+        ASSERT_EQ(names.size(), 1);
+        const QString name = names.first();
+        EXPECT_LE(name.toUtf8().size(), 255);
+        EXPECT_GT(name.toUtf8().size(), 240) << "shortened no more than needed";
+        EXPECT_TRUE(name.startsWith(Archives::stamp(now) + QStringLiteral(" \u2014 ") + c.kept));
+        EXPECT_TRUE(name.endsWith(QStringLiteral(".zlrack")));
+        EXPECT_EQ(name, Archives::fileName(now, c.given));
+        // Never a character cut in two: what is kept ends where a reader sees a character end.
+        const QString prefix = Archives::stamp(now) + QStringLiteral(" \u2014 ");
+        const QString middle = name.mid(prefix.size()).chopped(7);
+        const QString cleaned = Archives::clean(c.given);
+        EXPECT_TRUE(cleaned.startsWith(middle));
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, cleaned);
+        finder.setPosition(middle.size());
+        EXPECT_TRUE(finder.isAtBoundary());
+        EXPECT_EQ(zr::testsupport::fileBytes(QDir(projectFolder(id)).filePath(name)), QByteArray("bytes"));
+        const QList<Archives::Entry> listed = Archives::list(root());
+        EXPECT_TRUE(std::any_of(listed.begin(), listed.end(),
+                                [&](const Archives::Entry& e) { return e.date == now && e.name == middle; }));
+    }
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("Archives")});
 }
 
 TEST_F(ArchivesTest, ListingReadsNamesAndStampsOfEveryProjectNewestFirst) {
@@ -243,6 +332,23 @@ TEST_F(ArchivesTest, RecoveringTwiceNeverOverwritesTheFirstRecoveredFile) {
     EXPECT_EQ(a.readAll(), QByteArray("edited"));
     EXPECT_EQ(b.readAll(), QByteArray("archived"));
     EXPECT_EQ(source.readAll(), QByteArray("archived"));
+}
+
+TEST_F(ArchivesTest, RecoveringOnAFullDiskGivesNothingAndLeavesNothing) {
+    const QString folder = QDir(root()).filePath(zr::uuidText(kProject));
+    put(folder, QStringLiteral("2025-01-02 03-04-05 \u2014 Régie.zlrack"), "archived");
+    const Archives::Entry entry = Archives::list(root()).first();
+    const QString into = m_dir.filePath(QStringLiteral("Recuperes"));
+    for (const auto& point : zr::testsupport::failurePoints()) {
+        SCOPED_TRACE(point.name);
+        zr::writefault::Guard guard(point.fault);
+        EXPECT_FALSE(Archives::recover(entry, into));
+        EXPECT_TRUE(zr::testsupport::namesIn(into).isEmpty());
+    }
+    const auto made = Archives::recover(entry, into);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(zr::testsupport::namesIn(into), QStringList{QFileInfo(*made).fileName()});
+    EXPECT_EQ(zr::testsupport::fileBytes(*made), QByteArray("archived"));
 }
 
 TEST_F(ArchivesTest, RecoveringAMissingCopyGivesNothing) {

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "app/archives.h"
+#include "support/writefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -466,6 +467,87 @@ TEST_F(SaveTest, AReadOnlyFolderRefusesTheSave) {
     EXPECT_TRUE(m_document.save(file, *m_settings));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(contents(file), QByteArray("previous"));
+}
+
+// The disk fills up at each point of the project's write: the previous file is byte for byte as it
+// was, the save says why in French, the copy fails the same way and says so too, and no older copy
+// is pruned.
+TEST_F(SaveTest, EveryFailurePointKeepsTheFileAndEveryCopy) {
+    using zr::testsupport::fileBytes;
+    m_settings->setValue(QLatin1String(Archives::kKeepKey), 1);
+    const QString file = path(QStringLiteral("p.zlrack"));
+    int round = 0;
+    for (const auto& point : zr::testsupport::failurePoints()) {
+        SCOPED_TRACE(point.name);
+        step(QStringLiteral("Renommer"), QStringLiteral("Bon %1").arg(round++));
+        m_now = m_now.addSecs(600);
+        ASSERT_FALSE(m_document.save(file, *m_settings));
+        const QByteArray previous = fileBytes(file);
+        const QList<Archives::Entry> copiesBefore = Archives::list();
+        ASSERT_EQ(copiesBefore.size(), 1);
+        const QByteArray copyBytes = fileBytes(copiesBefore.first().path);
+        const QStringList namesBefore = zr::testsupport::namesIn(m_dir.path());
+
+        step(QStringLiteral("Renommer"), QStringLiteral("Perdu %1").arg(round));
+        m_now = m_now.addSecs(600);
+        {
+            zr::writefault::Guard guard(point.fault);
+            const std::optional<QString> error = m_document.save(file, *m_settings);
+            ASSERT_TRUE(error) << "the save claimed success";
+            EXPECT_TRUE(zr::testsupport::saysNoSpace(*error)) << error->toStdString();
+            ASSERT_TRUE(m_document.copyWarning());
+            EXPECT_TRUE(m_document.copyWarning()->contains(QStringLiteral("plus de place")));
+        }
+        EXPECT_EQ(fileBytes(file), previous);
+        EXPECT_EQ(zr::testsupport::namesIn(m_dir.path()), namesBefore);
+        EXPECT_EQ(Archives::list(), copiesBefore);
+        EXPECT_EQ(fileBytes(copiesBefore.first().path), copyBytes);
+    }
+}
+
+TEST_F(SaveTest, ASaveWhoseCopyFailsSucceedsAndSaysTheCopyFailed) {
+    const QString file = path(QStringLiteral("p.zlrack"));
+    ASSERT_FALSE(m_document.save(file, *m_settings));
+    EXPECT_FALSE(m_document.copyWarning());
+    const QList<Archives::Entry> before = Archives::list();
+    step(QStringLiteral("Renommer"), QStringLiteral("Nouveau"));
+    m_now = m_now.addSecs(600);
+    zr::writefault::Fault copyFails{zr::writefault::At::Write, 10};
+    copyFails.sparedCalls = 1; // the project's own write goes through
+    {
+        zr::writefault::Guard guard(copyFails);
+        EXPECT_EQ(m_document.save(file, *m_settings), std::nullopt);
+        EXPECT_EQ(zr::writefault::calls(), 2);
+    }
+    EXPECT_EQ(contents(file), RackDocument::encode(m_document.project()).value());
+    ASSERT_TRUE(m_document.copyWarning());
+    EXPECT_TRUE(m_document.copyWarning()->contains(QStringLiteral("plus de place")))
+        << m_document.copyWarning()->toStdString();
+    EXPECT_EQ(Archives::list(), before);
+    // The next save that copies clears the warning.
+    m_now = m_now.addSecs(600);
+    EXPECT_EQ(m_document.save(file, *m_settings), std::nullopt);
+    EXPECT_FALSE(m_document.copyWarning());
+    EXPECT_EQ(Archives::list().size(), before.size() + 1);
+}
+
+TEST_F(DocumentTest, ReadingChecksTheSizeFirstAndAcceptsAByteOrderMark) {
+    const QString big = path(QStringLiteral("gros.zlrack"));
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(64ll * 1024 * 1024 + 1)); // sparse: nothing is written
+    }
+    const auto refused = RackDocument::read(big);
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(
+        refused.error().startsWith(QStringLiteral("Le fichier est bien trop gros pour être un projet")))
+        << refused.error().toStdString();
+
+    const QByteArray project = RackDocument::encode(m_document.project()).value();
+    const auto marked = RackDocument::read(write(QStringLiteral("marque.zlrack"), "\xEF\xBB\xBF" + project));
+    ASSERT_TRUE(marked) << marked.error().toStdString();
+    EXPECT_EQ(marked->racks, m_document.project().racks);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
+#include "app/fileread.h"
 #include "app/rackformats.h"
+#include "support/writefaults.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -403,6 +406,46 @@ TEST_F(RackFormatStoreTest, WritesCreateTheFolderAndReplaceTheFileWhole) {
     EXPECT_EQ(contents(link), before);
     EXPECT_EQ(RackFormatStore(path()).user(), store.user());
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("formats-rack.json")});
+}
+
+// The disk fills up at each point: the file keeps its formats byte for byte, the list in memory
+// keeps the change, and the next change writes it all.
+TEST_F(RackFormatStoreTest, EveryFailurePointLeavesTheFileAsItWas) {
+    RackFormatStore store(path());
+    store.add(format(QStringLiteral("A"), {12}, {600}));
+    const QByteArray before = contents(path());
+    int run = 0;
+    for (const auto& point : zr::testsupport::failurePoints()) {
+        SCOPED_TRACE(point.name);
+        {
+            zr::writefault::Guard guard(point.fault);
+            store.add(format(QStringLiteral("B%1").arg(run++), {8}, {450}));
+            EXPECT_EQ(zr::writefault::calls(), 1);
+        }
+        EXPECT_EQ(contents(path()), before);
+        EXPECT_EQ(zr::testsupport::namesIn(folder()), QStringList{QStringLiteral("formats-rack.json")});
+    }
+    EXPECT_EQ(store.user().size(), 1 + run);
+    store.add(format(QStringLiteral("C"), {4}, {300}));
+    EXPECT_EQ(RackFormatStore(path()).user(), store.user());
+}
+
+// A file too large to be the user's list is not read; it is kept aside before the next write.
+TEST_F(RackFormatStoreTest, AFileOverTheSizeLimitIsNotReadAndKeptAside) {
+    QDir().mkpath(folder());
+    {
+        QFile big(path());
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(zr::kMaxReadSize + 1));
+    }
+    RackFormatStore store(path());
+    EXPECT_TRUE(store.user().isEmpty());
+    store.add(format(QStringLiteral("A"), {12}, {600}));
+    EXPECT_EQ(RackFormatStore(path()).user(), store.user());
+    const QStringList aside =
+        QDir(folder()).entryList({QStringLiteral("formats-rack illisible *")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(QDir(folder()).filePath(aside.first())).size(), zr::kMaxReadSize + 1);
 }
 
 TEST_F(RackFormatStoreTest, NonFiniteFormatLeavesTheFileAsItWas) {

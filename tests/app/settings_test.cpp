@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "support/writefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -349,6 +350,29 @@ TEST_F(SettingsTest, RemovingALogoKeepsTheFlagAndTheCaseSidesFallBack) {
     // removing what is not there is harmless
     s.removeLogo(Slot::client);
     EXPECT_FALSE(s.clientLogo());
+}
+
+// The disk fills up while a logo is kept: the logo file before stays byte for byte, the new logo is
+// shown until the program quits, and the reason is kept.
+TEST_F(SettingsTest, EveryFailurePointKeepsTheLogoFileBefore) {
+    AppSettings s(&store, support);
+    ASSERT_TRUE(s.setLogoFromFile(Slot::client, imageFile(QStringLiteral("bleu.png"), Qt::blue)));
+    EXPECT_FALSE(s.logoWriteFailure());
+    const QByteArray before = zr::testsupport::fileBytes(s.logoFile(Slot::client));
+    const QString red = imageFile(QStringLiteral("rouge.png"), Qt::red);
+    for (const auto& point : zr::testsupport::failurePoints()) {
+        SCOPED_TRACE(point.name);
+        {
+            zr::writefault::Guard guard(point.fault);
+            EXPECT_TRUE(s.setLogoFromFile(Slot::client, red));
+        }
+        ASSERT_TRUE(s.logoWriteFailure());
+        EXPECT_TRUE(zr::testsupport::saysNoSpace(*s.logoWriteFailure()));
+        EXPECT_EQ(zr::testsupport::fileBytes(s.logoFile(Slot::client)), before);
+        EXPECT_EQ(zr::testsupport::namesIn(support), QStringList{QStringLiteral("client-logo.png")});
+        ASSERT_TRUE(s.clientLogo());
+        EXPECT_EQ(s.clientLogo()->pixelColor(0, 0), QColor(Qt::red));
+    }
 }
 
 } // namespace

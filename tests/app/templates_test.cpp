@@ -1,4 +1,5 @@
 #include "app/templates.h"
+#include "support/writefaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -186,6 +187,47 @@ TEST_F(TemplateStoreTest, RackThatCannotBeWrittenLeavesTheFileAsItWas) {
     store.add(bad, QStringLiteral("B"));
     EXPECT_EQ(store.user().size(), 2);
     EXPECT_EQ(contents(path()), before);
+}
+
+TEST_F(TemplateStoreTest, EveryFailurePointLeavesTheFileAsItWas) {
+    TemplateStore store(path());
+    store.add(cabledRack(), QStringLiteral("Plateau"));
+    const QByteArray before = contents(path());
+    for (const auto& point : zr::testsupport::failurePoints()) {
+        SCOPED_TRACE(point.name);
+        {
+            zr::writefault::Guard guard(point.fault);
+            store.add(cabledRack(), QStringLiteral("Perdu"));
+            EXPECT_EQ(zr::writefault::calls(), 1);
+        }
+        EXPECT_EQ(contents(path()), before);
+        EXPECT_EQ(zr::testsupport::namesIn(QFileInfo(path()).absolutePath()),
+                  QStringList{QStringLiteral("modeles.json")});
+    }
+    store.add(cabledRack(), QStringLiteral("Enfin"));
+    EXPECT_EQ(TemplateStore(path()).user(), store.user());
+}
+
+// A template file whose rack holds two devices of one identifier would give racks whose devices
+// select and vanish together: it is unreadable, and kept aside before the next write.
+TEST_F(TemplateStoreTest, ATemplateWithTwinDevicesIsNotRead) {
+    Rack rack = cabledRack();
+    rack.devices[1].id = rack.devices[0].id;
+    const QByteArray twins =
+        encodeRackTemplates({RackTemplate{QUuid::createUuid(), QStringLiteral("T"), rack}}).value();
+    QDir().mkpath(QFileInfo(path()).absolutePath());
+    {
+        QFile f(path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(twins);
+    }
+    const auto decoded = decodeRackTemplates(twins);
+    ASSERT_FALSE(decoded.ok());
+    EXPECT_TRUE(decoded.error().contains(
+        QStringLiteral("deux appareils du rack du modèle 1 portent le même identifiant")))
+        << decoded.error().toStdString();
+    TemplateStore store(path());
+    EXPECT_TRUE(store.user().isEmpty());
 }
 
 TEST_F(TemplateStoreTest, BuiltinsAreMadeOnceAndNeverWritten) {

@@ -2,6 +2,7 @@
 
 #include "app/app.h"
 #include "model/coding.h"
+#include "support/writefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -140,13 +141,106 @@ TEST_F(StoreTest, TheFolderIsMadeAgainBeforeEachWrite) {
     EXPECT_EQ(ids(decodeSpecList(readAll(path)).value()), (QStringList{"B", "A"}));
 }
 
-TEST_F(StoreTest, WriteErrorsAreSilentAndTheChangeStays) {
+TEST_F(StoreTest, WriteErrorsKeepTheChangeAndSayWhy) {
     // The program folder's place is taken by a file: no folder, no write.
     writeAll(folder, "not a folder");
     auto store = open();
     store->upsert(model(QStringLiteral("A")));
     EXPECT_EQ(ids(store->userItems()), QStringList{"A"});
     EXPECT_EQ(readAll(folder), QByteArray("not a folder"));
+    ASSERT_TRUE(store->writeFailure());
+    EXPECT_TRUE(store->writeFailure()->contains(QStringLiteral("n'existe pas")));
+}
+
+// Starting on a full disk: the compact rewrite fails at any point, the file is left byte for byte,
+// every model is in memory, and the next start finds them all.
+TEST_F(StoreTest, AFailingDiskAtStartLeavesTheFileAndEveryModel) {
+    QList<DeviceSpec> specs;
+    for (int i = 0; i < 13; ++i)
+        specs.append(model(QStringLiteral("M%1").arg(i)));
+    const QByteArray indented = encodeSpecList(specs, true).value();
+    for (const auto& point : zr::testsupport::failurePoints()) {
+        SCOPED_TRACE(point.name);
+        writeAll(path, indented);
+        std::unique_ptr<LibraryStore> store;
+        {
+            zr::writefault::Guard guard(point.fault);
+            store = open();
+            EXPECT_EQ(zr::writefault::calls(), 1);
+        }
+        EXPECT_EQ(store->userItems(), specs);
+        ASSERT_TRUE(store->writeFailure());
+        EXPECT_TRUE(zr::testsupport::saysNoSpace(*store->writeFailure()));
+        EXPECT_EQ(readAll(path), indented);
+        EXPECT_EQ(zr::testsupport::namesIn(folder), QStringList{QStringLiteral("materiel.json")});
+        EXPECT_TRUE(setAside().isEmpty());
+        restart(store);
+        EXPECT_EQ(store->userItems(), specs);
+        EXPECT_FALSE(store->writeFailure());
+        EXPECT_EQ(readAll(path), encodeSpecList(specs, false).value());
+    }
+}
+
+// The same on a real full disk, where the tests may mount one.
+TEST_F(StoreTest, AFullDiskAtStartLeavesTheFileAndEveryModel) {
+    zr::testsupport::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    QList<DeviceSpec> specs;
+    for (int i = 0; i < 13; ++i)
+        specs.append(model(QStringLiteral("M%1").arg(i)));
+    const QString file = disk.path(QStringLiteral("materiel.json"));
+    const QByteArray indented = encodeSpecList(specs, true).value();
+    writeAll(file, indented);
+    disk.fill();
+    {
+        LibraryStore store(file, *settings);
+        EXPECT_EQ(store.userItems(), specs);
+        ASSERT_TRUE(store.writeFailure());
+        EXPECT_TRUE(zr::testsupport::saysNoSpace(*store.writeFailure()));
+        store.upsert(model(QStringLiteral("Nouveau")));
+        EXPECT_EQ(store.userItems().size(), 14);
+    }
+    EXPECT_EQ(readAll(file), indented);
+    EXPECT_EQ(zr::testsupport::namesIn(disk.root()),
+              (QStringList{QStringLiteral("materiel.json"), QStringLiteral("remplissage")}));
+    ASSERT_TRUE(disk.free());
+    LibraryStore again(file, *settings);
+    EXPECT_EQ(again.userItems(), specs);
+    EXPECT_FALSE(again.writeFailure());
+}
+
+TEST_F(StoreTest, ACompactFileIsNotWrittenAgainAtStart) {
+    const QByteArray compact = encodeSpecList({model(QStringLiteral("A"))}, false).value();
+    writeAll(path, compact);
+    zr::writefault::Guard guard(zr::writefault::Fault{zr::writefault::At::Open});
+    auto store = open();
+    EXPECT_EQ(zr::writefault::calls(), 0);
+    EXPECT_FALSE(store->writeFailure());
+    EXPECT_EQ(readAll(path), compact);
+}
+
+// A change on a full disk stays in memory, the file keeps the models it had, and the next change
+// writes everything.
+TEST_F(StoreTest, AFailedWriteIsTriedAgainAtTheNextChange) {
+    for (const auto& point : zr::testsupport::failurePoints()) {
+        SCOPED_TRACE(point.name);
+        QFile::remove(path);
+        auto store = open();
+        store->setUserItems({});
+        store->upsert(model(QStringLiteral("A")));
+        const QByteArray before = readAll(path);
+        {
+            zr::writefault::Guard guard(point.fault);
+            store->upsert(model(QStringLiteral("B")));
+        }
+        EXPECT_EQ(ids(store->userItems()), (QStringList{"B", "A"}));
+        ASSERT_TRUE(store->writeFailure());
+        EXPECT_TRUE(zr::testsupport::saysNoSpace(*store->writeFailure()));
+        EXPECT_EQ(readAll(path), before);
+        store->upsert(model(QStringLiteral("C")));
+        EXPECT_FALSE(store->writeFailure());
+        EXPECT_EQ(ids(decodeSpecList(readAll(path)).value()), (QStringList{"C", "B", "A"}));
+    }
 }
 
 // An unreadable file gives an empty list and is left as it is; before the first write it is moved

@@ -305,12 +305,96 @@ TEST(Coding, EmptyRackListReadsAndMissingOneFails) {
 TEST(Coding, BadInputIsRefusedWithAFrenchMessage) {
     using Edit =
         std::function<void(QJsonObject & root, QJsonObject & rack, QJsonObject & device, QJsonObject & spec)>;
+    using WholeEdit = std::function<void(QJsonObject & root)>;
     struct Case {
         const char* name;
         Edit edit;
-        const char* message; // a part of the expected message
+        const char* message;       // a part of the expected message
+        WholeEdit whole = nullptr; // then applied to the whole file
     };
+    const Edit none = [](auto&, auto&, auto&, auto&) {};
+    // The first rack of the file, edited in place.
+    const auto inRack = [](std::function<void(QJsonObject&)> change) {
+        return [change](QJsonObject& root) {
+            QJsonArray racks = root["racks"].toArray();
+            QJsonObject rack = racks[0].toObject();
+            change(rack);
+            racks[0] = rack;
+            root["racks"] = racks;
+        };
+    };
+    const auto twice = [](QJsonObject& rack, const char* key, const QJsonObject& item) {
+        QJsonArray list = rack[key].toArray();
+        list.append(item);
+        list.append(item);
+        rack[key] = list;
+    };
+    const QJsonObject zone{{"id", "1B4E28BA-2FA1-11D2-883F-0016D3CCA427"},
+                           {"name", "Z"},
+                           {"icon", ""},
+                           {"fillHex", 0},
+                           {"fillOpacity", 0.2},
+                           {"borderWidth", 1},
+                           {"border", "solid"},
+                           {"radius", 4},
+                           {"textSize", 12},
+                           {"bold", false},
+                           {"uppercase", false},
+                           {"textPosition", "top"},
+                           {"x", 0},
+                           {"y", 0},
+                           {"w", 10},
+                           {"h", 10},
+                           {"locked", false},
+                           {"deviceIDs", QJsonArray{}},
+                           {"padding", 0}};
+    const QJsonObject cable{
+        {"id", "6FA459EA-EE8A-3CA4-894E-DB77E160355E"},
+        {"from", QJsonObject{{"device", "0F8FAD5B-D9CB-469F-A165-70867728950E"}, {"port", "SDI in 1"}}},
+        {"to", QJsonObject{{"device", "0F8FAD5B-D9CB-469F-A165-70867728950E"}, {"port", "SDI in 2"}}},
+        {"note", ""}};
     const Case cases[] = {
+        {"two devices with one identifier", none, "deux appareils du rack 1 portent le même identifiant",
+         inRack([](QJsonObject& rack) {
+             QJsonArray devices = rack["devices"].toArray();
+             QJsonObject other = devices[0].toObject();
+             other["u"] = 8;
+             devices.append(other);
+             rack["devices"] = devices;
+         })},
+        {"two cables with one identifier", none, "deux câbles du rack 1 portent le même identifiant",
+         inRack([&](QJsonObject& rack) { twice(rack, "cables", cable); })},
+        {"two zones with one identifier", none, "deux zones du rack 1 portent le même identifiant",
+         inRack([&](QJsonObject& rack) { twice(rack, "zones", zone); })},
+        {"two racks with one identifier", none, "deux racks du projet portent le même identifiant",
+         [](QJsonObject& root) {
+             QJsonArray racks = root["racks"].toArray();
+             QJsonObject other = racks[0].toObject();
+             other["name"] = "Autre";
+             racks.append(other);
+             root["racks"] = racks;
+         }},
+        {"two devices with one identifier in a version", none,
+         "deux appareils du rack 1 de la version 1 portent le même identifiant",
+         [](QJsonObject& root) {
+             QJsonObject rack = root["racks"].toArray()[0].toObject();
+             QJsonArray devices = rack["devices"].toArray();
+             devices.append(devices[0]);
+             rack["devices"] = devices;
+             root["versions"] = QJsonArray{QJsonObject{{"id", "2C1E28BA-2FA1-11D2-883F-0016D3CCA427"},
+                                                       {"name", "v"},
+                                                       {"date", 0},
+                                                       {"racks", QJsonArray{rack}}}};
+         }},
+        {"two racks with one identifier in a version", none,
+         "deux racks de la version 1 portent le même identifiant",
+         [](QJsonObject& root) {
+             const QJsonValue rack = root["racks"].toArray()[0];
+             root["versions"] = QJsonArray{QJsonObject{{"id", "2C1E28BA-2FA1-11D2-883F-0016D3CCA427"},
+                                                       {"name", "v"},
+                                                       {"date", 0},
+                                                       {"racks", QJsonArray{rack, rack}}}};
+         }},
         {"units fractional", [](auto&, auto& r, auto&, auto&) { r["units"] = 12.5; },
          "le champ « units » du rack 1 n'est pas un entier"},
         {"units as text", [](auto&, auto& r, auto&, auto&) { r["units"] = "12"; },
@@ -387,7 +471,7 @@ TEST(Coding, BadInputIsRefusedWithAFrenchMessage) {
                      QJsonObject{{"signal", "sdi"}, {"direction", "input"}, {"count", 4000}, {"label", "x"}});
              s["ports"] = ports;
          },
-         "compte 12000 ports"},
+         "la fiche produit de l'appareil 1 du rack 1 compte 12000 ports, au-delà de la limite admise"},
         {"hostile rack height", [](auto&, auto& r, auto&, auto&) { r["units"] = 1e9; },
          "hors des limites admises"},
         {"hostile bay count", [](auto&, auto& r, auto&, auto&) { r["bays"] = 1000000; },
@@ -478,6 +562,7 @@ TEST(Coding, BadInputIsRefusedWithAFrenchMessage) {
             racks[0] = rack;
             root["racks"] = racks;
         }
+        if (c.whole) c.whole(root);
         const auto p = decodeProject(bytes(root));
         ASSERT_FALSE(p.ok());
         EXPECT_TRUE(p.error().startsWith(QStringLiteral("Fichier illisible : "))) << p.error().toStdString();
@@ -621,6 +706,20 @@ TEST(Coding, SingleRecordsRoundTrip) {
     EXPECT_EQ(refused.error(),
               QStringLiteral("Fichier illisible : il manque le champ « ports » du modèle 2."));
     EXPECT_FALSE(decodeSpecList("{}").ok());
+
+    // A model with too many ports is named once, as the subject of the sentence.
+    QJsonArray crowded = QJsonDocument::fromJson(bytes.value()).array();
+    QJsonObject big = crowded[0].toObject();
+    big["ports"] =
+        QJsonArray{QJsonObject{{"signal", "sdi"}, {"direction", "input"}, {"count", 4096}, {"label", "a"}},
+                   QJsonObject{{"signal", "sdi"}, {"direction", "input"}, {"count", 4096}, {"label", "b"}},
+                   QJsonObject{{"signal", "sdi"}, {"direction", "input"}, {"count", 10}, {"label", "c"}}};
+    crowded[0] = big;
+    const auto tooMany = decodeSpecList(QJsonDocument(crowded).toJson());
+    ASSERT_FALSE(tooMany.ok());
+    EXPECT_TRUE(
+        tooMany.error().startsWith(QStringLiteral("Fichier illisible : le modèle 1 compte 8202 ports")))
+        << tooMany.error().toStdString();
 }
 
 TEST(Coding, TextsSurviveEscapingAndUnicode) {
@@ -650,6 +749,23 @@ TEST(Coding, NumbersKeepTheirFullPrecision) {
     }
 }
 
+TEST(Coding, AByteOrderMarkFirstIsIgnoredAndNeverWritten) {
+    const auto p =
+        decodeProject("\xEF\xBB\xBF{\"racks\":[],\"info\":{\"event\":\"F\xC3\xAAte\",\"date\":\"\","
+                      "\"venue\":\"\",\"contact\":\"\"}}");
+    ASSERT_TRUE(p.ok()) << p.error().toStdString();
+    ASSERT_TRUE(p->info);
+    EXPECT_EQ(p->info->event, QStringLiteral("Fête"));
+    for (bool indented : {false, true}) {
+        const QByteArray written = encodeProject(p.value(), indented).value();
+        EXPECT_FALSE(written.startsWith("\xEF\xBB\xBF"));
+        EXPECT_TRUE(written.startsWith('{'));
+    }
+    // A mark inside a text is a character like any other.
+    const auto inside = decodeProject("{\"racks\":[],\"x\":\"\xEF\xBB\xBF\"}");
+    EXPECT_TRUE(inside.ok());
+}
+
 TEST(Coding, RefusesWhatIsNotStrictJson) {
     const char* texts[] = {
         R"({"racks":[],})",
@@ -669,7 +785,9 @@ TEST(Coding, RefusesWhatIsNotStrictJson) {
         R"({"racks":["\x"]})",
         R"({"racks" []})",
         R"({"racks":[tru]})",
-        "\xEF\xBB\xBF{\"racks\":[]}",
+        "\xEF\xBB\xBF\xEF\xBB\xBF{\"racks\":[]}", // one mark at most, and only first
+        "{\"racks\":[]}\xEF\xBB\xBF",
+        " \xEF\xBB\xBF{\"racks\":[]}",
     };
     for (const char* text : texts) {
         SCOPED_TRACE(text);

@@ -1,6 +1,7 @@
 #include "app/app.h"
 #include "photos/heic_fixtures.h"
 #include "photos/photostore.h"
+#include "support/writefaults.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -341,4 +342,23 @@ TEST_F(PhotoBank, DefaultFoldersAreTheProgramsOwnAndNotCreatedEarly) {
     EXPECT_EQ(defaults.bundleFolder(), PhotoStore::defaultBundleFolder());
     EXPECT_EQ(&PhotoStore::shared(), &PhotoStore::shared());
     EXPECT_EQ(PhotoStore::shared().folder(), defaults.folder());
+}
+
+// The disk fills up while a photo is stored: the photo before stays byte for byte, set() says it
+// failed, and no temporary file is left.
+TEST_F(PhotoBank, EveryFailurePointKeepsThePhotoBefore) {
+    const DeviceSpec spec = model(QStringLiteral("Atelier|Grille"));
+    ASSERT_TRUE(store.set(filled(40, 20), spec, Side::front));
+    const QString file = *store.userFile(spec, Side::front);
+    const QByteArray before = zr::testsupport::fileBytes(file);
+    const QStringList files = allFiles();
+    for (const auto& point : zr::testsupport::failurePoints()) {
+        SCOPED_TRACE(point.name);
+        {
+            zr::writefault::Guard guard(point.fault);
+            EXPECT_FALSE(store.set(filled(60, 30, Qt::red), spec, Side::front));
+        }
+        EXPECT_EQ(zr::testsupport::fileBytes(file), before);
+        EXPECT_EQ(allFiles(), files);
+    }
 }

@@ -5,6 +5,7 @@
 #include "app/settingswindow.h"
 #include "editor/editorview.h"
 #include "shell_fixture.h"
+#include "support/writefaults.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -144,6 +145,37 @@ TEST_F(DocumentWindowTest, AboutAndPreferencesOpenOneWindowEach) {
     settle();
     about->trigger();
     EXPECT_EQ(visible<zr::AboutWindow>().size(), 1);
+}
+
+// A save whose automatic copy fails is a success that says so; a save that fails says only that.
+TEST_F(DocumentWindowTest, AFailedCopyIsToldAfterASuccessfulSave) {
+    const QString file = path(QStringLiteral("copie.zlrack"));
+    change(QStringLiteral("Renommer"), QStringLiteral("Régie"));
+    zr::writefault::Fault copyFails{zr::writefault::At::Write, 0};
+    copyFails.sparedCalls = 1;
+    {
+        zr::writefault::Guard guard(copyFails);
+        EXPECT_TRUE(m_window->saveTo(file));
+    }
+    EXPECT_FALSE(m_window->isWindowModified());
+    ASSERT_EQ(alerts.size(), 1);
+    EXPECT_EQ(alerts.first().title, QStringLiteral("Copie automatique impossible"));
+    EXPECT_EQ(alerts.first().text,
+              QStringLiteral("Le projet est enregistré, mais sa copie automatique n'a pas pu être écrite."));
+    EXPECT_TRUE(alerts.first().detail.contains(QStringLiteral("plus de place")))
+        << alerts.first().detail.toStdString();
+
+    change(QStringLiteral("Renommer"), QStringLiteral("Plateau"));
+    const QByteArray before = contents(file);
+    {
+        zr::writefault::Guard guard(zr::writefault::Fault{zr::writefault::At::Write, 0});
+        EXPECT_FALSE(m_window->saveTo(file));
+    }
+    ASSERT_EQ(alerts.size(), 2);
+    EXPECT_EQ(alerts.last().title, QStringLiteral("Enregistrement impossible"));
+    EXPECT_TRUE(zr::testsupport::saysNoSpace(alerts.last().detail)) << alerts.last().detail.toStdString();
+    EXPECT_TRUE(m_window->isWindowModified());
+    EXPECT_EQ(contents(file), before);
 }
 
 } // namespace
