@@ -111,4 +111,9 @@ QStringList tidyLines(bool applied, int whiteBackgrounds, int trimmed, const QSt
     return lines;
 }
 
+QString tidyBackupFailedLine(const QString& backupPath) {
+    return QStringLiteral("Sauvegarde impossible dans « ") + backupPath +
+           QStringLiteral(" » : aucune photo n'a été modifiée.");
+}
+
 } // namespace zr::SelfTest

@@ -44,5 +44,8 @@ QString importLine(int done, const QStringList& missed);
 QString bundleLine(int count, qint64 bytes);
 // "nettoyées : 2 (fonds blancs 1, marges 1)" then one "  name" line per photo.
 QStringList tidyLines(bool applied, int whiteBackgrounds, int trimmed, const QStringList& names);
+// The line after the summary when the backup of a real clean-up could not be written (nothing
+// was changed then).
+QString tidyBackupFailedLine(const QString& backupPath);
 
 } // namespace zr::SelfTest

@@ -30,9 +30,30 @@ std::optional<int> run(const Request& request) {
     case Mode::selfTest:
         runAll(request.value);
         return failures() > 0 ? 1 : 0;
-    case Mode::importPhotos:
-    case Mode::exportBundlePhotos:
-    case Mode::tidyPhotos:
+    case Mode::importPhotos: {
+        // The user's models first: where a name fits several, the user's own wins.
+        const PhotoStore::FolderImport result = PhotoStore::shared().importImages(request.value, reportModels());
+        printLine(importLine(result.done, result.missed));
+        return 0;
+    }
+    case Mode::exportBundlePhotos: {
+        const PhotoStore::BundleExport result =
+            PhotoStore::shared().exportBundle(request.value, request.maxWidth, request.quality);
+        printLine(bundleLine(result.count, result.bytes));
+        return 0;
+    }
+    case Mode::tidyPhotos: {
+        PhotoStore& store = PhotoStore::shared();
+        const PhotoStore::Tidy result = store.tidy(!request.apply, store.tidyBackupPath());
+        for (const QString& line : tidyLines(request.apply, result.whiteBackgrounds, result.trimmed, result.names))
+            printLine(line);
+        if (result.backupFailed) {
+            // Nothing was changed: saying "0 cleaned" alone would read as a bank with nothing to do.
+            printLine(tidyBackupFailedLine(store.tidyBackupPath()));
+            return 1;
+        }
+        return 0;
+    }
     case Mode::analyseFiche:
         // Not built yet: the editor starts.
         return std::nullopt;

@@ -16,6 +16,10 @@ const DeviceSpec* Fixtures::model(const QString& name) const {
 }
 
 void runAll(const QString& folder) {
+    runAll(folder, BuiltinLibrary::all());
+}
+
+void runAll(const QString& folder, const QList<DeviceSpec>& catalogue) {
     QDir().mkpath(folder);
     // The run comes before the editor's start-up, which is where the built-in templates are named.
     TemplateStore::setSharedBuiltins(&builtinTemplates);
@@ -23,7 +27,7 @@ void runAll(const QString& folder) {
     run.folder = folder;
     const Project sample = Sample::project();
     if (!sample.racks.isEmpty()) run.sample = sample.racks.first();
-    run.catalogue = BuiltinLibrary::all();
+    run.catalogue = catalogue;
     series1(run);
     series2(run);
     if (!series3(run)) return;

@@ -18,6 +18,10 @@ struct Fixtures {
 
     // The first catalogue model of that model name, or nothing.
     const DeviceSpec* model(const QString& name) const;
+
+    // Series 3: the half-width rack "Demi" (12 U, one bay, 600 mm) holding "TX", the Lightware
+    // HDMI20-OPTC-TX220-Pro at U5 on the front, lane 0; series 4 adds "RX" beside it.
+    Rack demi;
 };
 
 // Each series in run order; each one's checks are named after what they check.
@@ -35,5 +39,7 @@ void series9(Fixtures& run); // replacement, synoptic page formats, undo and red
 
 // The whole suite, in order; the folder is created first. Main thread only.
 void runAll(const QString& folder);
+// The same run on another catalogue (the tests' way of removing a model a guard needs).
+void runAll(const QString& folder, const QList<DeviceSpec>& catalogue);
 
 } // namespace zr::SelfTest

@@ -96,4 +96,7 @@ TEST(CommandLine, PrintedLines) {
     EXPECT_EQ(tidyLines(true, 1, 2, {QStringLiteral("a.front.png"), QStringLiteral("b.rear.png")}),
               (QStringList{QStringLiteral("nettoyées : 2 (fonds blancs 1, marges 2)"), QStringLiteral("  a.front.png"),
                            QStringLiteral("  b.rear.png")}));
+    EXPECT_EQ(tidyBackupFailedLine(QStringLiteral("/d/ZelvarRack/Photos-avant-nettoyage.zip")),
+              QStringLiteral("Sauvegarde impossible dans « /d/ZelvarRack/Photos-avant-nettoyage.zip » : aucune "
+                             "photo n'a été modifiée."));
 }

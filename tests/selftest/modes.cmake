@@ -38,6 +38,98 @@ endif()
 # An option without its value is passed over; the first option of the order wins over a later one.
 run_mode("value from a later option" 0 "300 produits\n" --selftest --photo-report ${WORK}/r2.csv)
 
+# The photo bank's three modes, on a bank of their own: a folder of pictures made here, imported,
+# written as the shipped set, then cleaned up (dry run, a real run whose backup cannot be written,
+# and a real run). "Luminex GigaCore 16t" gets a white-backed front (to clean) and a full rear.
+set(ENV{XDG_DATA_HOME} ${WORK}/photodata)
+set(bank ${WORK}/photodata/ZelvarRack/Photos)
+set(front ${bank}/Luminex-GigaCore-16t.front.png)
+file(MAKE_DIRECTORY ${WORK}/pictures)
+find_program(PYTHON python3 REQUIRED)
+file(WRITE ${WORK}/pictures.py [=[
+import struct, sys, zlib
+def png(path, width, height, pixel):
+    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+folder = sys.argv[1]
+inside = lambda x, y: 50 <= x < 150 and 25 <= y < 75
+png(folder + "/GigaCore 16t.png", 200, 100, lambda x, y: (20, 40, 60) if inside(x, y) else (255, 255, 255))
+png(folder + "/Luminex GigaCore 16t arriere.png", 200, 100, lambda x, y: (x, y, 90))
+png(folder + '/photo "inconnue".png', 20, 10, lambda x, y: (0, 0, 0))
+with open(folder + "/lisez-moi.txt", "w") as f:
+    f.write("pas une image\n")
+]=])
+execute_process(COMMAND ${PYTHON} ${WORK}/pictures.py ${WORK}/pictures RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "could not draw the test pictures")
+endif()
+
+run_mode("photo import" 0 "2 photos importées, non reconnues : [\"photo \\\"inconnue\\\".png\"]\n"
+         --import-photos ${WORK}/pictures)
+foreach(side front rear)
+  if(NOT EXISTS ${bank}/Luminex-GigaCore-16t.${side}.png)
+    message(FATAL_ERROR "photo import: no ${side} photo in the bank")
+  endif()
+endforeach()
+run_mode("photo import of a missing folder" 0 "0 photos importées, non reconnues : []\n"
+         --import-photos ${WORK}/nowhere)
+
+# The shipped set: one HEIC file per photo, the total in whole kilobytes.
+execute_process(COMMAND ${PROGRAM} --export-bundle-photos ${WORK}/bundle 120 0.5 WORKING_DIRECTORY ${WORK}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 120)
+if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR NOT out MATCHES "^2 photos, [0-9]+ Ko\n$")
+  message(FATAL_ERROR "shipped export: status ${status}\n[${out}]\n${err}")
+endif()
+file(GLOB shipped RELATIVE ${WORK}/bundle ${WORK}/bundle/*)
+list(SORT shipped)
+if(NOT shipped STREQUAL "Luminex-GigaCore-16t.front.heic;Luminex-GigaCore-16t.rear.heic")
+  message(FATAL_ERROR "shipped export wrote [${shipped}]")
+endif()
+set(total 0)
+foreach(f ${shipped})
+  file(SIZE ${WORK}/bundle/${f} size)
+  if(size EQUAL 0)
+    message(FATAL_ERROR "shipped export: ${f} is empty")
+  endif()
+  math(EXPR total "${total} + ${size}")
+endforeach()
+math(EXPR kilobytes "${total} / 1024")
+if(NOT out STREQUAL "2 photos, ${kilobytes} Ko\n")
+  message(FATAL_ERROR "shipped export printed [${out}] for ${total} bytes")
+endif()
+
+# The clean-up: a dry run changes nothing and makes no backup.
+file(SHA256 ${front} original)
+set(cleaned "(fonds blancs 1, marges 1)\n  Luminex-GigaCore-16t.front.png\n")
+run_mode("clean-up dry run" 0 "à nettoyer : 1 ${cleaned}" --tidy-photos)
+file(SHA256 ${front} now)
+set(backup ${WORK}/photodata/ZelvarRack/Photos-avant-nettoyage.zip)
+if(NOT now STREQUAL original OR EXISTS ${backup})
+  message(FATAL_ERROR "clean-up dry run changed the bank")
+endif()
+# A backup that cannot be written (a folder stands in its place): nothing changes, and it says so.
+file(MAKE_DIRECTORY ${backup})
+run_mode("clean-up without its backup" 1
+         "nettoyées : 0 (fonds blancs 0, marges 0)\nSauvegarde impossible dans « ${backup} » : aucune photo n'a été modifiée.\n"
+         --tidy-photos --apply)
+file(SHA256 ${front} now)
+if(NOT now STREQUAL original)
+  message(FATAL_ERROR "clean-up changed a photo although its backup failed")
+endif()
+file(REMOVE_RECURSE ${backup})
+# "--apply" before the option counts too.
+run_mode("clean-up" 0 "nettoyées : 1 ${cleaned}" --apply --tidy-photos)
+file(SHA256 ${front} now)
+if(now STREQUAL original OR NOT EXISTS ${backup})
+  message(FATAL_ERROR "clean-up: the photo is unchanged or the backup is missing")
+endif()
+run_mode("clean-up once done" 0 "à nettoyer : 0 (fonds blancs 0, marges 0)\n" --tidy-photos)
+set(ENV{XDG_DATA_HOME} ${WORK}/data)
+
 # The self-test: every line a verdict, none of them "KO", status 0, nothing on standard error.
 execute_process(COMMAND ${PROGRAM} --selftest ${WORK}/selftest WORKING_DIRECTORY ${WORK}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
