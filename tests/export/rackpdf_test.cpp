@@ -196,7 +196,7 @@ TEST(RackPdf, SavedThroughTheChooserOrNothing) {
 
     // A full disk: the previous file stays whole and the user is told.
     {
-        writefault::Guard full(writefault::Fault{writefault::At::Write, 100, 28});
+        writefault::Guard full(writefault::Fault{.at = writefault::At::Write, .afterBytes = 100, .error = 28});
         Export::pdf(demonstration());
     }
     ASSERT_EQ(alerts.size(), 1u);
