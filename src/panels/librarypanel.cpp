@@ -307,10 +307,11 @@ public:
 
     struct Entry {
         DeviceSpec spec;
-        QImage photo;
         LibraryRow* row = nullptr; // null until built
         bool shown = true;
     };
+    // A model's photo, asked for only when its row is built: no picture is read before it is drawn.
+    using Photo = std::function<QImage(const DeviceSpec&)>;
 
     RowColumn(QWidget* parent, const LibraryRow* probe, MakeRow make)
         : QWidget(parent), m_probe(probe), m_make(std::move(make)) {
@@ -321,11 +322,13 @@ public:
 
     QList<Entry>& entries() { return m_entries; }
     const QList<Entry>& entries() const { return m_entries; }
+    void setPhoto(Photo photo) { m_photo = std::move(photo); }
+    QImage photo(const DeviceSpec& spec) const { return m_photo ? m_photo(spec) : QImage(); }
 
     // Builds the row of an entry (at once shown or hidden as the entry is).
     LibraryRow* build(Entry& e) {
         if (!e.row) {
-            e.row = m_make(e.spec, e.photo, this);
+            e.row = m_make(e.spec, photo(e.spec), this);
             e.row->setVisible(e.shown);
         }
         return e.row;
@@ -473,6 +476,7 @@ private:
 
     const LibraryRow* m_probe;
     MakeRow m_make;
+    Photo m_photo;
     QList<Entry> m_entries;
     mutable int m_hfwWidth = -1;
     mutable int m_hfwHeight = 0;
@@ -488,7 +492,7 @@ private:
 // neither creates a widget. Rows are built as they come into view.
 class RowSection {
 public:
-    using Photo = std::function<QImage(const DeviceSpec&)>;
+    using Photo = RowColumn::Photo;
 
     RowSection(FoldPanel* panel, const LibraryRow* probe, RowColumn::MakeRow make)
         : m_panel(panel), m_body(new RowColumn(panel, probe, std::move(make))) {
@@ -518,14 +522,18 @@ public:
         QMultiHash<QString, LibraryRow*> spare;
         for (const RowColumn::Entry& e : std::as_const(m_body->entries()))
             if (e.row) spare.insert(e.spec.id, e.row);
+        m_body->setPhoto(photo);
         QList<RowColumn::Entry> entries;
         entries.reserve(models.size());
         bool changed = models.size() != m_body->entries().size();
         for (const DeviceSpec& spec : models) {
             // A filtered section shows its new models once `showKept` says so.
-            RowColumn::Entry e{spec, photo(spec), nullptr, positions.isEmpty()};
+            RowColumn::Entry e{spec, nullptr, positions.isEmpty()};
+            // A row built before has had its photo read: asking again costs no reading.
+            std::optional<qint64> photoKey;
             for (auto it = spare.find(spec.id); it != spare.end() && it.key() == spec.id; ++it) {
-                if ((*it)->spec() == spec && (*it)->photo().cacheKey() == e.photo.cacheKey()) {
+                if (!photoKey) photoKey = photo(spec).cacheKey();
+                if ((*it)->spec() == spec && (*it)->photo().cacheKey() == *photoKey) {
                     e.row = *it;
                     e.shown = !e.row->isHidden();
                     e.row->setFavorite(favorites.contains(spec.id));
