@@ -52,7 +52,10 @@ RowList::Built& RowList::ensure(const QUuid& key) {
     if (!built.widget) {
         built.widget = m_make(key, this);
         built.widget->hide();
-        m_rowHeight = std::max(m_rowHeight, built.widget->sizeHint().height());
+        // The height a layout would give it: its hint, within its own bounds.
+        const QWidget* w = built.widget;
+        const int height = std::clamp(w->sizeHint().height(), w->minimumHeight(), w->maximumHeight());
+        m_rowHeight = std::max(m_rowHeight, height);
         m_rowWidth = std::max(m_rowWidth, built.widget->sizeHint().width());
     }
     return built;
