@@ -31,10 +31,15 @@ void RowList::setKeys(const QList<QUuid>& keys) {
         it = m_rows.erase(it);
     }
     ++m_stamp;
-    // A row that moved and is not brought up to date below is hidden until it is placed again, so
-    // that no two rows ever show at one place.
-    for (auto it = m_rows.begin(); it != m_rows.end(); ++it)
-        if (it->placedAt != m_positions.value(it.key())) it->widget->hide();
+    // A row that moved goes to its new place at once (its values follow when it is on screen), so
+    // that no two rows ever show at one place and a field being typed in keeps its focus.
+    for (auto it = m_rows.begin(); it != m_rows.end(); ++it) {
+        const int position = m_positions.value(it.key());
+        if (it->placedAt == position) continue;
+        it->widget->setGeometry(0, position * pitch(), width(), rowHeight());
+        it->placedAt = position;
+        it->placedWidth = width();
+    }
     if (int(keys.size()) != before) updateGeometry();
     place();
 }

@@ -284,7 +284,13 @@ TEST_F(CablesFixture, Screenshot) {
     build();
     view->show();
     QDir().mkpath(ZR_TEST_OUTPUT);
-    EXPECT_TRUE(view->grab().save(QDir(ZR_TEST_OUTPUT).filePath("cableslist.png")));
+    const QImage picture = view->grab().toImage();
+    EXPECT_EQ(picture.size(), QSize(1100, 360));
+    // Every row is drawn: each one's unplug button stands at the same place.
+    const QToolButton* first = in<QToolButton>(rack.cables[0], "unplug");
+    for (const Cable& c : rack.cables)
+        EXPECT_EQ(in<QToolButton>(c, "unplug")->mapTo(view.get(), QPoint()).x(), first->mapTo(view.get(), QPoint()).x());
+    EXPECT_TRUE(picture.save(QDir(ZR_TEST_OUTPUT).filePath("cableslist.png")));
 }
 
 } // namespace

@@ -150,6 +150,17 @@ TEST_F(RowListFixture, TheRowBeingTypedInFollowsEveryChangeWhereverItIs) {
     list->setKeys(keys);
     EXPECT_EQ(first->text(), QStringLiteral("0:typed"));
     EXPECT_TRUE(first->hasFocus());
+
+    // Back on screen, a row above it goes: the field moves up and keeps the focus.
+    scroll.verticalScrollBar()->setValue(0);
+    QCoreApplication::processEvents();
+    QLineEdit* sixth = rowAt(5);
+    sixth->setFocus();
+    keys.removeAt(2);
+    list->setKeys(keys);
+    EXPECT_TRUE(sixth->hasFocus());
+    EXPECT_EQ(sixth->y(), 4 * 24);
+    EXPECT_EQ(sixth->text(), QStringLiteral("4:k5"));
 }
 
 } // namespace
