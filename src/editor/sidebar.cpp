@@ -113,21 +113,8 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
                                   "Les outils de la banque de photos arrivent dans une prochaine version."))](
                                  const QString&, const DeviceSpec*) { say(); };
     m_pages.insert(SideTab::library, m_library);
-    m_pages.insert(SideTab::rack, buildRackPage());
-    // Edit: the inspector of the selected device.
-    m_inspector = new InspectorPanel([this](const QString& title, std::function<void(Rack&)> mutation) {
-        m_controller->edit(title, mutation);
-    });
-    m_inspector->setObjectName(QStringLiteral("inspectorPanel"));
-    m_inspector->library = &LibraryStore::shared();
-    m_inspector->onDuplicate = [this] { m_controller->duplicate(); };
-    m_inspector->onDelete = [this] { m_controller->deleteSelection(); };
-    m_pages.insert(SideTab::edit, m_inspector);
-    m_pages.insert(
-        SideTab::result,
-        comingLater(QStringLiteral("Les résultats et les exports arrivent dans une prochaine version.")));
-    for (SideTab tab : allSideTabs())
-        m_pages.value(tab)->setParent(m_pagesHolder);
+    m_library->setParent(m_pagesHolder);
+    // The other pages wait until they are first shown or asked for: the window opens sooner.
 
     // Ctrl+R runs the cabling at once, and only while its button is enabled.
     m_autoCableShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
@@ -157,6 +144,71 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
     refreshRack();
 }
 
+QWidget* EditorSidebar::ensurePage(SideTab tab) {
+    if (QWidget* built = m_pages.value(tab)) return built;
+    QWidget* page = nullptr;
+    switch (tab) {
+    case SideTab::library:
+        page = m_library;
+        break;
+    case SideTab::rack:
+        page = buildRackPage();
+        break;
+    case SideTab::edit:
+        page = buildInspector();
+        break;
+    case SideTab::result:
+        page = comingLater(QStringLiteral("Les résultats et les exports arrivent dans une prochaine version."));
+        break;
+    }
+    page->setParent(m_pagesHolder);
+    m_pages.insert(tab, page);
+    if (tab == SideTab::rack) m_deleteRack->setEnabled(m_controller->canDeleteRack());
+    if (tab == SideTab::edit) refreshInspector();
+    return page;
+}
+
+QWidget* EditorSidebar::page(SideTab tab) const {
+    return const_cast<EditorSidebar*>(this)->ensurePage(tab);
+}
+
+InspectorPanel* EditorSidebar::inspector() const {
+    page(SideTab::edit);
+    return m_inspector;
+}
+
+QPushButton* EditorSidebar::customRackButton() const {
+    page(SideTab::rack);
+    return m_customRack;
+}
+
+QPushButton* EditorSidebar::favouriteButton() const {
+    page(SideTab::rack);
+    return m_favourite;
+}
+
+QPushButton* EditorSidebar::templateButton() const {
+    page(SideTab::rack);
+    return m_template;
+}
+
+QPushButton* EditorSidebar::deleteRackButton() const {
+    page(SideTab::rack);
+    return m_deleteRack;
+}
+
+QWidget* EditorSidebar::buildInspector() {
+    // Edit: the inspector of the selected device.
+    m_inspector = new InspectorPanel([this](const QString& title, std::function<void(Rack&)> mutation) {
+        m_controller->edit(title, mutation);
+    });
+    m_inspector->setObjectName(QStringLiteral("inspectorPanel"));
+    m_inspector->library = &LibraryStore::shared();
+    m_inspector->onDuplicate = [this] { m_controller->duplicate(); };
+    m_inspector->onDelete = [this] { m_controller->deleteSelection(); };
+    return m_inspector;
+}
+
 QWidget* EditorSidebar::buildRackPage() {
     auto* panels = new RackPanels(m_controller);
     m_customRack = panels->customRackButton();
@@ -180,7 +232,7 @@ void EditorSidebar::refreshSide() {
         const QSignalBlocker blocker(m_tabBar);
         m_tabBar->setSelection(side);
     }
-    QWidget* page = m_pages.value(side);
+    QWidget* page = ensurePage(side);
     if (m_scroll->widget() == page) return;
     if (QWidget* old = m_scroll->takeWidget()) {
         old->hide();
@@ -197,11 +249,12 @@ void EditorSidebar::refreshRack() {
     refreshInspector();
     m_autoCable->setEnabled(m_controller->canAutoCable());
     m_autoCableShortcut->setEnabled(m_controller->canAutoCable());
-    m_deleteRack->setEnabled(m_controller->canDeleteRack());
+    if (m_deleteRack) m_deleteRack->setEnabled(m_controller->canDeleteRack());
 }
 
 void EditorSidebar::refreshInspector() {
-    m_inspector->setRack(m_controller->rack(), m_controller->selection());
+    // An inspector not built yet reads the rack when it is.
+    if (m_inspector) m_inspector->setRack(m_controller->rack(), m_controller->selection());
 }
 
 QSet<QString> EditorSidebar::usedIDs(const Project& project) {

@@ -33,16 +33,17 @@ public:
     SidebarTabBar* tabBar() const { return m_tabBar; }
     QPushButton* autoCableButton() const { return m_autoCable; }
     LibraryPanel* library() const { return m_library; }
-    InspectorPanel* inspector() const { return m_inspector; }
+    // The pages not shown yet are built when first asked for or shown.
+    InspectorPanel* inspector() const;
     // The quick search while it is open.
     QuickSearch* quickSearch() const { return m_search; }
-    QWidget* page(SideTab tab) const { return m_pages.value(tab); }
+    QWidget* page(SideTab tab) const;
     QWidget* currentPage() const;
     QWidget* brand() const { return m_brand; }
-    QPushButton* customRackButton() const { return m_customRack; }
-    QPushButton* favouriteButton() const { return m_favourite; }
-    QPushButton* templateButton() const { return m_template; }
-    QPushButton* deleteRackButton() const { return m_deleteRack; }
+    QPushButton* customRackButton() const;
+    QPushButton* favouriteButton() const;
+    QPushButton* templateButton() const;
+    QPushButton* deleteRackButton() const;
 
     // Re-reads the settings' logos and names.
     void refreshBrand();
@@ -62,7 +63,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Builds a page the first time it is needed (the library's is built at once).
+    QWidget* ensurePage(SideTab tab);
     QWidget* buildRackPage();
+    QWidget* buildInspector();
     void refreshSide();
     void refreshRack();
     void refreshInspector();
@@ -77,7 +81,7 @@ private:
     QShortcut* m_autoCableShortcut = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_pagesHolder = nullptr;
-    QHash<SideTab, QWidget*> m_pages;
+    QHash<SideTab, QWidget*> m_pages; // the pages built so far
     LibraryPanel* m_library = nullptr;
     InspectorPanel* m_inspector = nullptr;
     QPointer<QuickSearch> m_search;
