@@ -347,8 +347,11 @@ public:
     void place() {
         const int w = width();
         if (w <= 0) return;
+        // Until the column is first painted only the rows on screen are built, so that the window
+        // shows sooner; those ahead follow right after that paint.
+        const int margin = m_painted ? kAhead : 0;
         for (;;) {
-            const QRect ahead = onScreen().adjusted(0, -kAhead, 0, kAhead);
+            const QRect ahead = onScreen().adjusted(0, -margin, 0, margin);
             bool built = false;
             int y = 0;
             for (Entry& e : m_entries) {
@@ -414,6 +417,10 @@ protected:
     // A part not built yet that is painted has come into view some way nothing told the column
     // about: it is drawn as an empty row, and its rows are built at the next turn of the loop.
     void paintEvent(QPaintEvent* event) override {
+        if (!m_painted) {
+            m_painted = true;
+            QTimer::singleShot(0, this, [this] { place(); });
+        }
         const int w = width();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -483,6 +490,7 @@ private:
     mutable QSize m_hint;
     mutable QSize m_minimum;
     bool m_placeLater = false;
+    bool m_painted = false;
 };
 
 } // namespace
