@@ -31,9 +31,14 @@ void setApplicationNames(const QString& version) {
 namespace {
 
 // The program's icon from the PNG files built in, one per size, each decoded only when a picture of
-// about its size is asked for (most never are: the start-up decodes none of them).
+// about its size is asked for (offscreen, the start-up decodes none of them). The sizes offered to
+// the window system, which X asks for all at once as each window opens, stop at 256 pixels: the
+// 512-pixel picture, three quarters of all the pixels, is decoded only when a picture that large is
+// drawn.
 class AppIconEngine : public QIconEngine {
 public:
+    static constexpr int kLargestOffered = 256;
+
     AppIconEngine() {
         for (int size : {16, 32, 48, 64, 128, 256, 512})
             if (QFile::exists(fileFor(size))) m_sizes.append(size);
@@ -45,7 +50,7 @@ public:
     QList<QSize> availableSizes(QIcon::Mode = QIcon::Normal, QIcon::State = QIcon::Off) override {
         QList<QSize> out;
         for (int size : std::as_const(m_sizes))
-            out.append(QSize(size, size));
+            if (size <= kLargestOffered || out.isEmpty()) out.append(QSize(size, size));
         return out;
     }
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
