@@ -11,6 +11,7 @@
 #include "photos/photobuttons.h"
 #include "photos/photostore.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -629,7 +630,18 @@ LibraryPanel::LibraryPanel(LibraryStore& library, RackFormatStore& formats, Phot
 
     m_search = new QLineEdit(body);
     m_search->setPlaceholderText(QStringLiteral("Rechercher…"));
-    m_search->setClearButtonEnabled(true);
+    // The clear button, drawn with the program's own symbol: the style's own looks its picture up
+    // in the desktop's icon theme, which under X costs more at start-up than the whole field.
+    auto* clear = m_search->addAction(symbolIcon(QStringLiteral("xmark.circle.fill"), Theme::secondaryText()),
+                                      QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("clearSearch"));
+    clear->setVisible(false);
+    connect(m_search, &QLineEdit::textChanged, clear, [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+    connect(clear, &QAction::triggered, m_search, [search = m_search] {
+        if (search->text().isEmpty()) return;
+        search->clear();
+        emit search->textEdited(QString());
+    });
     col->addWidget(m_search);
 
     auto* pickers = new QHBoxLayout;
