@@ -1,4 +1,9 @@
+// GCC 12 sees the large show's cables, built inline here, as maybe uninitialised (a false positive
+// of std::optional<QString>).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "large_show.h"
+#pragma GCC diagnostic pop
 #include "model/model.h"
 
 #include <benchmark/benchmark.h>
