@@ -20,13 +20,14 @@ const DeviceSpec& model(const QString& name) {
     std::abort();
 }
 
-// A show rack of 8 bays × 42 U, front and rear, 400 devices: per bay 41 catalogue models of the
-// signal chain and the rack's other categories, 7 power strips and 2 switches; no cable yet.
-Rack fullCatalogueRack() {
+// A show rack of `bays` bays × 42 U (8 by default: 400 devices), front and rear: per bay 41 catalogue
+// models of the signal chain and the rack's other categories, 7 power strips and 2 switches; no
+// cable yet.
+Rack fullCatalogueRack(int bays = 8) {
     Rack rack;
-    rack.name = QStringLiteral("Régie 400");
+    rack.name = QStringLiteral("Régie %1").arg(bays * 50);
     rack.units = 42;
-    rack.bays = 8;
+    rack.bays = bays;
     rack.depthMM = 800;
     QList<DeviceSpec> others;
     for (const DeviceSpec& s : BuiltinLibrary::all())
@@ -34,7 +35,7 @@ Rack fullCatalogueRack() {
     const DeviceSpec& strip = model(QStringLiteral("Multiprise 8 PC + disjoncteur"));
     const DeviceSpec& sw = model(QStringLiteral("M4250-26G4XF PoE+"));
     int next = 0;
-    for (int bay = 0; bay < 8; ++bay) {
+    for (int bay = 0; bay < bays; ++bay) {
         int top[2] = {42, 42}; // free top unit, front and rear
         for (int k = 0; k < 50; ++k) {
             const DeviceSpec& spec = k < 7 ? strip : k < 9 ? sw : others[next++ % others.size()];
@@ -69,6 +70,24 @@ static void AutoCableFullCatalogueRack(benchmark::State& state) {
     state.counters["cables"] = added;
 }
 BENCHMARK(AutoCableFullCatalogueRack)->Unit(benchmark::kMillisecond);
+
+// The same rack with 400 to 3 200 devices (8 to 64 bays): the cost per doubling shows how the
+// cabling grows. One run each, for an instruction counter (valgrind --tool=callgrind) as well.
+static void AutoCableGrowth(benchmark::State& state) {
+    const Rack start = fullCatalogueRack(int(state.range(0)) / 50);
+    int added = 0;
+    Rack rack;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rack = start;
+        state.ResumeTiming();
+        added = autoCable(rack);
+        benchmark::DoNotOptimize(rack.cables.data());
+    }
+    state.counters["devices"] = double(start.devices.size());
+    state.counters["cables"] = added;
+}
+BENCHMARK(AutoCableGrowth)->Arg(400)->Arg(800)->Arg(1600)->Arg(3200)->Unit(benchmark::kMillisecond);
 
 // Every rack of the large show, each already holding its own cables.
 static void AutoCableLargeShow(benchmark::State& state) {

@@ -93,6 +93,30 @@ void BM_EncodeLargeShow(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeLargeShow)->Unit(benchmark::kMillisecond);
 
+// Opening the large show from its file, as File > Open reads it. Run under a limit on the address
+// space (`ulimit -v 900000`) it also shows that opening needs no more memory than the file asks for.
+void BM_OpenLargeShow(benchmark::State& state) {
+    // ZR_LARGE_SHOW_FILE names where to leave the file, to open it in the program itself.
+    const QString kept = qEnvironmentVariable("ZR_LARGE_SHOW_FILE");
+    const QString file = kept.isEmpty() ? folder->filePath(QStringLiteral("Ouverture.zlrack")) : kept;
+    if (zr::RackDocument::writeFile(zr::RackDocument::encode(zr::bench::largeShow()).value(), file)) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    int racks = 0;
+    for (auto _ : state) {
+        const auto project = zr::RackDocument::read(file);
+        if (!project) {
+            state.SkipWithError(project.error().toUtf8().constData());
+            return;
+        }
+        racks = int(project.value().racks.size());
+    }
+    state.counters["racks"] = racks;
+    state.counters["file_kB"] = double(QFileInfo(file).size()) / 1000.0;
+}
+BENCHMARK(BM_OpenLargeShow)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

@@ -1,5 +1,7 @@
 // The editor's start-up as the program does it, reporting the moment its first project window has
-// been painted: one byte on standard output, then the process ends at once.
+// been painted: one byte on standard output, then the process ends at once. Files named on the
+// command line are opened as the program opens them (without any, a new project), and the process
+// ends with status 1 when none of them opens.
 
 #include "shell/application.h"
 #include "shell/documentwindow.h"
@@ -41,6 +43,6 @@ int main(int argc, char** argv) {
     qapp.installEventFilter(&watcher);
     zr::setApplicationNames(QStringLiteral("bench"));
     zr::ZelvarRackApp app;
-    if (!app.start({})) return 1;
+    if (!app.start(zr::ZelvarRackApp::filesFrom(QApplication::arguments()))) return 1;
     return QApplication::exec();
 }

@@ -1,14 +1,18 @@
-// Start-up time, from the start of the process to the first painted project window (offscreen),
-// against a bare Qt Widgets window built and measured the same way.
+// Start-up time, from the start of the process to the first painted project window, against a bare
+// Qt Widgets window built and measured the same way, on two platforms: "offscreen", and X ("xcb").
+// Without an X server the program runs itself again under xvfb-run, so that one run measures both.
+// Each platform reports the medians of both programs and their ratio.
 
 #include <QByteArray>
 #include <QDir>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 extern char** environ;
 
@@ -40,11 +44,19 @@ double timeToFirstPaint(const char* program) {
     return ms;
 }
 
-// Both programs in turn, so that the machine's state weighs on both alike. The time reported is the
-// editor's; the counters give both means and their ratio.
-void BM_StartupVersusBareQt(benchmark::State& state) {
-    double app = 0, bare = 0;
-    int runs = 0;
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Both programs in turn, so that the machine's state weighs on both alike, on the platform named by
+// the benchmark's argument. The time reported is the editor's; the counters give both medians,
+// both minimums and the ratio of the medians.
+void BM_StartupVersusBareQt(benchmark::State& state, const char* platform) {
+    qputenv("QT_QPA_PLATFORM", platform);
+    std::vector<double> app, bare;
     for (auto _ : state) {
         const double a = timeToFirstPaint(ZR_STARTUP_APP);
         const double b = timeToFirstPaint(ZR_STARTUP_BARE);
@@ -53,22 +65,38 @@ void BM_StartupVersusBareQt(benchmark::State& state) {
             return;
         }
         state.SetIterationTime(a / 1000.0);
-        app += a;
-        bare += b;
-        ++runs;
+        app.push_back(a);
+        bare.push_back(b);
     }
-    state.counters["editor_ms"] = app / runs;
-    state.counters["bare_qt_ms"] = bare / runs;
-    state.counters["ratio"] = app / bare;
+    const double medianApp = median(app), medianBare = median(bare);
+    state.counters["editor_median_ms"] = medianApp;
+    state.counters["bare_qt_median_ms"] = medianBare;
+    state.counters["editor_min_ms"] = *std::min_element(app.begin(), app.end());
+    state.counters["bare_qt_min_ms"] = *std::min_element(bare.begin(), bare.end());
+    state.counters["ratio_of_medians"] = medianApp / medianBare;
 }
-BENCHMARK(BM_StartupVersusBareQt)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK_CAPTURE(BM_StartupVersusBareQt, offscreen, "offscreen")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(30);
+BENCHMARK_CAPTURE(BM_StartupVersusBareQt, xcb, "xcb")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    // Headless, and away from the user's settings and files.
+    // Without an X server: the same run again under xvfb-run, when there is one.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("ZR_STARTUP_UNDER_XVFB")) {
+        qputenv("ZR_STARTUP_UNDER_XVFB", "1");
+        std::vector<char*> again{const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
+                                 const_cast<char*>("-s"), const_cast<char*>("-screen 0 1920x1080x24")};
+        for (int i = 0; i < argc; ++i)
+            again.push_back(argv[i]);
+        again.push_back(nullptr);
+        ::execvp("xvfb-run", again.data());
+        // No xvfb-run: the X measure fails with its message, the offscreen one stands.
+    }
+    // Away from the user's settings and files.
     QTemporaryDir home;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
     qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
     benchmark::Initialize(&argc, argv);

@@ -8,6 +8,7 @@
 #include <array>
 #include <charconv>
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 namespace zr {
@@ -282,8 +283,13 @@ public:
             if (free(i, refSource) >= 0) refSources.push_back(i);
         }
 
-        // Power: each inlet from the nearest power unit that has a free outlet.
-        QHash<int, std::vector<int>> unitsByBay;
+        // Power: each inlet from the nearest power unit that has a free outlet. Outlets never come
+        // free again, so the units of a bay's list that have run out are passed for good.
+        struct Near {
+            std::vector<int> units;
+            size_t first = 0;
+        };
+        QHash<int, Near> unitsByBay;
         for (int d : order) {
             if (devices[d].spec.category == Category::power) continue;
             for (int p = m_begin[d]; p < m_begin[d + 1]; ++p) {
@@ -295,27 +301,30 @@ public:
                     std::stable_sort(near.begin(), near.end(), [&](int a, int b) {
                         return bayDistance(devices[a].bay, bay) < bayDistance(devices[b].bay, bay);
                     });
-                    it = unitsByBay.insert(bay, std::move(near));
+                    it = unitsByBay.insert(bay, Near{std::move(near), 0});
                 }
-                for (int unit : *it) {
-                    const int outlet = free(unit, powerOutlet);
-                    if (outlet < 0) continue;
-                    join(unit, outlet, d, p);
-                    break;
+                Near& near = *it;
+                while (near.first < near.units.size() && free(near.units[near.first], powerOutlet) < 0)
+                    ++near.first;
+                if (near.first < near.units.size()) {
+                    const int unit = near.units[near.first];
+                    join(unit, free(unit, powerOutlet), d, p);
                 }
             }
         }
 
-        // Network: one link per device, on its first free Ethernet port of direction both.
+        // Network: one link per device, on its first free Ethernet port of direction both, to the
+        // first switch with a free port (switches that have run out are passed for good).
+        size_t firstSwitch = 0;
         for (int d : order) {
             if (devices[d].spec.category == Category::network || m_networkLinked[d]) continue;
             const int port = free(d, networkPort);
             if (port < 0) continue;
-            for (int sw : switches) {
-                const int switchSide = free(sw, switchPort);
-                if (switchSide < 0) continue;
-                join(sw, switchSide, d, port);
-                break;
+            while (firstSwitch < switches.size() && free(switches[firstSwitch], switchPort) < 0)
+                ++firstSwitch;
+            if (firstSwitch < switches.size()) {
+                const int sw = switches[firstSwitch];
+                join(sw, free(sw, switchPort), d, port);
             }
         }
 
@@ -339,33 +348,66 @@ public:
         }
 
         // Video: each device of the chain from its upstream devices, nearest stage first, one cable
-        // per signal and pair. The three tests of a signal have no effect, so the cheapest goes first.
-        std::array<std::vector<int>, 7> upstreamOfRank;
-        for (int rank = 0; rank <= 5; ++rank) {
-            std::vector<int>& up = upstreamOfRank[size_t(rank)];
-            for (int u : chain)
-                if (flowRank(devices[u].spec.category) < rank) up.push_back(u);
-            std::stable_sort(up.begin(), up.end(), [&](int a, int b) {
-                return flowRank(devices[a].spec.category) > flowRank(devices[b].spec.category);
-            });
+        // per signal and pair. The upstream devices of a stage are those of every lower stage, the
+        // nearest stage first and the chain's order within a stage: one list for all stages, of
+        // which a device reads the part below its own stage. For each signal, the devices of that
+        // list that may still have a free output are kept in order, so that a device only meets
+        // those that can feed it. The cables of one device are then laid in the list's order,
+        // signal by signal within one upstream device, as a walk of the whole list would lay them:
+        // the signals do not meet (a port carries one signal), so neither do their choices.
+        std::vector<int> upstreamOrder = chain;
+        std::stable_sort(upstreamOrder.begin(), upstreamOrder.end(), [&](int a, int b) {
+            return flowRank(devices[a].spec.category) > flowRank(devices[b].spec.category);
+        });
+        // Where the devices of a stage lower than each rank start in that list.
+        std::array<int, 7> firstBelow{};
+        for (int rank = 0; rank <= 6; ++rank) {
+            int at = 0;
+            while (at < int(upstreamOrder.size()) && flowRank(devices[upstreamOrder[size_t(at)]].spec.category) >= rank)
+                ++at;
+            firstBelow[size_t(rank)] = at;
         }
+        std::array<std::set<int>, kVideoSignals.size()> feeding; // positions in upstreamOrder
+        for (int at = 0; at < int(upstreamOrder.size()); ++at)
+            for (int s = 0; s < int(kVideoSignals.size()); ++s)
+                if (free(upstreamOrder[size_t(at)], videoOut + s) >= 0) feeding[size_t(s)].insert(at);
+        struct Planned {
+            int position; // of the upstream device in upstreamOrder
+            int signal;
+            int from;
+            int out;
+            int in;
+        };
+        std::vector<Planned> planned;
         for (int d : chain) {
-            const std::vector<int>& upstream = upstreamOfRank[size_t(flowRank(devices[d].spec.category))];
-            for (int u : upstream) {
-                // The signals that may still have a free input here and a free output there.
-                const unsigned inputs = videoKinds(d, videoIn);
-                // Inputs never come free again: nothing more can reach this device.
-                if (!inputs) break;
-                const unsigned both = inputs & videoKinds(u, videoOut);
-                for (int s = 0; s < int(kVideoSignals.size()); ++s) {
-                    if (!(both & (1u << s))) continue;
+            const int start = firstBelow[size_t(flowRank(devices[d].spec.category))];
+            planned.clear();
+            for (int s = 0; s < int(kVideoSignals.size()); ++s) {
+                std::set<int>& outputs = feeding[size_t(s)];
+                for (auto it = outputs.lower_bound(start); it != outputs.end();) {
+                    // Inputs never come free again: nothing more of this signal can reach the device.
                     const int in = free(d, videoIn + s);
-                    if (in < 0) continue;
+                    if (in < 0) break;
+                    const int u = upstreamOrder[size_t(*it)];
                     const int out = free(u, videoOut + s);
-                    if (out < 0 || linked(u, d, kVideoSignals[size_t(s)])) continue;
-                    join(u, out, d, in);
+                    if (out < 0) {
+                        it = outputs.erase(it);
+                        continue;
+                    }
+                    if (!linked(u, d, kVideoSignals[size_t(s)])) {
+                        // Both ports are taken at once; the cable is laid below, in order.
+                        m_used[size_t(out)] = 1;
+                        m_used[size_t(in)] = 1;
+                        planned.push_back({*it, s, u, out, in});
+                    }
+                    ++it;
                 }
             }
+            std::sort(planned.begin(), planned.end(), [](const Planned& x, const Planned& y) {
+                return x.position != y.position ? x.position < y.position : x.signal < y.signal;
+            });
+            for (const Planned& p : planned)
+                lay(p.from, p.out, d, p.in);
         }
     }
 
@@ -471,11 +513,17 @@ private:
         } else {
             return;
         }
-        // Fresh identifier, no length, empty note, no format: what Rack::connect appends.
+        lay(fromDevice, from, toDevice, to);
+    }
+
+    // Lays the cable from an output (or both-way port) to an input (or both-way port) of the same
+    // signal on another device: what Rack::connect appends, with a fresh identifier, no length, an
+    // empty note and no format.
+    void lay(int fromDevice, int from, int toDevice, int to) {
         m_rack.cables.append(Cable{freshId(), ref(fromDevice, from), ref(toDevice, to), std::nullopt,
                                    QString(), std::nullopt});
-        m_used[size_t(a)] = 1;
-        m_used[size_t(b)] = 1;
+        m_used[size_t(from)] = 1;
+        m_used[size_t(to)] = 1;
         noteCable(fromDevice, toDevice, m_ports[size_t(from)].signal);
     }
 

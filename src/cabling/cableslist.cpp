@@ -5,6 +5,7 @@
 #include "app/symbols.h"
 #include "app/theme.h"
 #include "cabling/cablerows.h"
+#include "cabling/rowlist.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -34,6 +35,16 @@ QColor tintColour(Finding::Tint tint) {
         break;
     }
     return Theme::secondaryText();
+}
+
+// A symbol as a small picture, drawn once per name, colour and size for every row.
+QPixmap symbolPixmap(const QString& name, const QColor& colour, int size) {
+    static QHash<QString, QPixmap> drawn;
+    const QString key = name + QLatin1Char('|') + colour.name(QColor::HexArgb) + QLatin1Char('|') +
+                        QString::number(size);
+    auto it = drawn.find(key);
+    if (it == drawn.end()) it = drawn.insert(key, symbolIcon(name, colour).pixmap(size, size));
+    return *it;
 }
 
 // The two lines naming one end of a cable.
@@ -70,7 +81,7 @@ private:
 // One cable's line: index, signal, the two ends, length, format, marker, problems, unplugging.
 class CableRow : public QWidget {
 public:
-    CableRow(CablesView* view, const QUuid& id) : QWidget(view->m_content), m_view(view), m_id(id) {
+    CableRow(CablesView* view, const QUuid& id, QWidget* parent) : QWidget(parent), m_view(view), m_id(id) {
         setObjectName(id.toString(QUuid::WithoutBraces));
         auto* line = new QHBoxLayout(this);
         line->setContentsMargins(0, 2, 0, 2);
@@ -87,7 +98,7 @@ public:
         m_signal->setFont(bold);
         m_from = new EndBox(this);
         auto* arrow = new QLabel(this);
-        arrow->setPixmap(symbolIcon(QStringLiteral("arrow.right"), Theme::secondaryText()).pixmap(14, 14));
+        arrow->setPixmap(symbolPixmap(QStringLiteral("arrow.right"), Theme::secondaryText(), 14));
         m_to = new EndBox(this);
 
         m_length = new QLineEdit(this);
@@ -113,12 +124,20 @@ public:
         m_note->setObjectName(QStringLiteral("note"));
         m_note->setPlaceholderText(QStringLiteral("Repère"));
         m_note->setFixedWidth(90);
-        m_problem = new QLabel(this);
+        // The problem mark, in a place of its own width whether it shows or not, so that every
+        // row's fields stay in line.
+        auto* problemPlace = new QWidget(this);
+        problemPlace->setFixedWidth(16);
+        m_problem = new QLabel(problemPlace);
         m_problem->setObjectName(QStringLiteral("problem"));
+        m_problem->setAlignment(Qt::AlignCenter);
+        auto* problemBox = new QVBoxLayout(problemPlace);
+        problemBox->setContentsMargins(0, 0, 0, 0);
+        problemBox->addWidget(m_problem, 0, Qt::AlignCenter);
         m_unplug = new QToolButton(this);
         m_unplug->setObjectName(QStringLiteral("unplug"));
         m_unplug->setAutoRaise(true);
-        m_unplug->setIcon(symbolIcon(QStringLiteral("xmark"), Theme::secondaryText()));
+        m_unplug->setIcon(view->m_unplugIcon);
         m_unplug->setToolTip(QStringLiteral("Débrancher"));
 
         line->addWidget(m_index);
@@ -130,7 +149,7 @@ public:
         line->addWidget(unit);
         line->addWidget(m_formatPlace);
         line->addWidget(m_note);
-        line->addWidget(m_problem);
+        line->addWidget(problemPlace);
         line->addWidget(m_unplug);
 
         const QUuid cable = id;
@@ -178,8 +197,7 @@ public:
         const auto mark = problemMark(rack.linkProblems(cable));
         m_problem->setVisible(bool(mark));
         if (mark) {
-            m_problem->setPixmap(
-                symbolIcon(mark->symbol, tintColour(Finding::tint(mark->level))).pixmap(16, 16));
+            m_problem->setPixmap(symbolPixmap(mark->symbol, tintColour(Finding::tint(mark->level)), 16));
             m_problem->setToolTip(mark->tooltip);
             m_problem->setProperty("symbol", mark->symbol);
         } else {
@@ -205,7 +223,8 @@ private:
 };
 
 CablesView::CablesView(const Rack& rack, RackEdit edit, QWidget* parent)
-    : QWidget(parent), m_edit(std::move(edit)) {
+    : QWidget(parent), m_edit(std::move(edit)),
+      m_unplugIcon(symbolIcon(QStringLiteral("xmark"), Theme::secondaryText())) {
     auto* page = scrollingPage(this);
     auto* stack = new QVBoxLayout(page);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -260,10 +279,14 @@ CablesView::CablesView(const Rack& rack, RackEdit edit, QWidget* parent)
     header->addWidget(m_unplugAll);
     column->addLayout(header);
 
-    m_rows = new QVBoxLayout;
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(5);
-    column->addLayout(m_rows);
+    m_list = new RowList([this](const QUuid& id, QWidget* parent) { return new CableRow(this, id, parent); },
+                         [this](QWidget* row, int position) {
+                             const Shown& shown = m_shown[position];
+                             static_cast<CableRow*>(row)->refresh(m_rack, shown.index,
+                                                                  m_rack.cables[shown.cable]);
+                         },
+                         5, m_content);
+    column->addWidget(m_list);
 
     setRack(rack);
 }
@@ -271,44 +294,34 @@ CablesView::CablesView(const Rack& rack, RackEdit edit, QWidget* parent)
 CablesView::~CablesView() = default;
 
 void CablesView::setRack(const Rack& rack) {
+    // The same rack again (a tab chosen anew): every row already shows it.
+    if (m_hasRack && rack == m_rack) return;
+    m_hasRack = true;
+    m_rack = rack;
     const bool empty = rack.cables.isEmpty();
     m_empty->setVisible(empty);
     m_content->setVisible(!empty);
     m_summary->setText(cableSummary(rack));
 
-    // Rows of cables that have gone are dropped; the others are kept, moved and refreshed.
-    QSet<QUuid> ids;
-    for (const Cable& c : rack.cables)
-        ids.insert(c.id);
-    for (auto it = m_byId.begin(); it != m_byId.end();) {
-        if (ids.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        it.value()->deleteLater();
-        m_rows->removeWidget(it.value());
-        it.value()->hide();
-        it = m_byId.erase(it);
+    // One row per cable identifier, numbered by its place in the rack; a repeated identifier keeps
+    // its first row. The rows that exist are kept and show the new values as they come into view.
+    QList<QUuid> keys;
+    keys.reserve(rack.cables.size());
+    m_shown.clear();
+    QSet<QUuid> seen;
+    seen.reserve(rack.cables.size());
+    for (int i = 0; i < int(rack.cables.size()); ++i) {
+        const QUuid& id = rack.cables[i].id;
+        if (seen.contains(id)) continue;
+        seen.insert(id);
+        keys.append(id);
+        m_shown.append(Shown{i + 1, i});
     }
-    QSet<QUuid> shown;
-    int index = 0;
-    for (const Cable& c : rack.cables) {
-        ++index;
-        if (shown.contains(c.id)) continue; // a repeated identifier keeps its first row
-        shown.insert(c.id);
-        CableRow*& row = m_byId[c.id];
-        if (!row) row = new CableRow(this, c.id);
-        if (m_rows->indexOf(row) != shown.size() - 1) {
-            m_rows->removeWidget(row);
-            m_rows->insertWidget(int(shown.size()) - 1, row);
-        }
-        row->refresh(rack, index, c);
-        row->setVisible(true);
-    }
+    m_list->setKeys(keys);
 }
 
 QWidget* CablesView::rowOf(const QUuid& cable) const {
-    return m_byId.value(cable, nullptr);
+    return m_list->row(cable);
 }
 
 QString CablesView::summary() const {

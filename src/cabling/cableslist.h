@@ -1,11 +1,14 @@
 #pragma once
 
 // The "Câbles" tab: every cable of the current rack as one editable row, with its link problems.
+// Rows are built and refreshed as they come into view, so that a rack of a thousand cables shows
+// as quickly as a small one.
 
 #include "app/rackedit.h"
 #include "model/model.h"
 
-#include <QHash>
+#include <QIcon>
+#include <QList>
 #include <QWidget>
 #include <functional>
 
@@ -13,11 +16,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
 namespace zr {
 
 class CableRow;
+class RowList;
 
 class CablesView : public QWidget {
     Q_OBJECT
@@ -38,14 +41,24 @@ private:
     void chooseFormat(const std::optional<QString>& format);
     void changeCable(const QUuid& cable, std::function<void(Cable&)> change);
 
+    // Where a row's cable is: its number in the list and its place in the rack's cables.
+    struct Shown {
+        int index;
+        int cable;
+    };
+
     RackEdit m_edit;
+    QIcon m_unplugIcon;
+    // The rack shown, which the rows read as they come into view.
+    Rack m_rack;
+    bool m_hasRack = false;
+    QList<Shown> m_shown;
     QLabel* m_empty = nullptr;
     QWidget* m_content = nullptr;
-    QVBoxLayout* m_rows = nullptr;
+    RowList* m_list = nullptr;
     QLabel* m_summary = nullptr;
     QToolButton* m_formatMenu = nullptr;
     QPushButton* m_unplugAll = nullptr;
-    QHash<QUuid, CableRow*> m_byId;
 };
 
 } // namespace zr

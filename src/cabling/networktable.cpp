@@ -6,6 +6,7 @@
 #include "app/symbols.h"
 #include "app/theme.h"
 #include "cabling/ipaddress.h"
+#include "cabling/rowlist.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -78,8 +79,7 @@ public:
             m_mark->clear();
             m_mark->setToolTip(QString());
         } else {
-            m_mark->setPixmap(
-                symbolIcon(QStringLiteral("exclamationmark.triangle.fill"), Theme::red()).pixmap(16, 16));
+            m_mark->setPixmap(m_view->m_warning);
             m_mark->setToolTip(addressStatusText(status));
         }
     }
@@ -109,7 +109,8 @@ private:
 };
 
 NetworkView::NetworkView(const Rack& rack, RackEdit edit, AppSettings* settings, QWidget* parent)
-    : QWidget(parent), m_edit(std::move(edit)), m_settings(settings ? settings : &AppSettings::shared()) {
+    : QWidget(parent), m_edit(std::move(edit)), m_settings(settings ? settings : &AppSettings::shared()),
+      m_warning(symbolIcon(QStringLiteral("exclamationmark.triangle.fill"), Theme::red()).pixmap(16, 16)) {
     auto* page = scrollingPage(this);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(12, 12, 12, 12);
@@ -160,10 +161,12 @@ NetworkView::NetworkView(const Rack& rack, RackEdit edit, AppSettings* settings,
     setSecondary(m_empty);
     column->addWidget(m_empty);
 
-    m_rows = new QVBoxLayout;
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(6);
-    column->addLayout(m_rows);
+    m_list = new RowList([this](const QUuid& id, QWidget* parent) { return new NetworkRow(this, id, parent); },
+                         [this](QWidget* row, int position) {
+                             static_cast<NetworkRow*>(row)->refresh(m_rack, m_listed[position]);
+                         },
+                         6, page);
+    column->addWidget(m_list);
     column->addStretch(1);
 
     setRack(rack);
@@ -198,41 +201,28 @@ QString NetworkView::base() const {
 }
 
 QWidget* NetworkView::rowOf(const QUuid& device) const {
-    return m_byId.value(device, nullptr);
+    return m_list->row(device);
 }
 
 void NetworkView::setRack(const Rack& rack) {
+    // The same rack again (a tab chosen anew): every row already shows it.
+    if (m_hasRack && rack == m_rack) return;
+    m_hasRack = true;
     m_rack = rack;
     const QList<Device> listed = networkDevices(rack);
     m_empty->setVisible(listed.isEmpty());
-
-    QSet<QUuid> ids;
-    for (const Device& d : listed)
-        ids.insert(d.id);
-    for (auto it = m_byId.begin(); it != m_byId.end();) {
-        if (ids.contains(it.key())) {
-            ++it;
-            continue;
-        }
-        m_rows->removeWidget(it.value());
-        it.value()->hide();
-        it.value()->deleteLater();
-        it = m_byId.erase(it);
-    }
-    QSet<QUuid> shown;
+    // One row per device identifier; a repeated identifier keeps its first row. The rows that
+    // exist are kept and show the new values as they come into view.
+    QList<QUuid> keys;
+    m_listed.clear();
+    QSet<QUuid> seen;
     for (const Device& d : listed) {
-        if (shown.contains(d.id)) continue; // a repeated identifier keeps its first row
-        shown.insert(d.id);
-        NetworkRow*& row = m_byId[d.id];
-        if (!row) row = new NetworkRow(this, d.id, m_empty->parentWidget());
-        const int at = int(shown.size()) - 1;
-        if (m_rows->indexOf(row) != at) {
-            m_rows->removeWidget(row);
-            m_rows->insertWidget(at, row);
-        }
-        row->refresh(rack, d);
-        row->setVisible(true);
+        if (seen.contains(d.id)) continue;
+        seen.insert(d.id);
+        keys.append(d.id);
+        m_listed.append(d);
     }
+    m_list->setKeys(keys);
 }
 
 void NetworkView::assign() {

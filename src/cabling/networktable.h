@@ -1,24 +1,26 @@
 #pragma once
 
 // The "Réseau IP" tab: the rack's network devices with their address, mask and VLAN, duplicate
-// and invalid addresses marked, and automatic addresses counted up from a first address.
+// and invalid addresses marked, and automatic addresses counted up from a first address. Rows are
+// built and refreshed as they come into view.
 
 #include "app/rackedit.h"
 #include "model/model.h"
 
-#include <QHash>
+#include <QList>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 
 namespace zr {
 
 class AppSettings;
 class NetworkRow;
+class RowList;
 
 class NetworkView : public QWidget {
     Q_OBJECT
@@ -50,12 +52,14 @@ private:
 
     RackEdit m_edit;
     AppSettings* m_settings;
-    Rack m_rack; // the rack shown, which the assignment plans from
+    Rack m_rack; // the rack shown, which the assignment plans from and the rows read
+    bool m_hasRack = false;
+    QList<Device> m_listed; // one per row, in order
+    QPixmap m_warning;
     QLineEdit* m_base = nullptr;
     QPushButton* m_assign = nullptr;
     QLabel* m_empty = nullptr;
-    QVBoxLayout* m_rows = nullptr;
-    QHash<QUuid, NetworkRow*> m_byId;
+    RowList* m_list = nullptr;
 };
 
 } // namespace zr

@@ -111,32 +111,8 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
     m_library->onBatch = [this](const QStringList& files) { openBatchImport(files, window()); };
     m_library->onPhotoTool = [this](const QString& tool, const DeviceSpec* spec) { runPhotoTool(tool, spec); };
     m_pages.insert(SideTab::library, m_library);
-    m_pages.insert(SideTab::rack, buildRackPage());
-    // Edit: the inspector of the selected device.
-    m_inspector = new InspectorPanel([this](const QString& title, std::function<void(Rack&)> mutation) {
-        m_controller->edit(title, mutation);
-    });
-    m_inspector->setObjectName(QStringLiteral("inspectorPanel"));
-    m_inspector->library = &LibraryStore::shared();
-    m_inspector->onDuplicate = [this] { m_controller->duplicate(); };
-    m_inspector->onDelete = [this] { m_controller->deleteSelection(); };
-    m_pages.insert(SideTab::edit, m_inspector);
-    // Result: the checks, totals and circuits of the current rack, and the exports.
-    m_results = new ResultPanels(m_controller);
-    ResultPanels::Hooks hooks;
-    hooks.synoptiquePNG = [](const Rack& rack, QWidget* parent) {
-        Export::synoptique(parent, rack, false, SynoptiqueFormat{SynoptiqueFormat::automatic}, std::nullopt);
-    };
-    hooks.synoptiquePDF = [](const Rack& rack, int format, const std::optional<ProjectInfo>& info, QWidget* parent) {
-        const QList<SynoptiqueFormat> formats = SynoptiqueFormat::all();
-        Export::synoptique(parent, rack, true, formats.value(format, formats.first()), info);
-    };
-    hooks.copySynoptique = [](const Rack& rack) { Bridge::copyPNG(Export::synoptiqueImageData(rack)); };
-    hooks.usdz = [](const Rack& rack, QWidget* parent) { Export3D::exportUsdz(rack, parent); };
-    m_results->setHooks(std::move(hooks));
-    m_pages.insert(SideTab::result, m_results);
-    for (SideTab tab : allSideTabs())
-        m_pages.value(tab)->setParent(m_pagesHolder);
+    m_library->setParent(m_pagesHolder);
+    // The other pages wait until they are first shown or asked for: the window opens sooner.
 
     // Ctrl+R runs the cabling at once, and only while its button is enabled.
     m_autoCableShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_R), this);
@@ -182,6 +158,93 @@ void EditorSidebar::runPhotoTool(const QString& tool, const DeviceSpec* spec) {
     }
 }
 
+QWidget* EditorSidebar::ensurePage(SideTab tab) {
+    if (QWidget* built = m_pages.value(tab)) return built;
+    QWidget* page = nullptr;
+    switch (tab) {
+    case SideTab::library:
+        page = m_library;
+        break;
+    case SideTab::rack:
+        page = buildRackPage();
+        break;
+    case SideTab::edit:
+        page = buildInspector();
+        break;
+    case SideTab::result:
+        page = buildResults();
+        break;
+    }
+    page->setParent(m_pagesHolder);
+    m_pages.insert(tab, page);
+    if (tab == SideTab::rack) m_deleteRack->setEnabled(m_controller->canDeleteRack());
+    if (tab == SideTab::edit) refreshInspector();
+    return page;
+}
+
+QWidget* EditorSidebar::page(SideTab tab) const {
+    return const_cast<EditorSidebar*>(this)->ensurePage(tab);
+}
+
+ResultPanels* EditorSidebar::results() const {
+    page(SideTab::result);
+    return m_results;
+}
+
+InspectorPanel* EditorSidebar::inspector() const {
+    page(SideTab::edit);
+    return m_inspector;
+}
+
+QPushButton* EditorSidebar::customRackButton() const {
+    page(SideTab::rack);
+    return m_customRack;
+}
+
+QPushButton* EditorSidebar::favouriteButton() const {
+    page(SideTab::rack);
+    return m_favourite;
+}
+
+QPushButton* EditorSidebar::templateButton() const {
+    page(SideTab::rack);
+    return m_template;
+}
+
+QPushButton* EditorSidebar::deleteRackButton() const {
+    page(SideTab::rack);
+    return m_deleteRack;
+}
+
+QWidget* EditorSidebar::buildInspector() {
+    // Edit: the inspector of the selected device.
+    m_inspector = new InspectorPanel([this](const QString& title, std::function<void(Rack&)> mutation) {
+        m_controller->edit(title, mutation);
+    });
+    m_inspector->setObjectName(QStringLiteral("inspectorPanel"));
+    m_inspector->library = &LibraryStore::shared();
+    m_inspector->onDuplicate = [this] { m_controller->duplicate(); };
+    m_inspector->onDelete = [this] { m_controller->deleteSelection(); };
+    return m_inspector;
+}
+
+QWidget* EditorSidebar::buildResults() {
+    // Result: the checks, totals and circuits of the current rack, and the exports.
+    m_results = new ResultPanels(m_controller);
+    ResultPanels::Hooks hooks;
+    hooks.synoptiquePNG = [](const Rack& rack, QWidget* parent) {
+        Export::synoptique(parent, rack, false, SynoptiqueFormat{SynoptiqueFormat::automatic}, std::nullopt);
+    };
+    hooks.synoptiquePDF = [](const Rack& rack, int format, const std::optional<ProjectInfo>& info, QWidget* parent) {
+        const QList<SynoptiqueFormat> formats = SynoptiqueFormat::all();
+        Export::synoptique(parent, rack, true, formats.value(format, formats.first()), info);
+    };
+    hooks.copySynoptique = [](const Rack& rack) { Bridge::copyPNG(Export::synoptiqueImageData(rack)); };
+    hooks.usdz = [](const Rack& rack, QWidget* parent) { Export3D::exportUsdz(rack, parent); };
+    m_results->setHooks(std::move(hooks));
+    return m_results;
+}
+
 QWidget* EditorSidebar::buildRackPage() {
     auto* panels = new RackPanels(m_controller);
     m_customRack = panels->customRackButton();
@@ -205,7 +268,7 @@ void EditorSidebar::refreshSide() {
         const QSignalBlocker blocker(m_tabBar);
         m_tabBar->setSelection(side);
     }
-    QWidget* page = m_pages.value(side);
+    QWidget* page = ensurePage(side);
     if (m_scroll->widget() == page) return;
     if (QWidget* old = m_scroll->takeWidget()) {
         old->hide();
@@ -222,11 +285,12 @@ void EditorSidebar::refreshRack() {
     refreshInspector();
     m_autoCable->setEnabled(m_controller->canAutoCable());
     m_autoCableShortcut->setEnabled(m_controller->canAutoCable());
-    m_deleteRack->setEnabled(m_controller->canDeleteRack());
+    if (m_deleteRack) m_deleteRack->setEnabled(m_controller->canDeleteRack());
 }
 
 void EditorSidebar::refreshInspector() {
-    m_inspector->setRack(m_controller->rack(), m_controller->selection());
+    // An inspector not built yet reads the rack when it is.
+    if (m_inspector) m_inspector->setRack(m_controller->rack(), m_controller->selection());
 }
 
 QSet<QString> EditorSidebar::usedIDs(const Project& project) {

@@ -34,17 +34,18 @@ public:
     SidebarTabBar* tabBar() const { return m_tabBar; }
     QPushButton* autoCableButton() const { return m_autoCable; }
     LibraryPanel* library() const { return m_library; }
-    InspectorPanel* inspector() const { return m_inspector; }
-    ResultPanels* results() const { return m_results; }
+    // The pages not shown yet are built when first asked for or shown.
+    InspectorPanel* inspector() const;
+    ResultPanels* results() const;
     // The quick search while it is open.
     QuickSearch* quickSearch() const { return m_search; }
-    QWidget* page(SideTab tab) const { return m_pages.value(tab); }
+    QWidget* page(SideTab tab) const;
     QWidget* currentPage() const;
     QWidget* brand() const { return m_brand; }
-    QPushButton* customRackButton() const { return m_customRack; }
-    QPushButton* favouriteButton() const { return m_favourite; }
-    QPushButton* templateButton() const { return m_template; }
-    QPushButton* deleteRackButton() const { return m_deleteRack; }
+    QPushButton* customRackButton() const;
+    QPushButton* favouriteButton() const;
+    QPushButton* templateButton() const;
+    QPushButton* deleteRackButton() const;
 
     // Re-reads the settings' logos and names.
     void refreshBrand();
@@ -64,10 +65,14 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Builds a page the first time it is needed (the library's is built at once).
+    QWidget* ensurePage(SideTab tab);
     QWidget* buildRackPage();
     // The photo bank's tools of the library panel: the editor, the folder import, the zip exchange,
     // the clean-up.
     void runPhotoTool(const QString& tool, const DeviceSpec* spec);
+    QWidget* buildInspector();
+    QWidget* buildResults();
     void refreshSide();
     void refreshRack();
     void refreshInspector();
@@ -82,7 +87,7 @@ private:
     QShortcut* m_autoCableShortcut = nullptr;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_pagesHolder = nullptr;
-    QHash<SideTab, QWidget*> m_pages;
+    QHash<SideTab, QWidget*> m_pages; // the pages built so far
     LibraryPanel* m_library = nullptr;
     InspectorPanel* m_inspector = nullptr;
     ResultPanels* m_results = nullptr;

@@ -151,8 +151,9 @@ void LibraryStore::used(const QString& id) {
     if (list.size() > kRecentCount) list.resize(kRecentCount);
     m_recents = list;
     emit recentsChanged();
+    // Written when QSettings chooses (at the next turn of the event loop, or when it goes): each
+    // placement does not wait for the disk.
     m_settings.setValue(kRecents, m_recents);
-    m_settings.sync();
 }
 
 void LibraryStore::setPendingSearch(const std::optional<QString>& text) {

@@ -1,5 +1,7 @@
 #include "model/model.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <limits>
 #include <vector>
@@ -94,9 +96,50 @@ bool Rack::isFreeUnits(int bay, qint64 u, qint64 height, bool rear, bool half, i
     return isFree(bay, (u - 1) * 3, height * 3, rear, half, lane, ignoring);
 }
 
+namespace {
+
+// The thirds a face's devices take in one bay that a lane may not use, in order of their first
+// third, with the furthest end reached so far: a range of thirds overlaps one of them exactly when
+// the last that starts no later than the range's end reaches past its start.
+class Taken {
+public:
+    void add(qint64 start, qint64 end) { m_spans.push_back({start, end}); }
+
+    void prepare() {
+        std::sort(m_spans.begin(), m_spans.end());
+        qint64 reach = std::numeric_limits<qint64>::min();
+        for (Span& s : m_spans) {
+            reach = std::max(reach, s.end);
+            s.end = reach;
+        }
+    }
+
+    bool overlaps(qint64 first, qint64 last) const {
+        const auto after = std::upper_bound(m_spans.begin(), m_spans.end(), last,
+                                            [](qint64 v, const Span& s) { return v < s.start; });
+        return after != m_spans.begin() && std::prev(after)->end >= first;
+    }
+
+private:
+    struct Span {
+        qint64 start;
+        qint64 end;
+        friend bool operator<(const Span& x, const Span& y) {
+            return x.start != y.start ? x.start < y.start : x.end < y.end;
+        }
+    };
+    std::vector<Span> m_spans;
+};
+
+} // namespace
+
 std::optional<LaneSlot> Rack::firstFreeSlot(qint64 height, bool rear, bool half) const {
     if (height < 1) return std::nullopt;
     const int laneCount = half ? 2 : 1;
+    // The face's devices, bay by bay (in the rack's order within a bay).
+    QHash<int, std::vector<const Device*>> byBay;
+    for (const Device& d : devices)
+        if (d.rear == rear && d.bay >= 0 && d.bay < bays) byBay[d.bay].push_back(&d);
     std::vector<qint64> candidates;
     // A bay with no device on this face answers at once, so the walk ends after at most one bay more
     // than the per-bay list and the devices hold.
@@ -108,20 +151,29 @@ std::optional<LaneSlot> Rack::firstFreeSlot(qint64 height, bool rear, bool half)
             continue;
         }
         const qint64 top = bayHeight - height + 1;
+        const auto here = byBay.constFind(b);
+        if (here == byBay.constEnd()) return LaneSlot{b, int(top), 0};
         // The highest free position is the top one or lies just below some device: when u is free
-        // and u + 1 is not, a device starts in the top unit of the range at u + 1.
+        // and u + 1 is not, a device starts in the top unit of the range at u + 1. Each lane is
+        // blocked by the full-width devices and, for a half-width search, its own half-width ones.
         candidates.clear();
         candidates.push_back(top);
-        for (const Device& d : devices) {
-            if (d.bay != b || d.rear != rear) continue;
-            const qint64 below = floorDiv3(d.start()) - height + 1;
+        Taken taken[2];
+        for (const Device* d : *here) {
+            const qint64 below = floorDiv3(d->start()) - height + 1;
             if (below >= 1 && below < top) candidates.push_back(below);
+            for (int lane = 0; lane < laneCount; ++lane)
+                if (!half || !d->spec.isHalf() || d->lane() == lane) taken[lane].add(d->start(), d->end());
         }
+        for (int lane = 0; lane < laneCount; ++lane)
+            taken[lane].prepare();
         std::sort(candidates.begin(), candidates.end(), std::greater<>());
         candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
-        for (const qint64 u : candidates)
+        for (const qint64 u : candidates) {
+            const qint64 first = (u - 1) * 3;
             for (int lane = 0; lane < laneCount; ++lane)
-                if (isFree(b, (u - 1) * 3, height * 3, rear, half, lane)) return LaneSlot{b, int(u), lane};
+                if (!taken[lane].overlaps(first, first + height * 3 - 1)) return LaneSlot{b, int(u), lane};
+        }
     }
     return std::nullopt;
 }

@@ -11,6 +11,7 @@
 #include "photos/photobuttons.h"
 #include "photos/photostore.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -307,10 +308,11 @@ public:
 
     struct Entry {
         DeviceSpec spec;
-        QImage photo;
         LibraryRow* row = nullptr; // null until built
         bool shown = true;
     };
+    // A model's photo, asked for only when its row is built: no picture is read before it is drawn.
+    using Photo = std::function<QImage(const DeviceSpec&)>;
 
     RowColumn(QWidget* parent, const LibraryRow* probe, MakeRow make)
         : QWidget(parent), m_probe(probe), m_make(std::move(make)) {
@@ -321,11 +323,13 @@ public:
 
     QList<Entry>& entries() { return m_entries; }
     const QList<Entry>& entries() const { return m_entries; }
+    void setPhoto(Photo photo) { m_photo = std::move(photo); }
+    QImage photo(const DeviceSpec& spec) const { return m_photo ? m_photo(spec) : QImage(); }
 
     // Builds the row of an entry (at once shown or hidden as the entry is).
     LibraryRow* build(Entry& e) {
         if (!e.row) {
-            e.row = m_make(e.spec, e.photo, this);
+            e.row = m_make(e.spec, photo(e.spec), this);
             e.row->setVisible(e.shown);
         }
         return e.row;
@@ -344,8 +348,11 @@ public:
     void place() {
         const int w = width();
         if (w <= 0) return;
+        // Until the column is first painted only the rows on screen are built, so that the window
+        // shows sooner; those ahead follow right after that paint.
+        const int margin = m_painted ? kAhead : 0;
         for (;;) {
-            const QRect ahead = onScreen().adjusted(0, -kAhead, 0, kAhead);
+            const QRect ahead = onScreen().adjusted(0, -margin, 0, margin);
             bool built = false;
             int y = 0;
             for (Entry& e : m_entries) {
@@ -411,6 +418,10 @@ protected:
     // A part not built yet that is painted has come into view some way nothing told the column
     // about: it is drawn as an empty row, and its rows are built at the next turn of the loop.
     void paintEvent(QPaintEvent* event) override {
+        if (!m_painted) {
+            m_painted = true;
+            QTimer::singleShot(0, this, [this] { place(); });
+        }
         const int w = width();
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -473,12 +484,14 @@ private:
 
     const LibraryRow* m_probe;
     MakeRow m_make;
+    Photo m_photo;
     QList<Entry> m_entries;
     mutable int m_hfwWidth = -1;
     mutable int m_hfwHeight = 0;
     mutable QSize m_hint;
     mutable QSize m_minimum;
     bool m_placeLater = false;
+    bool m_painted = false;
 };
 
 } // namespace
@@ -488,7 +501,7 @@ private:
 // neither creates a widget. Rows are built as they come into view.
 class RowSection {
 public:
-    using Photo = std::function<QImage(const DeviceSpec&)>;
+    using Photo = RowColumn::Photo;
 
     RowSection(FoldPanel* panel, const LibraryRow* probe, RowColumn::MakeRow make)
         : m_panel(panel), m_body(new RowColumn(panel, probe, std::move(make))) {
@@ -518,14 +531,18 @@ public:
         QMultiHash<QString, LibraryRow*> spare;
         for (const RowColumn::Entry& e : std::as_const(m_body->entries()))
             if (e.row) spare.insert(e.spec.id, e.row);
+        m_body->setPhoto(photo);
         QList<RowColumn::Entry> entries;
         entries.reserve(models.size());
         bool changed = models.size() != m_body->entries().size();
         for (const DeviceSpec& spec : models) {
             // A filtered section shows its new models once `showKept` says so.
-            RowColumn::Entry e{spec, photo(spec), nullptr, positions.isEmpty()};
+            RowColumn::Entry e{spec, nullptr, positions.isEmpty()};
+            // A row built before has had its photo read: asking again costs no reading.
+            std::optional<qint64> photoKey;
             for (auto it = spare.find(spec.id); it != spare.end() && it.key() == spec.id; ++it) {
-                if ((*it)->spec() == spec && (*it)->photo().cacheKey() == e.photo.cacheKey()) {
+                if (!photoKey) photoKey = photo(spec).cacheKey();
+                if ((*it)->spec() == spec && (*it)->photo().cacheKey() == *photoKey) {
                     e.row = *it;
                     e.shown = !e.row->isHidden();
                     e.row->setFavorite(favorites.contains(spec.id));
@@ -613,7 +630,18 @@ LibraryPanel::LibraryPanel(LibraryStore& library, RackFormatStore& formats, Phot
 
     m_search = new QLineEdit(body);
     m_search->setPlaceholderText(QStringLiteral("Rechercher…"));
-    m_search->setClearButtonEnabled(true);
+    // The clear button, drawn with the program's own symbol: the style's own looks its picture up
+    // in the desktop's icon theme, which under X costs more at start-up than the whole field.
+    auto* clear = m_search->addAction(symbolIcon(QStringLiteral("xmark.circle.fill"), Theme::secondaryText()),
+                                      QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("clearSearch"));
+    clear->setVisible(false);
+    connect(m_search, &QLineEdit::textChanged, clear, [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+    connect(clear, &QAction::triggered, m_search, [search = m_search] {
+        if (search->text().isEmpty()) return;
+        search->clear();
+        emit search->textEdited(QString());
+    });
     col->addWidget(m_search);
 
     auto* pickers = new QHBoxLayout;

@@ -142,7 +142,6 @@ PhotoStore::FolderImport PhotoStore::importImages(const QString& folder, const Q
             item.png.clear();
         }
     }
-    rescan();
     return result;
 }
 
@@ -156,11 +155,8 @@ std::optional<QString> PhotoStore::writeFile(const QString& fileName, const QByt
     const QString path = QDir(m_folder).filePath(fileName);
     if (std::optional<QString> refused = writeFileSafely(path, bytes)) return refused;
     m_cache.remove(path);
+    if (m_index) m_index->user.insert(fileName);
     return std::nullopt;
-}
-
-void PhotoStore::rescan() {
-    // The store keeps nothing of the folder's listing yet; the cache is emptied by the callers.
 }
 
 std::optional<QString> PhotoStore::exportArchive(const QString& destination) {
@@ -183,9 +179,7 @@ std::optional<PhotoStore::ArchiveImport> PhotoStore::importArchive(const QString
         // Written beside the old photo and renamed over it: a failed copy never loses the old one.
         if (!writeFile(entry.name, entry.bytes)) ++result.added;
     }
-    clearCache();
     rescan();
-    bump();
     return result;
 }
 

@@ -125,15 +125,41 @@ std::optional<QString> PhotoStore::bundledFile(const DeviceSpec& spec, Side side
     return m_bundleFolder + QLatin1Char('/') + fileName(*s, side, "heic");
 }
 
+namespace {
+
+QSet<QString> entryNames(const QString& folder) {
+    if (folder.isEmpty()) return {};
+    const QStringList names =
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return QSet<QString>(names.cbegin(), names.cend());
+}
+
+} // namespace
+
+const PhotoStore::Index& PhotoStore::index() const {
+    if (!m_index) m_index = Index{entryNames(m_folder), entryNames(m_bundleFolder)};
+    return *m_index;
+}
+
+void PhotoStore::rescan() {
+    clearCache();
+    bump();
+}
+
 QImage PhotoStore::image(const DeviceSpec& spec, Side side) const {
     const std::optional<QString> path = userFile(spec, side);
     if (!path) return QImage();
     const auto hit = m_cache.constFind(*path);
     if (hit != m_cache.constEnd()) return hit->value_or(QImage());
 
-    QImage found = readImage(*path);
+    // Only files the folders hold are read: a missing name would send the reader looking for the
+    // same name with every other suffix it knows.
+    const Index& names = index();
+    QImage found;
+    if (names.user.contains(QFileInfo(*path).fileName())) found = readImage(*path);
     if (found.isNull()) {
-        if (const std::optional<QString> shipped = bundledFile(spec, side)) {
+        const std::optional<QString> shipped = bundledFile(spec, side);
+        if (shipped && names.bundled.contains(QFileInfo(*shipped).fileName())) {
             found = Heic::read(*shipped);
             if (!found.isNull()) found = found.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         }
@@ -164,14 +190,16 @@ bool PhotoStore::set(const QImage& image, const DeviceSpec& spec, Side side) {
     if (writeFileSafely(*path, png)) return false;
 
     m_cache.remove(*path);
+    if (m_index) m_index->user.insert(QFileInfo(*path).fileName());
     bump();
     return true;
 }
 
 void PhotoStore::remove(const DeviceSpec& spec, Side side) {
     if (const std::optional<QString> path = userFile(spec, side)) {
-        QFile::remove(*path);
+        const bool removed = QFile::remove(*path);
         m_cache.remove(*path);
+        if (m_index && (removed || !QFileInfo::exists(*path))) m_index->user.remove(QFileInfo(*path).fileName());
     }
     bump();
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QObject>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -54,8 +55,13 @@ public:
     static QString defaultBundleFolder();
 
     // The photo of that model and side (user photo, else shipped photo), or a null image. Cached,
-    // misses included; files changed behind the store's back are not seen.
+    // misses included. Which files exist comes from an index of both folders, read at the first
+    // lookup and kept current by `set` and `remove`: a model without a photo is answered without
+    // touching the disk, and files changed behind the store's back are not seen until `rescan`.
     QImage image(const DeviceSpec& spec, Side side) const;
+    // Reads both folders again and forgets every cached image, then bumps `revision`: for code
+    // that changes the user's folder other than through `set` and `remove` (an import, a tidy-up).
+    void rescan();
     // Stores the image as the user's photo, at most kMaxWidth wide. False when the image is empty, the
     // model's name is unusable, or encoding, the folder or the write fails; nothing changes then.
     bool set(const QImage& image, const DeviceSpec& spec, Side side);
@@ -156,8 +162,6 @@ public:
     // Writes one file of the bank by its file name (a plain name, no folder part), safely; creates
     // the folder. Nothing on success, else a French sentence.
     std::optional<QString> writeFile(const QString& fileName, const QByteArray& bytes);
-    // Reads the photo folder again after a change of many files at once.
-    void rescan();
 
     int revision() const { return m_revision; }
     QString folder() const { return m_folder; }
@@ -167,8 +171,12 @@ signals:
     void changed();
 
 protected:
-    // For the bulk operations that change many files at once.
-    void clearCache() { m_cache.clear(); }
+    // For the bulk operations that change many files at once: the cached images and the index of
+    // the folders are forgotten, and read again at the next lookup.
+    void clearCache() {
+        m_cache.clear();
+        m_index.reset();
+    }
     void bump();
 
     QString m_folder;
@@ -177,6 +185,15 @@ protected:
     mutable QHash<QString, std::optional<QImage>> m_cache;
     int m_revision = 0;
     FileChooser m_chooser;
+
+private:
+    // The names of the entries of the user's folder and of the shipped folder.
+    struct Index {
+        QSet<QString> user;
+        QSet<QString> bundled;
+    };
+    const Index& index() const;
+    mutable std::optional<Index> m_index;
 };
 
 } // namespace zr

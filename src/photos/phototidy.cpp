@@ -125,9 +125,7 @@ PhotoStore::Tidy PhotoStore::tidy(bool dryRun, const std::optional<QString>& bac
     }
 
     if (!dryRun) {
-        clearCache();
         rescan();
-        bump();
     }
     return result;
 }

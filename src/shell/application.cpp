@@ -10,8 +10,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPixmap>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <algorithm>
 
 namespace zr {
 
@@ -23,12 +28,67 @@ void setApplicationNames(const QString& version) {
     QGuiApplication::setDesktopFileName(QStringLiteral("zelvar-rack"));
 }
 
-QIcon appIcon() {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256, 512}) {
-        const QString file = QStringLiteral(":/icons/zelvar-rack-%1.png").arg(size);
-        if (QFile::exists(file)) icon.addFile(file, QSize(size, size));
+namespace {
+
+// The program's icon from the PNG files built in, one per size, each decoded only when a picture of
+// about its size is asked for (offscreen, the start-up decodes none of them). The sizes offered to
+// the window system, which X asks for all at once as each window opens, stop at 256 pixels: the
+// 512-pixel picture, three quarters of all the pixels, is decoded only when a picture that large is
+// drawn.
+class AppIconEngine : public QIconEngine {
+public:
+    static constexpr int kLargestOffered = 256;
+
+    AppIconEngine() {
+        for (int size : {16, 32, 48, 64, 128, 256, 512})
+            if (QFile::exists(fileFor(size))) m_sizes.append(size);
     }
+
+    bool isNull() override { return m_sizes.isEmpty(); }
+    QIconEngine* clone() const override { return new AppIconEngine(*this); }
+    QString key() const override { return QStringLiteral("ZelvarRackIcon"); }
+    QList<QSize> availableSizes(QIcon::Mode = QIcon::Normal, QIcon::State = QIcon::Off) override {
+        QList<QSize> out;
+        for (int size : std::as_const(m_sizes))
+            if (size <= kLargestOffered || out.isEmpty()) out.append(QSize(size, size));
+        return out;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return side > 0 ? QSize(side, side) : QSize();
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const QSize side = actualSize(size, mode, state);
+        if (side.isEmpty() || m_sizes.isEmpty()) return QPixmap();
+        // The smallest picture at least as large, else the largest; scaled down to the size asked.
+        int chosen = m_sizes.last();
+        for (int s : std::as_const(m_sizes))
+            if (s >= side.width()) {
+                chosen = s;
+                break;
+            }
+        QPixmap& decoded = m_decoded[chosen];
+        if (decoded.isNull()) decoded = QPixmap(fileFor(chosen));
+        if (decoded.isNull() || decoded.size() == side) return decoded;
+        return decoded.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QPixmap picture = pixmap(rect.size() * ratio, mode, state);
+        painter->drawPixmap(rect, picture);
+    }
+
+private:
+    static QString fileFor(int size) { return QStringLiteral(":/icons/zelvar-rack-%1.png").arg(size); }
+
+    QList<int> m_sizes;
+    QHash<int, QPixmap> m_decoded;
+};
+
+} // namespace
+
+QIcon appIcon() {
+    QIcon icon(new AppIconEngine);
     if (icon.isNull()) icon = QIcon::fromTheme(QStringLiteral("zelvar-rack"));
     return icon;
 }

@@ -1,5 +1,12 @@
 #include "cabling/autocable.h"
+#include "cabling/autocable_previous.h"
+#include "library/catalogue.h"
 #include "library/sample.h"
+// The benchmarks' large show, built the same way here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include "../bench/large_show.h"
+#pragma GCC diagnostic pop
 
 #include <QRandomGenerator>
 #include <QSet>
@@ -611,4 +618,114 @@ TEST(AutoCable, DemonstrationRack) {
     withoutCables.cables.clear();
     EXPECT_EQ(withoutCables, before);
     EXPECT_EQ(autoCable(rack), 0);
+}
+
+// ---------------------------------------------------------------- against the previous cabling
+
+namespace {
+
+// A rack's cables without their identifiers, which are drawn at random.
+QList<Cable> withoutIds(const Rack& rack) {
+    QList<Cable> out = rack.cables;
+    for (Cable& c : out)
+        c.id = QUuid();
+    return out;
+}
+
+// One run of both cablings on copies of the rack: the same cables, in the same order, the rest of
+// the rack untouched.
+void expectSameAsBefore(const Rack& start) {
+    Rack now = start;
+    Rack before = start;
+    const int added = autoCable(now);
+    ASSERT_EQ(added, previous::autoCable(before));
+    ASSERT_EQ(withoutIds(now), withoutIds(before));
+    now.cables.clear();
+    before.cables.clear();
+    EXPECT_EQ(now, before);
+}
+
+// A full catalogue show rack of `bays` bays, 50 devices each: power strips, switches and the
+// catalogue's other models in turn, front then rear, as the benchmark builds it.
+Rack catalogueRack(int bays) {
+    Rack rack = rackWith({});
+    rack.units = 42;
+    rack.bays = bays;
+    QList<DeviceSpec> others, strips, switches;
+    for (const DeviceSpec& s : BuiltinLibrary::all()) {
+        if (s.category == Category::power)
+            strips.append(s);
+        else if (s.category == Category::network)
+            switches.append(s);
+        else
+            others.append(s);
+    }
+    int next = 0;
+    for (int bay = 0; bay < bays; ++bay) {
+        int top[2] = {42, 42};
+        for (int k = 0; k < 50; ++k) {
+            const DeviceSpec& spec = k < 7   ? strips[k % strips.size()]
+                                     : k < 9 ? switches[k % switches.size()]
+                                             : others[next++ % others.size()];
+            Device d = device("", spec.category, {}, bay, 1);
+            d.spec = spec;
+            d.name = spec.model + QStringLiteral(" #%1").arg(rack.devices.size() + 1);
+            d.rear = top[0] < spec.units;
+            int& t = top[d.rear ? 1 : 0];
+            d.u = std::max(1, t - spec.units + 1);
+            t -= spec.units;
+            rack.devices.append(d);
+        }
+    }
+    return rack;
+}
+
+} // namespace
+
+TEST(AutoCable, SameCablesAsBeforeOnTheLargeShow) {
+    const Project show = bench::largeShow();
+    for (qsizetype i = 0; i < show.racks.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "rack " << i);
+        expectSameAsBefore(show.racks[i]);
+        // And from scratch: the same racks without their cables.
+        Rack bare = show.racks[i];
+        bare.cables.clear();
+        expectSameAsBefore(bare);
+    }
+}
+
+TEST(AutoCable, SameCablesAsBeforeOnCatalogueRacks) {
+    for (const int bays : {1, 3, 8, 16}) {
+        SCOPED_TRACE(testing::Message() << bays << " bays");
+        const Rack rack = catalogueRack(bays);
+        Rack cabled = rack;
+        EXPECT_GT(autoCable(cabled), rack.devices.size());
+        expectSameAsBefore(rack);
+        // Half of the cables taken away: the second run fills the gaps the same way.
+        Rack partly = cabled;
+        for (qsizetype k = partly.cables.size() - 1; k >= 0; k -= 2)
+            partly.cables.removeAt(k);
+        expectSameAsBefore(partly);
+    }
+}
+
+TEST(AutoCable, SameCablesAsBeforeOnRandomRacks) {
+    struct Case {
+        const char* name;
+        int devices;
+        int racks;
+    };
+    const Case cases[] = {
+        {"small racks", 5, 400},
+        {"middle racks", 30, 150},
+        {"large racks", 300, 12},
+    };
+    QRandomGenerator random(151215);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int k = 0; k < c.racks; ++k) {
+            SCOPED_TRACE(testing::Message() << "rack " << k);
+            expectSameAsBefore(randomRack(random, c.devices, false));
+        }
+    }
 }

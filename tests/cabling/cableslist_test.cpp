@@ -231,6 +231,52 @@ TEST_F(CablesFixture, HeaderMenuAndUnplugging) {
     EXPECT_TRUE(view->findChild<QLabel*>("empty")->isVisible());
 }
 
+// A row showing a problem mark keeps every field where the rows without one have it.
+TEST_F(CablesFixture, RowsWithAProblemMarkStayInLine) {
+    rack.cables[1].length = 500; // far too long for the HDMI or SDI link it is
+    build();
+    view->show();
+    const Cable& marked = rack.cables[1];
+    ASSERT_FALSE(rack.linkProblems(marked).isEmpty());
+    const Cable& plain = cableOf(Signal::power);
+    ASSERT_TRUE(rack.linkProblems(plain).isEmpty());
+    EXPECT_TRUE(in<QLabel>(marked, "problem")->isVisible());
+    EXPECT_FALSE(in<QLabel>(plain, "problem")->isVisible());
+    for (const char* name : {"length", "note"})
+        EXPECT_EQ(in<QLineEdit>(marked, name)->x(), in<QLineEdit>(plain, name)->x()) << name;
+    EXPECT_EQ(in<QToolButton>(marked, "unplug")->x(), in<QToolButton>(plain, "unplug")->x());
+}
+
+// A thousand cables: only the rows near the screen are built; any other one is there when asked
+// for, numbered and filled in.
+TEST_F(CablesFixture, ALongListBuildsTheRowsOnScreen) {
+    const Cable model = rack.cables[1];
+    for (int k = 0; k < 1000; ++k) {
+        Cable c = model;
+        c.id = QUuid::createUuid();
+        c.note = QStringLiteral("N%1").arg(k);
+        rack.cables.append(c);
+    }
+    build();
+    view->show();
+    QCoreApplication::processEvents();
+    const auto rows = [&] {
+        int n = 0;
+        for (const Cable& c : rack.cables)
+            if (view->findChild<QWidget*>(c.id.toString(QUuid::WithoutBraces))) ++n;
+        return n;
+    };
+    EXPECT_LT(rows(), 40);
+    const Cable& last = rack.cables.last();
+    ASSERT_TRUE(row(last));
+    EXPECT_EQ(in<QLineEdit>(last, "note")->text(), QStringLiteral("N999"));
+    QStringList texts;
+    for (QLabel* l : row(last)->findChildren<QLabel*>())
+        texts.append(l->text());
+    EXPECT_TRUE(texts.contains(QString::number(rack.cables.size())));
+    EXPECT_EQ(view->summary(), cableSummary(rack));
+}
+
 TEST_F(CablesFixture, Screenshot) {
     rack.cables[1].format = QStringLiteral("4K60");
     rack.cables[2].length = 18;
@@ -238,7 +284,13 @@ TEST_F(CablesFixture, Screenshot) {
     build();
     view->show();
     QDir().mkpath(ZR_TEST_OUTPUT);
-    EXPECT_TRUE(view->grab().save(QDir(ZR_TEST_OUTPUT).filePath("cableslist.png")));
+    const QImage picture = view->grab().toImage();
+    EXPECT_EQ(picture.size(), QSize(1100, 360));
+    // Every row is drawn: each one's unplug button stands at the same place.
+    const QToolButton* first = in<QToolButton>(rack.cables[0], "unplug");
+    for (const Cable& c : rack.cables)
+        EXPECT_EQ(in<QToolButton>(c, "unplug")->mapTo(view.get(), QPoint()).x(), first->mapTo(view.get(), QPoint()).x());
+    EXPECT_TRUE(picture.save(QDir(ZR_TEST_OUTPUT).filePath("cableslist.png")));
 }
 
 } // namespace

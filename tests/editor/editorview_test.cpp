@@ -17,6 +17,9 @@
 #include "model/placement_fixtures.h"
 #include "panels/librarypanel.h"
 #include "panels/characteristicseditor.h"
+#include "panels/inspectorpanel.h"
+#include "editor/rackpanels.h"
+#include "editor/sidebar.h"
 #include "view_fixture.h"
 
 #include <QAbstractButton>
@@ -260,6 +263,23 @@ TEST_F(EditorViewTest, LibraryModelsAreEditedInTheSameSheet) {
     EXPECT_EQ(LibraryStore::shared().userItems().first().id, model.id);
     EXPECT_TRUE(project().racks.first().devices.isEmpty());
     LibraryStore::shared().remove(model.id);
+}
+
+// The window opens with the library's page only; the inspector and the rack's page are built the
+// first time they are shown or asked for, and then show the current rack and selection.
+TEST_F(EditorViewTest, HiddenSidebarPagesAreBuiltWhenFirstNeeded) {
+    open();
+    EXPECT_EQ(sidebar().findChild<InspectorPanel*>(), nullptr);
+    EXPECT_EQ(sidebar().findChild<RackPanels*>(), nullptr);
+    editor().setSide(SideTab::edit);
+    EXPECT_EQ(sidebar().currentPage(), sidebar().inspector());
+    EXPECT_EQ(sidebar().findChildren<InspectorPanel*>().size(), 1);
+    ASSERT_TRUE(sidebar().deleteRackButton());
+    EXPECT_EQ(sidebar().deleteRackButton()->isEnabled(), editor().canDeleteRack());
+    EXPECT_EQ(sidebar().findChildren<RackPanels*>().size(), 1);
+    editor().setSide(SideTab::rack);
+    EXPECT_EQ(sidebar().currentPage(), sidebar().page(SideTab::rack));
+    EXPECT_EQ(sidebar().findChildren<RackPanels*>().size(), 1);
 }
 
 TEST_F(EditorViewTest, SidebarTabsFollowTheController) {

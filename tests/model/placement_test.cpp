@@ -1,4 +1,10 @@
 #include "model/placement_fixtures.h"
+#include "model/placement_previous.h"
+// The benchmarks' large show, built the same way here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include "../bench/large_show.h"
+#pragma GCC diagnostic pop
 
 #include <gtest/gtest.h>
 
@@ -304,6 +310,43 @@ TEST(Placement, FirstFreeSlotMatchesTheUnitByUnitSearch) {
                     ASSERT_EQ(rack.firstFreeSlot(height, rear, half),
                               plainFirstFreeSlot(rack, height, rear, half));
                 }
+    }
+}
+
+// The same slot as the search did before, on the large show's racks (as they are, and filled
+// further slot by slot until nothing fits), and on random racks, overlaps and odd thirds included.
+TEST(Placement, FirstFreeSlotAsBefore) {
+    const auto expectSame = [](const Rack& rack) {
+        for (const qint64 height : {1, 2, 3, 4, 7, 42, 43})
+            for (const bool rear : {false, true})
+                for (const bool half : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "height " << height << " rear " << rear << " half " << half);
+                    ASSERT_EQ(rack.firstFreeSlot(height, rear, half),
+                              previous::firstFreeSlot(rack, height, rear, half));
+                }
+    };
+    const Project show = bench::largeShow();
+    for (qsizetype i = 0; i < show.racks.size(); i += 3) {
+        SCOPED_TRACE(testing::Message() << "show rack " << i);
+        Rack rack = show.racks[i];
+        expectSame(rack);
+        const DeviceSpec one = makeSpec({.units = 1});
+        const DeviceSpec halfOne = makeSpec({.units = 1, .half = true});
+        for (int step = 0; step < 400; ++step) {
+            const bool half = step % 3 == 0;
+            const auto slot = rack.firstFreeSlot(1, step % 2 == 1, half);
+            ASSERT_EQ(slot, previous::firstFreeSlot(rack, 1, step % 2 == 1, half));
+            if (!slot) break;
+            mount(rack, half ? halfOne : one,
+                  {.bay = slot->bay, .u = slot->u, .rear = step % 2 == 1, .side = half ? std::optional<int>(slot->lane) : std::nullopt});
+            if (step % 25 == 0) expectSame(rack);
+        }
+        expectSame(rack);
+    }
+    QRandomGenerator random(151219);
+    for (int round = 0; round < 600; ++round) {
+        SCOPED_TRACE(testing::Message() << "random rack " << round);
+        expectSame(randomRack(random));
     }
 }
 

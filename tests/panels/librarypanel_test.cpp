@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
+#include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -152,6 +153,23 @@ TEST_F(LibraryPanelTest, SearchCasesFollowEachKeystroke) {
     EXPECT_EQ(panel->filter(), LibraryFilter{});
     EXPECT_TRUE(panel->searchField()->text().isEmpty());
     EXPECT_EQ(panel->sectionTitles()[1], QStringLiteral("Formats de rack (7)"));
+}
+
+// The search field's clear button shows once something is typed; it empties the field and the
+// search with it.
+TEST_F(LibraryPanelTest, TheClearButtonEmptiesTheSearch) {
+    auto panel = makePanel();
+    QLineEdit* field = panel->searchField();
+    auto* clear = field->findChild<QAction*>(QStringLiteral("clearSearch"));
+    ASSERT_TRUE(clear);
+    EXPECT_FALSE(clear->isVisible());
+    QTest::keyClicks(field, "smart");
+    EXPECT_TRUE(clear->isVisible());
+    EXPECT_EQ(panel->filter().search, QStringLiteral("smart"));
+    clear->trigger();
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(panel->filter().search.isEmpty());
+    EXPECT_FALSE(clear->isVisible());
 }
 
 TEST_F(LibraryPanelTest, RowsStackWithoutOverlapAfterEachChange) {

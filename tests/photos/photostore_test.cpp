@@ -284,7 +284,38 @@ TEST_F(PhotoBank, UnreadableFilesFallBackOrGiveNothing) {
     const DeviceSpec other = model(u"Ross|Ultrix"_qs);
     writeBytes(inFolder(u"Ross-Ultrix.front.png"_qs), "abîmé");
     ASSERT_TRUE(test::writeHeic(filled(32, 16), inBundle(u"Ross-Ultrix.front.heic"_qs)));
+    store.rescan(); // files written behind the store's back
     EXPECT_EQ(store.image(other, Side::front).size(), QSize(32, 16));
+}
+
+// Which files exist is read once from both folders and kept current by the store's own writes; a
+// change made behind its back shows after a rescan, which also tells the views.
+TEST_F(PhotoBank, TheFoldersIndexFollowsTheStoreAndARescan) {
+    const DeviceSpec spec = model(u"Barco|E2"_qs);
+    const DeviceSpec other = model(u"Barco|S3"_qs);
+    EXPECT_TRUE(store.image(spec, Side::front).isNull());
+    ASSERT_TRUE(store.set(filled(30, 10), spec, Side::front));
+    EXPECT_EQ(store.image(spec, Side::front).size(), QSize(30, 10));
+    ASSERT_TRUE(store.set(filled(24, 12), spec, Side::rear));
+    store.remove(spec, Side::front);
+    EXPECT_TRUE(store.image(spec, Side::front).isNull());
+    EXPECT_EQ(store.image(spec, Side::rear).size(), QSize(24, 12));
+
+    // Put in and taken away by hand: unseen until the rescan.
+    ASSERT_TRUE(filled(20, 10).save(inFolder(u"Barco-S3.front.png"_qs), "png"));
+    ASSERT_TRUE(test::writeHeic(filled(16, 8), inBundle(u"Barco-S3.rear.heic"_qs)));
+    ASSERT_TRUE(QFile::remove(inFolder(u"Barco-E2.rear.png"_qs)));
+    EXPECT_TRUE(store.image(other, Side::front).isNull());
+    EXPECT_TRUE(store.image(other, Side::rear).isNull());
+    int changes = 0;
+    QObject::connect(&store, &PhotoStore::changed, [&] { ++changes; });
+    const int revision = store.revision();
+    store.rescan();
+    EXPECT_EQ(changes, 1);
+    EXPECT_GT(store.revision(), revision);
+    EXPECT_EQ(store.image(other, Side::front).size(), QSize(20, 10));
+    EXPECT_EQ(store.image(other, Side::rear).size(), QSize(16, 8));
+    EXPECT_TRUE(store.image(spec, Side::rear).isNull());
 }
 
 TEST_F(PhotoBank, LookupsAreCachedHitsAndMissesAlike) {

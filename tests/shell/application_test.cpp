@@ -1,6 +1,7 @@
 #include "shell/application.h"
 
 #include "app/document.h"
+#include "app/symbols.h"
 #include "editor/editorview.h"
 #include "shell_fixture.h"
 
@@ -117,6 +118,16 @@ TEST_F(ApplicationTest, StartUpSetsTheProgramIcon) {
     const QIcon icon = QApplication::windowIcon();
     ASSERT_FALSE(icon.isNull());
     EXPECT_TRUE(icon.availableSizes().contains(QSize(256, 256)));
+    // Each size is drawn from the nearest picture built in, the largest one included, and is not
+    // blank.
+    for (const int size : {16, 32, 40, 256, 512}) {
+        SCOPED_TRACE(size);
+        const QImage picture = icon.pixmap(QSize(size, size)).toImage();
+        ASSERT_EQ(picture.size(), QSize(size, size));
+        EXPECT_GT(qAlpha(picture.pixel(size / 2, size / 2)), 0);
+    }
+    EXPECT_EQ(icon.pixmap(QSize(512, 512)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              zr::appIconImage().convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 TEST_F(ApplicationTest, AFileThatCannotBeReadOpensNothingAndIsLeftAlone) {
