@@ -22,6 +22,22 @@ struct Fixtures {
     // Series 3: the half-width rack "Demi" (12 U, one bay, 600 mm) holding "TX", the Lightware
     // HDMI20-OPTC-TX220-Pro at U5 on the front, lane 0; series 4 adds "RX" beside it.
     Rack demi;
+
+    // Series 5: the demonstration project whose first rack is the sample rack (the project of the
+    // window pictures), and the zone rack (the sample rack with the zones "Scène" and "Régie" and one
+    // box placed by hand) that series 6 starts from and series 9 uses.
+    Project demo;
+    Rack zoneRack;
+
+    // Series 6: the all-ports rack (the default rack at 6 U with "Source" at U5 and "Moniteur" at
+    // U2, no cable), the model of "Moniteur", and the first hdmi port of "Source" that is not an
+    // input; the drops of series 9 run on them inside series 6.
+    Rack allPortsRack;
+    DeviceSpec monitorModel;
+    PortRef sourcePort;
+
+    // Series 7: the two-row rack, whose synoptic series 8 pictures first.
+    Rack twoRowRack;
 };
 
 // Each series in run order; each one's checks are named after what they check.
