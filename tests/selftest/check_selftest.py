@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+"""Runs the program's self-test as a user would and checks what it leaves behind.
+
+Usage: check_selftest.py PROGRAM FOLDER
+
+The list of pictures and samples below is the self-test's own list of what it writes, kept here
+apart from the program so that a picture the program silently stops writing is noticed. The 3D
+pictures are required when an OpenGL context can be made (under Xvfb with Mesa), which the caller
+says with ZR_EXPECT_3D=1.
+"""
+import os
+import subprocess
+import sys
+
+PICTURES = [
+    "barre-patch", "demi-largeur-avant", "demi-largeur-arriere",
+    "fenetre", "fenetre-rack", "fenetre-arriere",
+    "electricite", "avant", "arriere", "cote", "liaisons", "annotations-avant",
+    "synoptique-tous-les-ports", "synoptique-legende", "synoptique-2-rangees",
+    "chaleur", "onduleurs", "synoptique-zones", "zone-reglages",
+]
+SAMPLES = [
+    "image-rack.png", "rack-3d.usdz", "editeur-photo.png", "image-hauteurs.png",
+    "exemple.zlrack", "exemple.pdf", "preparation.pdf", "exemple.csv",
+    "synoptique-export.pdf", "synoptique-export.png",
+    "export-clair-rack.png", "export-clair-synoptique.png", "formats-test.json",
+]
+PICTURES_3D = ["demi-largeur-3d.png", "vue-3d-hauteurs.png", "vue-3d-explosee.png", "vue-3d.png",
+               "vue-3d-couvercles.png"]
+
+
+def main():
+    program, folder = sys.argv[1], sys.argv[2]
+    run = subprocess.run([program, "--selftest", folder], capture_output=True, timeout=1200)
+    out = run.stdout.decode("utf-8")
+    err = run.stderr.decode("utf-8", "replace")
+    problems = []
+    if run.returncode != 0:
+        problems.append(f"exit status {run.returncode}")
+    if err:
+        problems.append("standard error is not empty:\n" + err)
+    lines = out.split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    if not lines:
+        problems.append("no line printed")
+    for line in lines:
+        if not (line.startswith("ok  ") or line.startswith("KO  ")):
+            problems.append(f"not a verdict line: {line!r}")
+        elif line.startswith("KO  "):
+            problems.append(line)
+    expected = [p + ".png" for p in PICTURES] + SAMPLES
+    if os.environ.get("ZR_EXPECT_3D") == "1":
+        expected += PICTURES_3D
+    for name in expected:
+        path = os.path.join(folder, name)
+        if not os.path.isfile(path) or os.path.getsize(path) == 0:
+            problems.append(f"missing or empty: {name}")
+    ok = sum(1 for line in lines if line.startswith("ok  "))
+    if problems:
+        print("\n".join(problems))
+        return 1
+    print(f"self-test: {ok} checks ok, {len(expected)} pictures and samples present")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
