@@ -1,0 +1,144 @@
+#include "selftest/series.h"
+
+#include "app/templates.h"
+#include "cabling/builtintemplates.h"
+#include "export/gpu.h"
+#include "library/catalogue.h"
+#include "library/sample.h"
+#include "selftest/harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// The fourth self-test series on a machine that can draw in 3D (Xvfb's software OpenGL): its five
+// 3D pictures are written beside the elevations, and the checks come out as without OpenGL.
+
+using namespace zr;
+using namespace zr::SelfTest;
+
+namespace {
+
+struct Lines {
+    QStringList lines;
+    Lines() {
+        setSink([this](const QByteArray& line) { lines << QString::fromUtf8(line).chopped(1); });
+    }
+    ~Lines() { setSink({}); }
+};
+
+// The sample rack cabled by series 1, and the rack "Demi" as series 3 leaves it ("TX" on lane 0 of U5).
+Fixtures beforeSeries4(const QString& folder) {
+    TemplateStore::setSharedBuiltins(&builtinTemplates);
+    Fixtures run;
+    run.folder = folder;
+    run.sample = Sample::project().racks.first();
+    run.catalogue = BuiltinLibrary::all();
+    {
+        Lines quiet;
+        series1(run);
+    }
+    Rack demi;
+    demi.name = QStringLiteral("Demi");
+    Device tx;
+    tx.spec = *run.model(QStringLiteral("HDMI20-OPTC-TX220-Pro"));
+    tx.name = QStringLiteral("TX");
+    tx.u = 5;
+    tx.side = 0;
+    demi.devices << tx;
+    run.demi = demi;
+    return run;
+}
+
+int colours(const QImage& image, int limit = 32) {
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3) {
+            seen.insert(image.pixel(x, y));
+            if (seen.size() >= limit) return limit;
+        }
+    return int(seen.size());
+}
+
+// The share of pixels that differ between two pictures of one size, sampled.
+double changed(const QImage& a, const QImage& b) {
+    int n = 0, all = 0;
+    for (int y = 0; y < a.height(); y += 4)
+        for (int x = 0; x < a.width(); x += 4, ++all)
+            if (a.pixel(x, y) != b.pixel(x, y)) ++n;
+    return all ? double(n) / all : 0;
+}
+
+struct Picture {
+    QString name;
+    QSize size;
+};
+const std::vector<Picture> kPictures = {
+    {QStringLiteral("demi-largeur-3d.png"), QSize(1000, 800)},
+    {QStringLiteral("vue-3d-hauteurs.png"), QSize(1400, 1000)},
+    {QStringLiteral("vue-3d-explosee.png"), QSize(1400, 1000)},
+    {QStringLiteral("vue-3d.png"), QSize(1400, 1000)},
+    {QStringLiteral("vue-3d-couvercles.png"), QSize(1400, 1000)},
+};
+
+} // namespace
+
+TEST(SelfTestSeries4With3D, WritesTheFive3DPictures) {
+    ASSERT_TRUE(Gpu::available());
+    QTemporaryDir dir;
+    Fixtures run = beforeSeries4(dir.path());
+    const int before = failures();
+    Lines out;
+    series4(run);
+    EXPECT_EQ(out.lines.size(), 28);
+    for (const QString& line : out.lines) EXPECT_TRUE(line.startsWith(QStringLiteral("ok  "))) << line.toStdString();
+    EXPECT_EQ(failures(), before);
+
+    const QDir folder(dir.path());
+    QHash<QString, QImage> images;
+    for (const Picture& p : kPictures) {
+        SCOPED_TRACE(p.name.toStdString());
+        const QImage image(folder.filePath(p.name));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), p.size);
+        EXPECT_GE(colours(image), 32); // lit, shaded model, not a flat background
+        images.insert(p.name, image);
+    }
+    // The lids close the cases, and the exploded rack stands apart: each changes much of the picture.
+    EXPECT_GT(changed(images[QStringLiteral("vue-3d.png")], images[QStringLiteral("vue-3d-couvercles.png")]), 0.05);
+    EXPECT_GT(changed(images[QStringLiteral("vue-3d.png")], images[QStringLiteral("vue-3d-explosee.png")]), 0.05);
+
+    const QString shown = QStringLiteral(ZR_TEST_OUTPUT "/selftest");
+    QDir().mkpath(shown);
+    for (const Picture& p : kPictures) {
+        QFile::remove(shown + QLatin1Char('/') + p.name);
+        QFile::copy(folder.filePath(p.name), shown + QLatin1Char('/') + p.name);
+    }
+}
+
+// Where no OpenGL context can be made, the same checks run and print the same lines; the 3D
+// pictures are simply not there, and nothing says so.
+TEST(SelfTestSeries4With3D, NoPictureAndNoLineWithoutOpenGL) {
+    QTemporaryDir withGpu, without;
+    QStringList linesWith;
+    {
+        Fixtures run = beforeSeries4(withGpu.path());
+        Lines out;
+        series4(run);
+        linesWith = out.lines;
+    }
+    Gpu::ForceOff off;
+    Fixtures run = beforeSeries4(without.path());
+    const int before = failures();
+    Lines out;
+    series4(run);
+    EXPECT_EQ(out.lines, linesWith);
+    EXPECT_EQ(failures(), before);
+    const QDir folder(without.path());
+    for (const Picture& p : kPictures) EXPECT_FALSE(folder.exists(p.name)) << p.name.toStdString();
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("demi-largeur-arriere.png"), QStringLiteral("demi-largeur-avant.png"),
+                           QStringLiteral("image-hauteurs.png")}));
+}
