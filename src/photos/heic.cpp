@@ -65,6 +65,8 @@ public:
 private:
     bool load() {
         m_library.setFileNameAndVersion(QStringLiteral("heif"), 1);
+        // Kept loaded to the end: its codecs hold state for the whole process once started.
+        m_library.setLoadHints(QLibrary::PreventUnloadHint);
         if (!m_library.load()) return false;
         bool complete = true;
 #define ZR_HEIF_RESOLVE(name)                                                                              \
