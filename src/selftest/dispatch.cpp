@@ -1,6 +1,8 @@
 #include "selftest/dispatch.h"
 
+#include "library/catalogue.h"
 #include "photos/photostore.h"
+#include "selftest/analyse.h"
 #include "selftest/harness.h"
 #include "selftest/photoreport.h"
 #include "selftest/series.h"
@@ -55,8 +57,11 @@ std::optional<int> run(const Request& request) {
         return 0;
     }
     case Mode::analyseFiche:
-        // Not built yet: the editor starts.
-        return std::nullopt;
+        return analyseDatasheets(datasheetFiles(request.rest), distinctBrands(BuiltinLibrary::all()),
+                                 [](const QByteArray& block) {
+                                     std::fwrite(block.constData(), 1, size_t(block.size()), stdout);
+                                     std::fflush(stdout);
+                                 });
     }
     return std::nullopt;
 }
