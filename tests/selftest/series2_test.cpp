@@ -90,6 +90,10 @@ QStringList passed(const QStringList& names) {
 // Every check passes on the real catalogue; the 3D view's checks run only where OpenGL does (under
 // Xvfb), and print nothing otherwise.
 TEST(SelfTestSeries2, PassesOnTheRealCatalogueAndWritesTheRackPictureAndModel) {
+    // Under Xvfb the view's checks must have run.
+    if (qEnvironmentVariableIsSet("ZR_EXPECT_GPU")) {
+        ASSERT_TRUE(Gpu::available());
+    }
     QTemporaryDir dir;
     Lines out;
     Fixtures run = cabledRun(dir.path());
