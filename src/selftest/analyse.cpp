@@ -76,7 +76,8 @@ int analyseDatasheets(const QStringList& files, const QStringList& brands,
             }
             out(analysisBlock(QFileInfo(path).fileName(), read.result, int(read.pictures.size())).toUtf8());
         }
-        QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
     }));
     worker->start();
     loop.exec();

@@ -81,19 +81,23 @@ bool firstIsError(const Problems& problems) {
 
 void linkChecks(const Fixtures& run) {
     const QString twelve = QStringLiteral("12G");
-    check(link(run, Signal::sdi, twelve, twelve, 5).isEmpty(), QStringLiteral("liaison : mêmes débits, rien à signaler"));
-    check(firstTitled(link(run, Signal::sdi, twelve, QStringLiteral("3G"), 5), QStringLiteral("Liaison limitée")),
+    check(link(run, Signal::sdi, twelve, twelve, 5).isEmpty(),
+          QStringLiteral("liaison : mêmes débits, rien à signaler"));
+    check(firstTitled(link(run, Signal::sdi, twelve, QStringLiteral("3G"), 5),
+                      QStringLiteral("Liaison limitée")),
           QStringLiteral("liaison : 12G vers 3G signalé"));
     check(link(run, Signal::sdi, twelve, std::nullopt, 5).isEmpty(),
           QStringLiteral("liaison : débit inconnu, pas de fausse alerte"));
     const Problems hdmi = link(run, Signal::hdmi, QStringLiteral("2.0"), QStringLiteral("1.4"), 2);
     check(!hdmi.isEmpty() && hdmi.first().detail.contains(QStringLiteral("HDMI 1,4")),
           QStringLiteral("liaison : HDMI 2.0 vers 1.4"));
-    check(firstTitled(link(run, Signal::hdmi, QStringLiteral("2.0"), QStringLiteral("2.0"), 7), QStringLiteral("Câble long")),
+    check(firstTitled(link(run, Signal::hdmi, QStringLiteral("2.0"), QStringLiteral("2.0"), 7),
+                      QStringLiteral("Câble long")),
           QStringLiteral("liaison : HDMI 2.0 à 7 m prévenu"));
     check(firstIsError(link(run, Signal::ethernet, std::nullopt, std::nullopt, 120)),
           QStringLiteral("liaison : RJ45 à 120 m refusé"));
-    check(firstIsError(link(run, Signal::sdi, twelve, twelve, 80)), QStringLiteral("liaison : 12G-SDI à 80 m refusé"));
+    check(firstIsError(link(run, Signal::sdi, twelve, twelve, 80)),
+          QStringLiteral("liaison : 12G-SDI à 80 m refusé"));
 }
 
 void rateAndFormatChecks(const Fixtures& run) {
@@ -101,7 +105,8 @@ void rateAndFormatChecks(const Fixtures& run) {
     check(sdi == 12.0 && !Rate::level(Signal::fiber, QStringLiteral("SFP+")) &&
               Rate::inferred(Signal::fiber, QStringLiteral("SFP+"), QString()) == QStringLiteral("10G"),
           QStringLiteral("débits lus dans les noms"));
-    check(Rate::inferred(Signal::sdi, QStringLiteral("BNC"), QStringLiteral("Videohub 20x20 12G")) == QStringLiteral("12G"),
+    check(Rate::inferred(Signal::sdi, QStringLiteral("BNC"), QStringLiteral("Videohub 20x20 12G")) ==
+              QStringLiteral("12G"),
           QStringLiteral("débit SDI lu dans le modèle"));
 
     const std::optional<VideoFormat> uhd60 = VideoFormat::parse(QStringLiteral("4K60"));
@@ -110,36 +115,52 @@ void rateAndFormatChecks(const Fixtures& run) {
           QStringLiteral("format : 4K60 et UHD 50 lus"));
     const std::optional<VideoFormat> interlaced = VideoFormat::parse(QStringLiteral("1080i50"));
     const std::optional<VideoFormat> ntsc = VideoFormat::parse(QStringLiteral("1080p@59,94"));
-    check(interlaced && ntsc && interlaced->pixelRate() == 51840000.0, QStringLiteral("format : entrelacé et 59,94"));
+    check(interlaced && ntsc && interlaced->pixelRate() == 51840000.0,
+          QStringLiteral("format : entrelacé et 59,94"));
     check(!VideoFormat::parse(QStringLiteral("n'importe quoi")), QStringLiteral("format : texte refusé"));
 
     const QString unsupported = QStringLiteral("Format non supporté");
-    check(formatted(run, Signal::sdi, QStringLiteral("3G"), QStringLiteral("1080p60"), std::nullopt).isEmpty(),
-          QStringLiteral("format : 1080p60 passe en 3G"));
-    check(firstTitled(formatted(run, Signal::sdi, QStringLiteral("3G"), QStringLiteral("4K60"), std::nullopt), unsupported),
+    check(
+        formatted(run, Signal::sdi, QStringLiteral("3G"), QStringLiteral("1080p60"), std::nullopt).isEmpty(),
+        QStringLiteral("format : 1080p60 passe en 3G"));
+    check(firstTitled(formatted(run, Signal::sdi, QStringLiteral("3G"), QStringLiteral("4K60"), std::nullopt),
+                      unsupported),
           QStringLiteral("format : 4K60 refusé en 3G"));
-    check(firstTitled(formatted(run, Signal::hdmi, QStringLiteral("1.4"), QStringLiteral("4K60"), std::nullopt), unsupported),
-          QStringLiteral("format : 4K60 refusé en HDMI 1.4"));
+    check(
+        firstTitled(formatted(run, Signal::hdmi, QStringLiteral("1.4"), QStringLiteral("4K60"), std::nullopt),
+                    unsupported),
+        QStringLiteral("format : 4K60 refusé en HDMI 1.4"));
     check(formatted(run, Signal::hdmi, QStringLiteral("2.0"), QStringLiteral("4K60"), std::nullopt).isEmpty(),
           QStringLiteral("format : 4K60 passe en HDMI 2.0"));
-    check(firstTitled(formatted(run, Signal::sdi, QStringLiteral("12G"), QStringLiteral("4K60"), QStringLiteral("1080p60")),
+    check(firstTitled(formatted(run, Signal::sdi, QStringLiteral("12G"), QStringLiteral("4K60"),
+                                QStringLiteral("1080p60")),
                       QStringLiteral("Format trop élevé pour l'appareil")),
           QStringLiteral("format : limite de l'appareil"));
-    check(firstTitled(formatted(run, Signal::sdi, QStringLiteral("12G"), QStringLiteral("4K6O"), std::nullopt),
-                      QStringLiteral("Format non reconnu")),
-          QStringLiteral("format : saisie invalide signalée"));
+    check(
+        firstTitled(formatted(run, Signal::sdi, QStringLiteral("12G"), QStringLiteral("4K6O"), std::nullopt),
+                    QStringLiteral("Format non reconnu")),
+        QStringLiteral("format : saisie invalide signalée"));
 
-    const QString text = QStringList{QStringLiteral("Inputs"), QStringLiteral("3x HDMI 2.0"), QStringLiteral("2x 12G-SDI"),
-                                     QStringLiteral("1x 3G-SDI"), QStringLiteral("Outputs"), QStringLiteral("4x HDMI 1.4")}
-                             .join(QLatin1Char('\n'));
+    const QString text =
+        QStringList{QStringLiteral("Inputs"),    QStringLiteral("3x HDMI 2.0"), QStringLiteral("2x 12G-SDI"),
+                    QStringLiteral("1x 3G-SDI"), QStringLiteral("Outputs"),     QStringLiteral("4x HDMI 1.4")}
+            .join(QLatin1Char('\n'));
     const QList<PortGroup> groups = Datasheet::listedConnectors(text);
     auto has = [&groups](const std::function<bool(const PortGroup&)>& wanted) {
         return std::any_of(groups.begin(), groups.end(), wanted);
     };
-    check(has([](const PortGroup& g) { return g.signal == Signal::hdmi && g.rate == QStringLiteral("2.0") && g.count == 3; }) &&
-              has([](const PortGroup& g) { return g.signal == Signal::sdi && g.rate == QStringLiteral("12G"); }) &&
-              has([](const PortGroup& g) { return g.signal == Signal::sdi && g.rate == QStringLiteral("3G"); }) &&
-              has([](const PortGroup& g) { return g.direction == PortDirection::output && g.rate == QStringLiteral("1.4"); }),
+    check(has([](const PortGroup& g) {
+              return g.signal == Signal::hdmi && g.rate == QStringLiteral("2.0") && g.count == 3;
+          }) &&
+              has([](const PortGroup& g) {
+                  return g.signal == Signal::sdi && g.rate == QStringLiteral("12G");
+              }) &&
+              has([](const PortGroup& g) {
+                  return g.signal == Signal::sdi && g.rate == QStringLiteral("3G");
+              }) &&
+              has([](const PortGroup& g) {
+                  return g.direction == PortDirection::output && g.rate == QStringLiteral("1.4");
+              }),
           QStringLiteral("fiche PDF : débits conservés"));
 }
 
@@ -155,14 +176,17 @@ void versionChecks() {
     check(project.history().size() == 1, QStringLiteral("versions : suppression"));
 
     const Result<Project> minimal = decodeProject(QByteArrayLiteral("{\"racks\":[]}"));
-    check(minimal.ok() && minimal->history().isEmpty(), QStringLiteral("ancien projet sans versions lisible"));
+    check(minimal.ok() && minimal->history().isEmpty(),
+          QStringLiteral("ancien projet sans versions lisible"));
 }
 
 void imageAndLabelChecks(const Fixtures& run) {
     const QByteArray png = Export::imageData(run.sample, {false, true});
     const QImage picture = QImage::fromData(png, "PNG");
-    check(!picture.isNull() && picture.width() > 1500, QStringLiteral("image du rack : PNG haute résolution"));
-    if (!png.isEmpty()) (void)writeFileSafely(QDir(run.folder).filePath(QStringLiteral("image-rack.png")), png);
+    check(!picture.isNull() && picture.width() > 1500,
+          QStringLiteral("image du rack : PNG haute résolution"));
+    if (!png.isEmpty())
+        (void)writeFileSafely(QDir(run.folder).filePath(QStringLiteral("image-rack.png")), png);
 
     auto labelled = [&run](const QString& name, quint32 hex) {
         Device d;
@@ -196,7 +220,8 @@ void sceneChecks(const Fixtures& run) {
     check(written && file.exists() && file.size() > 10000, QStringLiteral("modèle 3D USDZ créé"));
 
     const Export3D::Scene withCables = Export3D::scene(run.sample, true, false, false);
-    check(withCables.nodes.size() >= run.sample.devices.size(), QStringLiteral("modèle 3D : un volume par appareil"));
+    check(withCables.nodes.size() >= run.sample.devices.size(),
+          QStringLiteral("modèle 3D : un volume par appareil"));
     const Export3D::Scene withoutCables = Export3D::scene(run.sample, false, false, false);
     check(withCables.nodes.size() - withoutCables.nodes.size() >= 4 * run.sample.cables.size(),
           QStringLiteral("modèle 3D : les câbles sont tracés"));
@@ -222,7 +247,8 @@ void handChecks(const Fixtures& run) {
 
     const float distance = (viewer->cameraPosition() - viewer->target()).length();
     viewer->dolly(0.5);
-    check((viewer->cameraPosition() - viewer->target()).length() < distance, QStringLiteral("3D main : avancer rapproche"));
+    check((viewer->cameraPosition() - viewer->target()).length() < distance,
+          QStringLiteral("3D main : avancer rapproche"));
 
     viewer->setHand(true);
     check(!viewer->freeControl(), QStringLiteral("3D main : la rotation libre est coupée"));

@@ -18,7 +18,8 @@ namespace {
 
 QStringList splitBlocks(const QList<QByteArray>& blocks) {
     QStringList out;
-    for (const QByteArray& b : blocks) out << QString::fromUtf8(b);
+    for (const QByteArray& b : blocks)
+        out << QString::fromUtf8(b);
     return out;
 }
 
@@ -108,8 +109,10 @@ TEST(Analyse, TheBlockOfAFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString block = analysisBlock(c.file, c.result, c.pictures);
-        if (!c.block.isEmpty()) EXPECT_EQ(block, c.block);
-        else EXPECT_TRUE(block.contains(" W | images 16\n"));
+        if (!c.block.isEmpty())
+            EXPECT_EQ(block, c.block);
+        else
+            EXPECT_TRUE(block.contains(" W | images 16\n"));
     }
 }
 
@@ -138,8 +141,8 @@ TEST(Analyse, ReadsInOrderOffTheMainThreadWhileTheMainThreadServes) {
         --running;
         return r;
     };
-    const int status = analyseDatasheets({"dir/a.pdf", "b.pdf", "c.pdf"}, {"AJA"},
-                                         [&](const QByteArray& b) { blocks << b; }, work);
+    const int status = analyseDatasheets(
+        {"dir/a.pdf", "b.pdf", "c.pdf"}, {"AJA"}, [&](const QByteArray& b) { blocks << b; }, work);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(offMain);
     EXPECT_TRUE(served);
@@ -161,7 +164,9 @@ TEST(Analyse, NoFileReadsNothingAndPrintsNothing) {
         called = true;
         return Datasheet::JobResult{};
     };
-    EXPECT_EQ(analyseDatasheets({}, {"AJA"}, [&](const QByteArray& b) { blocks << b; }, work), 0);
+    EXPECT_EQ(analyseDatasheets(
+                  {}, {"AJA"}, [&](const QByteArray& b) { blocks << b; }, work),
+              0);
     EXPECT_FALSE(called);
     EXPECT_TRUE(blocks.isEmpty());
 }
@@ -171,14 +176,17 @@ TEST(Analyse, TwoMadeDatasheetsThroughTheRealReader) {
     QTemporaryDir dir;
     const QString first = QDir(dir.path()).filePath("Blackmagic X1 Pro.pdf");
     const QString second = QDir(dir.path()).filePath("vide.pdf");
-    ASSERT_TRUE(testpdf::write(first, testpdf::make({testpdf::Page{testpdf::specPage("Blackmagic", "X1 Pro"), {},
-                                                                   {testpdf::productPicture(1), testpdf::productPicture(2)},
-                                                                   false}})));
+    ASSERT_TRUE(testpdf::write(
+        first, testpdf::make({testpdf::Page{testpdf::specPage("Blackmagic", "X1 Pro"),
+                                            {},
+                                            {testpdf::productPicture(1), testpdf::productPicture(2)},
+                                            false}})));
     ASSERT_TRUE(testpdf::write(second, "pas un PDF\n"));
     const QStringList files = datasheetFiles({first, "--apply", second});
     ASSERT_EQ(files.size(), 2);
     QList<QByteArray> blocks;
-    EXPECT_EQ(analyseDatasheets(files, distinctBrands(BuiltinLibrary::all()), [&](const QByteArray& b) { blocks << b; }),
+    EXPECT_EQ(analyseDatasheets(files, distinctBrands(BuiltinLibrary::all()),
+                                [&](const QByteArray& b) { blocks << b; }),
               0);
     const QStringList text = splitBlocks(blocks);
     ASSERT_EQ(text.size(), 2);
@@ -186,7 +194,8 @@ TEST(Analyse, TwoMadeDatasheetsThroughTheRealReader) {
     ASSERT_GE(lines.size(), 4);
     EXPECT_EQ(lines[0], "== Blackmagic X1 Pro.pdf");
     EXPECT_TRUE(lines[1].startsWith("   Blackmagic | X1 Pro | ")) << lines[1].toStdString();
-    EXPECT_TRUE(lines[1].endsWith(" | 2 U | 350.0 mm | 4.2 kg | 45.0 W | images 2")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(" | 2 U | 350.0 mm | 4.2 kg | 45.0 W | images 2"))
+        << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith("   4×sdi:input 2×hdmi:output")) << lines[2].toStdString();
     EXPECT_EQ(text[1], "== vide.pdf\n    |  | ? | ? U | ? mm | ? kg | ? W | images 0\n   \n"
                        "   ! Aucun texte lisible dans ce PDF.\n");

@@ -81,7 +81,8 @@ const QStringList kHandChecks = {
 
 QStringList passed(const QStringList& names) {
     QStringList out;
-    for (const QString& n : names) out << QStringLiteral("ok  ") + n;
+    for (const QString& n : names)
+        out << QStringLiteral("ok  ") + n;
     return out;
 }
 
@@ -112,7 +113,8 @@ TEST(SelfTestSeries2, PassesOnTheRealCatalogueAndWritesTheRackPictureAndModel) {
     // Front and rear side by side: wider than tall, and not one flat colour.
     EXPECT_GT(picture.width(), picture.height());
     QSet<QRgb> colours;
-    for (int x = 0; x < picture.width(); x += 7) colours.insert(picture.pixel(x, picture.height() / 2));
+    for (int x = 0; x < picture.width(); x += 7)
+        colours.insert(picture.pixel(x, picture.height() / 2));
     EXPECT_GT(colours.size(), 8);
     QFile usdz(folder.filePath("rack-3d.usdz"));
     ASSERT_TRUE(usdz.open(QIODevice::ReadOnly));
