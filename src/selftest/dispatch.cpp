@@ -1,6 +1,8 @@
 #include "selftest/dispatch.h"
 
+#include "library/catalogue.h"
 #include "photos/photostore.h"
+#include "selftest/analyse.h"
 #include "selftest/harness.h"
 #include "selftest/photoreport.h"
 #include "selftest/series.h"
@@ -32,7 +34,8 @@ std::optional<int> run(const Request& request) {
         return failures() > 0 ? 1 : 0;
     case Mode::importPhotos: {
         // The user's models first: where a name fits several, the user's own wins.
-        const PhotoStore::FolderImport result = PhotoStore::shared().importImages(request.value, reportModels());
+        const PhotoStore::FolderImport result =
+            PhotoStore::shared().importImages(request.value, reportModels());
         printLine(importLine(result.done, result.missed));
         return 0;
     }
@@ -45,7 +48,8 @@ std::optional<int> run(const Request& request) {
     case Mode::tidyPhotos: {
         PhotoStore& store = PhotoStore::shared();
         const PhotoStore::Tidy result = store.tidy(!request.apply, store.tidyBackupPath());
-        for (const QString& line : tidyLines(request.apply, result.whiteBackgrounds, result.trimmed, result.names))
+        for (const QString& line :
+             tidyLines(request.apply, result.whiteBackgrounds, result.trimmed, result.names))
             printLine(line);
         if (result.backupFailed) {
             // Nothing was changed: saying "0 cleaned" alone would read as a bank with nothing to do.
@@ -55,8 +59,11 @@ std::optional<int> run(const Request& request) {
         return 0;
     }
     case Mode::analyseFiche:
-        // Not built yet: the editor starts.
-        return std::nullopt;
+        return analyseDatasheets(datasheetFiles(request.rest), distinctBrands(BuiltinLibrary::all()),
+                                 [](const QByteArray& block) {
+                                     std::fwrite(block.constData(), 1, size_t(block.size()), stdout);
+                                     std::fflush(stdout);
+                                 });
     }
     return std::nullopt;
 }

@@ -130,9 +130,64 @@ endif()
 run_mode("clean-up once done" 0 "à nettoyer : 0 (fonds blancs 0, marges 0)\n" --tidy-photos)
 set(ENV{XDG_DATA_HOME} ${WORK}/data)
 
+# The datasheet analysis: two PDFs written here (a datasheet of text and a blank page), words that are
+# not PDFs (a text file, a name in capitals) between them and a missing PDF at the end; one block per
+# PDF, in command-line order.
+file(MAKE_DIRECTORY ${WORK}/fiches)
+file(WRITE ${WORK}/fiches/notes.txt "pas une fiche\n")
+file(WRITE ${WORK}/fiches.py [=[
+import sys
+def pdf(path, lines):
+    content = "BT /F1 10 Tf 40 800 Td 13 TL\n" + "".join("(%s) '\n" % l.replace("\\", "\\\\").replace("(", "\\(").replace(")", "\\)") for l in lines) + "ET\n"
+    objects = [
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+        "<< /Length %d >>\nstream\n%sendstream" % (len(content), content),
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    ]
+    out = b"%PDF-1.4\n"
+    offsets = []
+    for i, o in enumerate(objects):
+        offsets.append(len(out))
+        out += ("%d 0 obj\n%s\nendobj\n" % (i + 1, o)).encode("latin-1")
+    xref = len(out)
+    out += ("xref\n0 %d\n0000000000 65535 f \n" % (len(objects) + 1)).encode()
+    out += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    out += ("trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objects) + 1, xref)).encode()
+    open(path, "wb").write(out)
+folder = sys.argv[1]
+pdf(folder + "/Blackmagic X1 Pro.pdf", [
+    "Blackmagic X1 Pro - Datasheet",
+    "A broadcast converter for live events with every connector you need.",
+    "Dimensions (W x H x D): 483 x 88 x 350 mm",
+    "Net weight 2.5 kg",
+    "Power consumption: 45 W",
+    "Inputs", "4 x 12G-SDI", "Outputs", "2 x HDMI 2.0",
+] + ["The unit is built for touring and fits any standard rack with its ears fitted."] * 4)
+pdf(folder + "/page blanche.pdf", [])
+]=])
+execute_process(COMMAND ${PYTHON} ${WORK}/fiches.py ${WORK}/fiches RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "could not write the test datasheets")
+endif()
+file(COPY_FILE "${WORK}/fiches/page blanche.pdf" ${WORK}/fiches/MAJUSCULES.PDF)
+set(no_model "   ! L'IA locale n'est pas disponible sur ce système.\n")
+run_mode("datasheet analysis" 0
+         "== Blackmagic X1 Pro.pdf\n   Blackmagic | X1 Pro | ? | 2 U | 350.0 mm | 2.5 kg | 45.0 W | images 0\n   4×sdi:input 2×hdmi:output 1×power:input\n${no_model}== page blanche.pdf\n    | page blanche | ? | ? U | ? mm | ? kg | ? W | images 0\n   \n${no_model}== absente.pdf\n    |  | ? | ? U | ? mm | ? kg | ? W | images 0\n   \n   ! Aucun texte lisible dans ce PDF.\n"
+         --analyse-fiche "fiches/Blackmagic X1 Pro.pdf" fiches/notes.txt fiches/MAJUSCULES.PDF "fiches/page blanche.pdf"
+         fiches/absente.pdf)
+run_mode("datasheet analysis without a PDF" 0 "" --analyse-fiche fiches/notes.txt fiches/MAJUSCULES.PDF)
+
 # The self-test: every line a verdict, none of them "KO", status 0, nothing on standard error.
 execute_process(COMMAND ${PROGRAM} --selftest ${WORK}/selftest WORKING_DIRECTORY ${WORK}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
 if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR out MATCHES "(^|\n)KO " OR NOT out MATCHES "^ok  ")
   message(FATAL_ERROR "self-test: status ${status}\n${out}\nstandard error:\n${err}")
+endif()
+# The rack picture and the 3D model series 2 writes.
+file(SIZE ${WORK}/selftest/rack-3d.usdz usdz_size)
+file(SIZE ${WORK}/selftest/image-rack.png png_size)
+if(usdz_size LESS_EQUAL 10000 OR png_size EQUAL 0)
+  message(FATAL_ERROR "self-test: rack-3d.usdz is ${usdz_size} bytes, image-rack.png ${png_size}")
 endif()
