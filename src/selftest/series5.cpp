@@ -175,10 +175,15 @@ void pictures(const Fixtures& run) {
             run.sample, [](const QString&, std::function<void(Rack&)>) {}, [](const QUuid&) {}, &frame);
         panel->setFixedWidth(330);
         layout->addWidget(panel, 0, Qt::AlignHCenter);
-        frame.ensurePolished();
-        layout->activate();
+        // Laid out as on screen (never put there), so that the rows built after the panel count.
+        frame.setAttribute(Qt::WA_DontShowOnScreen);
+        frame.setAttribute(Qt::WA_ShowWithoutActivating);
+        frame.resize(350, 100);
+        frame.show();
+        spin(20);
         const int height = frame.hasHeightForWidth() ? frame.heightForWidth(350) : frame.sizeHint().height();
         frame.resize(350, std::max(height, frame.minimumSizeHint().height()));
+        spin(20);
         shot(&frame, run.folder, QStringLiteral("electricite"));
     }
 
