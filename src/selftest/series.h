@@ -38,6 +38,10 @@ struct Fixtures {
 
     // Series 7: the two-row rack, whose synoptic series 8 pictures first.
     Rack twoRowRack;
+
+    // Series 5: the folder of shipped photos its own photo bank falls back on; empty means the
+    // program's (beside it). Tests give one of their own.
+    QString bundleFolder;
 };
 
 // Each series in run order; each one's checks are named after what they check.
