@@ -228,8 +228,10 @@ void zonePictures(const Fixtures& run) {
     const LinkLayout layout = Diagram::layout(diagram);
     DrawStyle style = DrawStyle::fromSettings(AppSettings::shared(), ColorScheme::dark);
     style.scheme = ColorScheme::dark;
-    shot([&](QPainter& p) { Diagram::paint(p, diagram, {}, layout, style); }, canvasSize(run.zoneRack, layout),
-         run.folder, QStringLiteral("synoptique-zones"));
+    // At least a point each way, as the canvas of the synoptic tab.
+    const QSizeF size = canvasSize(run.zoneRack, layout).expandedTo(QSizeF(1, 1));
+    shot([&](QPainter& p) { Diagram::paint(p, diagram, {}, layout, style); }, size, run.folder,
+         QStringLiteral("synoptique-zones"));
 
     // The settings of zone "Régie". The whole program wears the dark appearance while the panel is
     // built and drawn, as its symbols take the text colour of the palette; the palette it had comes

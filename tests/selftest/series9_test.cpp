@@ -222,8 +222,8 @@ TEST(SelfTestSeries9, TheReplacementChecksCatchALostCable) {
     }
 }
 
-// A zone rack with no zone or no device: the checks that need them fail with their own names,
-// nothing breaks, and the pictures are still made.
+// A zone rack with no zone, no device, or none at all: the checks that need them fail with their
+// own names, nothing breaks, and the pictures are still made.
 TEST(SelfTestSeries9, AZoneRackWithoutItsZonesFailsTheUndoChecksOnly) {
     struct Case {
         const char* name;
@@ -247,6 +247,14 @@ TEST(SelfTestSeries9, AZoneRackWithoutItsZonesFailsTheUndoChecksOnly) {
          {QStringLiteral("KO  synoptique : A3 automatique pour un schéma sur une seule rangée"),
           QStringLiteral("KO  annuler : déplacement appliqué"), QStringLiteral("KO  annuler : déplacement annulé"),
           QStringLiteral("KO  annuler : déplacement rétabli")}},
+        {"the default rack, when no zone rack was built",
+         [](Rack& r) { r = Rack(); },
+         {QStringLiteral("KO  synoptique : A3 automatique pour un schéma sur une seule rangée"),
+          QStringLiteral("KO  annuler : déplacement appliqué"), QStringLiteral("KO  annuler : déplacement annulé"),
+          QStringLiteral("KO  annuler : déplacement rétabli"), QStringLiteral("KO  annuler : curseur appliqué"),
+          QStringLiteral("KO  annuler : toute la série du curseur en une fois"),
+          QStringLiteral("KO  annuler : zone ajoutée puis supprimée"),
+          QStringLiteral("KO  annuler : suppression puis ajout de zone annulés")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -257,6 +265,8 @@ TEST(SelfTestSeries9, AZoneRackWithoutItsZonesFailsTheUndoChecksOnly) {
         series9(run);
         EXPECT_EQ(out.failed(), c.failed);
         EXPECT_EQ(out.lines.size(), kReplacement.size() + kRest.size());
-        EXPECT_FALSE(QImage(QDir(dir.path()).filePath(QStringLiteral("zone-reglages.png"))).isNull());
+        // Both pictures, the empty synoptic too (a point each way at least, as on screen).
+        for (const QString& name : {QStringLiteral("synoptique-zones.png"), QStringLiteral("zone-reglages.png")})
+            EXPECT_FALSE(QImage(QDir(dir.path()).filePath(name)).isNull()) << name.toStdString();
     }
 }
