@@ -36,6 +36,14 @@ const QString kPhotoArchive = QStringLiteral("banque.zip");
 const QString kNoBundle = QStringLiteral("banque-sans-photos-livrees");
 
 constexpr int kKeep = 3;
+
+// The zone rack as series 5 leaves it; when it left none (a rack without devices), the cabled
+// sample rack it is made from, so that a fault there is reported once, by series 5, and not again
+// by every check here.
+const Rack& zoneRack(const Fixtures& run) {
+    return run.zoneRack.devices.isEmpty() ? run.sample : run.zoneRack;
+}
+
 constexpr double kInterval = 120;
 
 void clearScratch(const QString& folder) {
@@ -75,7 +83,7 @@ private:
 };
 
 void legibilityChecks(const Fixtures& run) {
-    const Rack& rack = run.zoneRack;
+    const Rack& rack = zoneRack(run);
     const QList<bool> front{false};
     LegibilityGuard guard;
     AppSettings& settings = AppSettings::shared();
@@ -256,12 +264,12 @@ void legendShot(const Fixtures& run) {
     DrawStyle style = DrawStyle::fromSettings(AppSettings::shared(), ColorScheme::dark);
     style.scheme = ColorScheme::dark;
     const QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
-    const QSizeF legend = Legend::size(run.zoneRack, false, &probe);
+    const QSizeF legend = Legend::size(zoneRack(run), false, &probe);
     const QSizeF size(legend.width() + 20, legend.height() + 20);
     shot(
         [&](QPainter& p) {
             p.fillRect(QRectF(QPointF(0, 0), size), Qt::black);
-            Legend::paint(p, run.zoneRack, false, QPointF(10, 10), style);
+            Legend::paint(p, zoneRack(run), false, QPointF(10, 10), style);
         },
         size, run.folder, QStringLiteral("synoptique-legende"));
 }
@@ -274,7 +282,7 @@ QSizeF rowSize(const Rack& wide, int rows) {
 }
 
 void rowChecks(Fixtures& run) {
-    Rack wide = run.zoneRack;
+    Rack wide = zoneRack(run);
     wide.nodePos.reset();
     wide.zones.reset();
     run.twoRowRack = wide;

@@ -33,6 +33,14 @@ namespace {
 
 const QString kNote = QStringLiteral("Firmware à vérifier");
 
+// The zone rack as series 5 leaves it; when it left none (a rack without devices), the cabled
+// sample rack it is made from, so that a fault there is reported once, by series 5, and not again
+// by every check here.
+const Rack& zoneRack(const Fixtures& run) {
+    return run.zoneRack.devices.isEmpty() ? run.sample : run.zoneRack;
+}
+
+
 Rack memberwise(const QString& name, int units) {
     Rack r;
     r.name = name;
@@ -175,7 +183,7 @@ void informationChecks(const Fixtures& run) {
               ProjectInfo{}.isEmpty(),
           QStringLiteral("infos projet : ligne et vide"));
 
-    Rack noted = run.zoneRack;
+    Rack noted = zoneRack(run);
     if (!noted.devices.isEmpty()) noted.devices.first().note = kNote;
     Project project;
     project.racks = {noted};

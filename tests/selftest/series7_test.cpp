@@ -199,3 +199,15 @@ TEST(SelfTestSeries7, AnEmptyCatalogueSkipsThePhotoRows) {
     EXPECT_FALSE(out.lines.contains(QStringLiteral("ok  fiches à vérifier : export CSV")));
     EXPECT_EQ(out.lines.last(), QStringLiteral("ok  synoptique : aucun appareil superposé sur deux rangées"));
 }
+
+// Series 5 left no zone rack (its own checks say so): the series runs on the cabled sample rack it
+// is made from, and reports nothing twice.
+TEST(SelfTestSeries7, WithoutAZoneRackTheSampleStandsIn) {
+    QTemporaryDir dir;
+    Fixtures run = lateRun(dir.path());
+    run.zoneRack = Rack();
+    Lines out;
+    series7(run);
+    EXPECT_EQ(text(out.lines), text(kLines));
+    EXPECT_EQ(run.twoRowRack.devices, run.sample.devices);
+}
