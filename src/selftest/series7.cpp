@@ -61,7 +61,8 @@ class LegibilityGuard {
 public:
     LegibilityGuard() {
         QSettings* store = AppSettings::shared().store();
-        for (const char* key : kKeys) m_saved << store->value(QLatin1String(key));
+        for (const char* key : kKeys)
+            m_saved << store->value(QLatin1String(key));
     }
     ~LegibilityGuard() {
         QSettings* store = AppSettings::shared().store();
@@ -170,11 +171,11 @@ void formatChecks() {
     const Project empty;
     bool written = false;
     if (const Result<QByteArray> bytes = RackDocument::encode(empty))
-        if (const Result<Project> back = decodeProject(bytes.value()))
-            written = back->formatVersion == 3;
+        if (const Result<Project> back = decodeProject(bytes.value())) written = back->formatVersion == 3;
     check(written, QStringLiteral("format de fichier : version écrite à l'enregistrement"));
     const RackDocument document(empty);
-    check(document.project().uid.has_value(), QStringLiteral("archives : un nouveau projet reçoit un identifiant"));
+    check(document.project().uid.has_value(),
+          QStringLiteral("archives : un nouveau projet reçoit un identifiant"));
 }
 
 void verificationChecks(const Fixtures& run) {
@@ -248,14 +249,17 @@ void photoArchiveChecks(const Fixtures& run) {
 
     const QImage picture = redPicture();
     if (!picture.isNull())
-        check(bank1.set(picture, model, PhotoStore::Side::front), QStringLiteral("photos : ajout dans la banque 1"));
-    check(!bank1.exportArchive(archive) && QFileInfo(archive).isFile(), QStringLiteral("photos : archive exportée"));
+        check(bank1.set(picture, model, PhotoStore::Side::front),
+              QStringLiteral("photos : ajout dans la banque 1"));
+    check(!bank1.exportArchive(archive) && QFileInfo(archive).isFile(),
+          QStringLiteral("photos : archive exportée"));
 
     const std::optional<PhotoStore::ArchiveImport> first = bank2.importArchive(archive, false);
     check(first && first->added == 1 && !bank2.image(model, PhotoStore::Side::front).isNull(),
           QStringLiteral("photos : archive importée dans une autre banque"));
     const std::optional<PhotoStore::ArchiveImport> again = bank2.importArchive(archive, false);
-    check(again && again->added == 0 && again->kept == 1, QStringLiteral("photos : photos existantes gardées"));
+    check(again && again->added == 0 && again->kept == 1,
+          QStringLiteral("photos : photos existantes gardées"));
     const std::optional<PhotoStore::ArchiveImport> replaced = bank2.importArchive(archive, true);
     check(replaced && replaced->added == 1, QStringLiteral("photos : remplacement à la demande"));
 }
@@ -277,7 +281,8 @@ void legendShot(const Fixtures& run) {
 QSizeF rowSize(const Rack& wide, int rows) {
     Rack rack = wide;
     rack.synoptiqueRows = rows;
-    const LinkLayout layout = LinkLayout::make(rack, std::nullopt, SynoptiqueImage::signalSet(), {}, rows, false);
+    const LinkLayout layout =
+        LinkLayout::make(rack, std::nullopt, SynoptiqueImage::signalSet(), {}, rows, false);
     return canvasSize(rack, layout);
 }
 
@@ -293,7 +298,8 @@ void rowChecks(Fixtures& run) {
     check(two.width() < one.width() && two.height() > one.height(),
           QStringLiteral("synoptique : deux rangées, schéma moins large et plus haut"));
     const QSizeF three = rowSize(wide, 3);
-    check(three.width() <= two.width() && three.height() >= two.height(), QStringLiteral("synoptique : trois rangées"));
+    check(three.width() <= two.width() && three.height() >= two.height(),
+          QStringLiteral("synoptique : trois rangées"));
     check(LinkLayout::autoRows(wide, SynoptiqueImage::signalSet()) > 1,
           QStringLiteral("synoptique : rangées automatiques pour un schéma très large"));
 

@@ -40,7 +40,6 @@ const Rack& zoneRack(const Fixtures& run) {
     return run.zoneRack.devices.isEmpty() ? run.sample : run.zoneRack;
 }
 
-
 Rack memberwise(const QString& name, int units) {
     Rack r;
     r.name = name;
@@ -86,7 +85,8 @@ void panelShot(QWidget* content, int width, const QString& folder, const QString
     frame.ensurePolished();
     layout->activate();
     const int outer = width + 20;
-    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(outer) : frame.sizeHint().height();
+    const int height =
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(outer) : frame.sizeHint().height();
     frame.resize(outer, std::max(height, frame.minimumSizeHint().height()));
     shot(&frame, folder, name);
 }
@@ -134,25 +134,31 @@ void heatChecks(const Fixtures& run) {
     Rack warm = memberwise(QStringLiteral("Chaud"), 12);
     warm.devices << device(*hot, QStringLiteral("A"), 6) << device(*hot, QStringLiteral("B"), 6 - hot->units);
     check(hotNeighbours(warm).size() == 1, QStringLiteral("chaleur : deux appareils chauds collés détectés"));
-    check(anyTitle(thermalFindings(warm), [](const QString& t) { return t == QStringLiteral("Appareils chauds collés"); }),
+    check(anyTitle(thermalFindings(warm),
+                   [](const QString& t) { return t == QStringLiteral("Appareils chauds collés"); }),
           QStringLiteral("chaleur : avertissement appareils collés"));
     warm.devices[1].u = 2;
     check(hotNeighbours(warm).isEmpty(), QStringLiteral("chaleur : un U vide sépare les appareils"));
 
     Rack bay = warm;
     bay.devices.clear();
-    for (int i = 0; i < 4; ++i) bay.devices << device(*hot, QStringLiteral("H%1").arg(i), 12 - 3 * i);
+    for (int i = 0; i < 4; ++i)
+        bay.devices << device(*hot, QStringLiteral("H%1").arg(i), 12 - 3 * i);
     const QList<BayHeat> heat = bayHeat(bay);
     const double watts = heat.isEmpty() ? 0 : heat.first().watts;
-    check(!heat.isEmpty() && std::abs(watts - 4 * hot->powerW) < 0.1, QStringLiteral("chaleur : puissance de la baie"));
-    check(std::abs(double(airFlow(1000)) - 300) < 0.01, QStringLiteral("chaleur : débit d'air 300 m³/h pour 1000 W"));
+    check(!heat.isEmpty() && std::abs(watts - 4 * hot->powerW) < 0.1,
+          QStringLiteral("chaleur : puissance de la baie"));
+    check(std::abs(double(airFlow(1000)) - 300) < 0.01,
+          QStringLiteral("chaleur : débit d'air 300 m³/h pour 1000 W"));
     check(std::abs(double(btuPerHour(1000)) - 1000 * 3.412) < 0.01, QStringLiteral("chaleur : BTU/h"));
 
     if (watts >= 1500) {
-        check(anyTitle(thermalFindings(bay), veryHot), QStringLiteral("chaleur : rack très chaud sans ventilation"));
+        check(anyTitle(thermalFindings(bay), veryHot),
+              QStringLiteral("chaleur : rack très chaud sans ventilation"));
         Rack vented = bay;
         vented.devices << device(*vent, QStringLiteral("Vent"), 1);
-        check(!anyTitle(thermalFindings(vented), veryHot), QStringLiteral("chaleur : la ventilation lève l'avertissement"));
+        check(!anyTitle(thermalFindings(vented), veryHot),
+              QStringLiteral("chaleur : la ventilation lève l'avertissement"));
         check(anyTitle(audit(bay), veryHot), QStringLiteral("chaleur : intégrée au contrôle avant départ"));
     }
 
@@ -166,7 +172,8 @@ void heatChecks(const Fixtures& run) {
 // with one "ﬁ" glyph): it is read back in compatibility form, as a reader's search sees it.
 std::optional<QString> pdfText(const QByteArray& data) {
     static std::once_flag quiet;
-    std::call_once(quiet, [] { Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant()); });
+    std::call_once(
+        quiet, [] { Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant()); });
     if (data.isEmpty()) return std::nullopt;
     const std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(data);
     if (!doc || doc->isLocked()) return std::nullopt;
@@ -177,8 +184,8 @@ std::optional<QString> pdfText(const QByteArray& data) {
 }
 
 void informationChecks(const Fixtures& run) {
-    const ProjectInfo info{QStringLiteral("Festival Test"), QStringLiteral("12 juin 2027"), QStringLiteral("Zénith"),
-                           QStringLiteral("Régie 06 00")};
+    const ProjectInfo info{QStringLiteral("Festival Test"), QStringLiteral("12 juin 2027"),
+                           QStringLiteral("Zénith"), QStringLiteral("Régie 06 00")};
     check(info.line() == QStringLiteral("Festival Test  ·  12 juin 2027  ·  Zénith  ·  Régie 06 00") &&
               ProjectInfo{}.isEmpty(),
           QStringLiteral("infos projet : ligne et vide"));
@@ -191,7 +198,8 @@ void informationChecks(const Fixtures& run) {
 
     if (const Result<QByteArray> bytes = encodeProject(project))
         if (const Result<Project> back = decodeProject(bytes.value())) {
-            const bool kept = back->info == info && !back->racks.isEmpty() && !back->racks.first().devices.isEmpty() &&
+            const bool kept = back->info == info && !back->racks.isEmpty() &&
+                              !back->racks.first().devices.isEmpty() &&
                               back->racks.first().devices.first().note == kNote;
             check(kept, QStringLiteral("infos projet et notes : enregistrées dans le fichier"));
         }
@@ -205,7 +213,8 @@ void informationChecks(const Fixtures& run) {
     }
     check(Export::csvText(noted).contains(kNote), QStringLiteral("notes : dans le CSV"));
     const std::vector<QStringList> rows = Preparation::rows(noted);
-    check(std::any_of(rows.begin(), rows.end(), [](const QStringList& r) { return r.size() > 3 && r[3].contains(kNote); }),
+    check(std::any_of(rows.begin(), rows.end(),
+                      [](const QStringList& r) { return r.size() > 3 && r[3].contains(kNote); }),
           QStringLiteral("notes : dans la fiche de préparation"));
 }
 
@@ -216,21 +225,27 @@ void blankChecks(const Fixtures& run) {
 
     check(emptyUnits(empty) == 10, QStringLiteral("cache-vides : 10 U vides sur 12"));
     QList<int> heights;
-    for (const EmptyRun& r : emptyRuns(empty)) heights << r.height;
+    for (const EmptyRun& r : emptyRuns(empty))
+        heights << r.height;
     check(heights == QList<int>{2, 4, 4}, QStringLiteral("cache-vides : séries 2, 4 et 4 U"));
     QStringList panels;
-    for (const BlankPanelLine& l : blankPanels(empty)) panels << QStringLiteral("%1x%2").arg(l.height).arg(l.count);
+    for (const BlankPanelLine& l : blankPanels(empty))
+        panels << QStringLiteral("%1x%2").arg(l.height).arg(l.count);
     check(panels == QStringList{QStringLiteral("2x1"), QStringLiteral("4x2")},
           QStringLiteral("cache-vides : regroupés par hauteur"));
 
-    const auto blankRow = [](const QStringList& r) { return r.size() > 2 && r[2].startsWith(QStringLiteral("Cache-vide")); };
+    const auto blankRow = [](const QStringList& r) {
+        return r.size() > 2 && r[2].startsWith(QStringLiteral("Cache-vide"));
+    };
     const std::vector<QStringList> before = Preparation::rows(empty);
-    check(std::none_of(before.begin(), before.end(), blankRow), QStringLiteral("cache-vides : absents de la fiche par défaut"));
+    check(std::none_of(before.begin(), before.end(), blankRow),
+          QStringLiteral("cache-vides : absents de la fiche par défaut"));
     empty.blanks = true;
     const std::vector<QStringList> after = Preparation::rows(empty);
     check(std::any_of(after.begin(), after.end(),
                       [](const QStringList& r) {
-                          return r.size() > 2 && r[2] == QStringLiteral("Cache-vide 4 U") && r[1] == QStringLiteral("2");
+                          return r.size() > 2 && r[2] == QStringLiteral("Cache-vide 4 U") &&
+                                 r[1] == QStringLiteral("2");
                       }),
           QStringLiteral("cache-vides : ajoutés à la fiche de préparation"));
 }
@@ -258,9 +273,11 @@ QList<Port> powerPorts(const DeviceSpec& spec, bool outputs) {
 }
 
 void upsChecks(const Fixtures& run) {
-    const std::optional<double> va1500 = vaRating(upsLiteral(QStringLiteral("Smart-UPS SMT1500 1500VA Rack")));
+    const std::optional<double> va1500 =
+        vaRating(upsLiteral(QStringLiteral("Smart-UPS SMT1500 1500VA Rack")));
     check(va1500 && *va1500 == 1500, QStringLiteral("onduleur : 1500 VA lu dans le nom"));
-    const std::optional<double> va2200 = vaRating(upsLiteral(QStringLiteral("Smart-UPS SRT 72V 2,2 kVA batteries")));
+    const std::optional<double> va2200 =
+        vaRating(upsLiteral(QStringLiteral("Smart-UPS SRT 72V 2,2 kVA batteries")));
     check(va2200 && *va2200 == 2200, QStringLiteral("onduleur : 2,2 kVA lu dans le nom"));
 
     const DeviceSpec* ups = run.model(QStringLiteral("Smart-UPS SMT1500 1500VA Rack"));
@@ -296,12 +313,14 @@ void upsChecks(const Fixtures& run) {
         rack.cables << cable;
         if (i == 0) {
             const QList<UPSStatus> statuses = upsStatuses(rack);
-            check(!statuses.isEmpty() && statuses.first().loadW == load->powerW && statuses.first().minutes().has_value(),
+            check(!statuses.isEmpty() && statuses.first().loadW == load->powerW &&
+                      statuses.first().minutes().has_value(),
                   QStringLiteral("onduleur : charge et autonomie calculées"));
         }
         total += load->powerW;
     }
-    check(anyTitle(upsFindings(rack), [](const QString& t) { return t == QStringLiteral("Onduleur en surcharge"); }),
+    check(anyTitle(upsFindings(rack),
+                   [](const QString& t) { return t == QStringLiteral("Onduleur en surcharge"); }),
           QStringLiteral("onduleur : surcharge signalée"));
     panelShot(new UPSPanel(rack, [](const QUuid&) {}), 330, run.folder, QStringLiteral("onduleurs"));
 }

@@ -94,7 +94,8 @@ TEST(SelfTestSeries7, PassesOnTheRealCatalogue) {
         EXPECT_TRUE(out.failed().isEmpty()) << out.failed().join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_EQ(failures(), before);
-    for (const char* key : kLegibilityKeys) EXPECT_FALSE(stored(key).isValid()) << key;
+    for (const char* key : kLegibilityKeys)
+        EXPECT_FALSE(stored(key).isValid()) << key;
     EXPECT_EQ(AppSettings::shared().labelScale(), 1.0);
     EXPECT_FALSE(AppSettings::shared().highContrast());
     EXPECT_FALSE(AppSettings::shared().lightExports());
@@ -169,8 +170,10 @@ TEST(SelfTestSeries7, TheUsersLegibilitySettingsAreGivenBack) {
         SCOPED_TRACE(c.name);
         const QVariant values[] = {c.scale, c.contrast, c.light};
         for (int i = 0; i < 3; ++i) {
-            if (values[i].isValid()) store->setValue(QLatin1String(kLegibilityKeys[i]), values[i]);
-            else store->remove(QLatin1String(kLegibilityKeys[i]));
+            if (values[i].isValid())
+                store->setValue(QLatin1String(kLegibilityKeys[i]), values[i]);
+            else
+                store->remove(QLatin1String(kLegibilityKeys[i]));
         }
         int told = 0;
         const QMetaObject::Connection seen =
@@ -182,10 +185,12 @@ TEST(SelfTestSeries7, TheUsersLegibilitySettingsAreGivenBack) {
             series7(run);
         }
         QObject::disconnect(seen);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(stored(kLegibilityKeys[i]), values[i]) << kLegibilityKeys[i];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(stored(kLegibilityKeys[i]), values[i]) << kLegibilityKeys[i];
         EXPECT_GT(told, 0); // the views that follow the settings drew again with the user's own
     }
-    for (const char* key : kLegibilityKeys) store->remove(QLatin1String(key));
+    for (const char* key : kLegibilityKeys)
+        store->remove(QLatin1String(key));
 }
 
 // Without models a series cannot do without, it fails or skips the rows that need them and goes on.
@@ -194,7 +199,8 @@ TEST(SelfTestSeries7, AnEmptyCatalogueSkipsThePhotoRows) {
     Fixtures run = lateRun(dir.path(), {});
     Lines out;
     series7(run);
-    for (const QString& line : out.lines) EXPECT_FALSE(line.contains(QStringLiteral("photos :"))) << line.toStdString();
+    for (const QString& line : out.lines)
+        EXPECT_FALSE(line.contains(QStringLiteral("photos :"))) << line.toStdString();
     EXPECT_TRUE(out.lines.contains(QStringLiteral("ok  fiches à vérifier : pas de doublon")));
     EXPECT_FALSE(out.lines.contains(QStringLiteral("ok  fiches à vérifier : export CSV")));
     EXPECT_EQ(out.lines.last(), QStringLiteral("ok  synoptique : aucun appareil superposé sur deux rangées"));

@@ -97,13 +97,13 @@ TEST(SelfTestSeries8, PassesOnTheRealCatalogue) {
     const QDir folder(dir.path());
     const QImage diagram(folder.filePath(QStringLiteral("synoptique-2-rangees.png")));
     ASSERT_FALSE(diagram.isNull());
-    const QSizeF canvas = canvasSize(run.twoRowRack, LinkLayout::make(run.twoRowRack, std::nullopt,
-                                                                      SignalSet::exported(), {}, 2, false));
+    const QSizeF canvas = canvasSize(
+        run.twoRowRack, LinkLayout::make(run.twoRowRack, std::nullopt, SignalSet::exported(), {}, 2, false));
     EXPECT_EQ(diagram.size(), QSize(qRound(canvas.width() * 1.5), qRound(canvas.height() * 1.5)));
     EXPECT_GT(colours(diagram), 8);
     // Two rows: narrower than the same diagram on one.
-    const QSizeF oneRow = canvasSize(run.twoRowRack, LinkLayout::make(run.twoRowRack, std::nullopt,
-                                                                      SignalSet::exported(), {}, 1, false));
+    const QSizeF oneRow = canvasSize(
+        run.twoRowRack, LinkLayout::make(run.twoRowRack, std::nullopt, SignalSet::exported(), {}, 1, false));
     EXPECT_LT(canvas.width(), oneRow.width());
 
     // The panels: 330 points and 10 of margin on each side; the heat panel open, showing its bay.
@@ -139,8 +139,10 @@ TEST(SelfTestSeries8, TheHeatPanelsFoldStateIsGivenBack) {
     Fixtures run = afterSeries7(dir.path());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.stored.isValid()) QSettings().setValue(kFoldKey, c.stored);
-        else QSettings().remove(kFoldKey);
+        if (c.stored.isValid())
+            QSettings().setValue(kFoldKey, c.stored);
+        else
+            QSettings().remove(kFoldKey);
         Lines out;
         series8(run);
         EXPECT_TRUE(out.failed().isEmpty());
@@ -159,15 +161,20 @@ TEST(SelfTestSeries8, MissingTestModelsFailTheirGroupOnly) {
         QStringList pictures;
     };
     const std::vector<Case> cases = {
-        {"no ventilation panel", [](const DeviceSpec& s) { return s.face == FaceStyle::vent; },
-         QStringList{QStringLiteral("KO  chaleur : fiches de test introuvables")} + kInformation + kBlanks + kUpsNames + kUps,
+        {"no ventilation panel",
+         [](const DeviceSpec& s) { return s.face == FaceStyle::vent; },
+         QStringList{QStringLiteral("KO  chaleur : fiches de test introuvables")} + kInformation + kBlanks +
+             kUpsNames + kUps,
          {QStringLiteral("synoptique-2-rangees.png"), QStringLiteral("onduleurs.png")}},
         {"no hot model",
          [](const DeviceSpec& s) { return s.powerW >= 400 && s.units <= 2 && s.face != FaceStyle::vent; },
-         QStringList{QStringLiteral("KO  chaleur : fiches de test introuvables")} + kInformation + kBlanks + kUpsNames + kUps,
+         QStringList{QStringLiteral("KO  chaleur : fiches de test introuvables")} + kInformation + kBlanks +
+             kUpsNames + kUps,
          {QStringLiteral("synoptique-2-rangees.png"), QStringLiteral("onduleurs.png")}},
-        {"no UPS", [](const DeviceSpec& s) { return s.model == QStringLiteral("Smart-UPS SMT1500 1500VA Rack"); },
-         kHeat + kInformation + kBlanks + kUpsNames + QStringList{QStringLiteral("KO  onduleur : fiches de test introuvables")},
+        {"no UPS",
+         [](const DeviceSpec& s) { return s.model == QStringLiteral("Smart-UPS SMT1500 1500VA Rack"); },
+         kHeat + kInformation + kBlanks + kUpsNames +
+             QStringList{QStringLiteral("KO  onduleur : fiches de test introuvables")},
          {QStringLiteral("synoptique-2-rangees.png"), QStringLiteral("chaleur.png")}},
     };
     for (const Case& c : cases) {
