@@ -9,14 +9,12 @@
 #include "cabling/zoneinspector.h"
 #include "export/synoptiqueexport.h"
 #include "selftest/harness.h"
+#include "selftest/pdfreadback.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QUndoStack>
 
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <cmath>
 #include <memory>
@@ -96,27 +94,6 @@ void replacementChecks(const Fixtures& run) {
     const Device* replaced = rack.device(first.id);
     check(carried && replaced && replaced->name == models.replacement->model,
           QStringLiteral("remplacer : câble reconduit sur un port équivalent et étiquette suivie"));
-}
-
-// The first page's media box width of a PDF, or nothing when the bytes do not read as a PDF with a
-// page.
-std::optional<double> firstPageWidth(const QByteArray& pdf) {
-    if (pdf.isEmpty()) return std::nullopt;
-    try {
-        QPDF document;
-        document.setSuppressWarnings(true);
-        document.processMemoryFile("synoptique.pdf", pdf.constData(), size_t(pdf.size()));
-        const std::vector<QPDFPageObjectHelper> pages = QPDFPageDocumentHelper(document).getAllPages();
-        if (pages.empty()) return std::nullopt;
-        QPDFObjectHandle box = QPDFPageObjectHelper(pages.front()).getMediaBox();
-        if (!box.isRectangle()) return std::nullopt;
-        const QPDFObjectHandle::Rectangle r = box.getArrayAsRectangle();
-        const double width = std::abs(r.urx - r.llx);
-        if (!std::isfinite(width)) return std::nullopt;
-        return width;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
 }
 
 void pageFormatChecks(const Fixtures& run) {

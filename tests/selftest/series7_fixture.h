@@ -1,0 +1,75 @@
+#pragma once
+
+// What series 7 and 8 start from when run alone: the sample rack cabled as series 1 leaves it, and
+// the zone rack as series 5 leaves it ("Scène" following the first device with ports, "Régie" drawn
+// by hand, that device's box placed at 520, 330).
+
+#include "app/templates.h"
+#include "cabling/autocable.h"
+#include "cabling/builtintemplates.h"
+#include "library/catalogue.h"
+#include "library/sample.h"
+#include "selftest/harness.h"
+#include "selftest/series.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <string>
+
+namespace zr::SelfTest::testing {
+
+struct Lines {
+    QStringList lines;
+    Lines() {
+        setSink([this](const QByteArray& line) { lines << QString::fromUtf8(line).chopped(1); });
+    }
+    ~Lines() { setSink({}); }
+    Lines(const Lines&) = delete;
+    Lines& operator=(const Lines&) = delete;
+    QStringList failed() const { return lines.filter(QRegularExpression(QStringLiteral("^KO "))); }
+};
+
+// Lines as one text, for comparisons that show what differs.
+inline std::string text(const QStringList& lines) {
+    return lines.join(QLatin1Char('\n')).toStdString();
+}
+
+inline Rack zoneRackOf(const Rack& sample) {
+    Rack rack = sample;
+    const Device* d = nullptr;
+    for (const Device& device : rack.devices)
+        if (!device.spec.allPorts().isEmpty()) {
+            d = &device;
+            break;
+        }
+    SynoptiqueZone scene;
+    scene.name = QStringLiteral("Scène");
+    scene.icon = QStringLiteral("theatermasks");
+    scene.uppercase = true;
+    if (d) scene.deviceIDs = {d->id};
+    SynoptiqueZone regie;
+    regie.name = QStringLiteral("Régie");
+    regie.fillHex = 0x32D974;
+    regie.border = SynoptiqueZone::Border::dotted;
+    regie.textPosition = SynoptiqueZone::TextPosition::bottomTrailing;
+    regie.x = 500;
+    regie.y = 300;
+    regie.w = 300;
+    regie.h = 180;
+    rack.zones = QList<SynoptiqueZone>{scene, regie};
+    if (d) rack.nodePos = QMap<QUuid, Point>{{d->id, Point{520, 330}}};
+    return rack;
+}
+
+inline Fixtures lateRun(const QString& folder, QList<DeviceSpec> catalogue = BuiltinLibrary::all()) {
+    TemplateStore::setSharedBuiltins(&builtinTemplates);
+    Fixtures run;
+    run.folder = folder;
+    run.sample = Sample::project().racks.first();
+    autoCable(run.sample);
+    run.catalogue = std::move(catalogue);
+    run.zoneRack = zoneRackOf(run.sample);
+    return run;
+}
+
+} // namespace zr::SelfTest::testing
