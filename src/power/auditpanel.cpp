@@ -16,9 +16,12 @@ namespace {
 
 QColor levelColour(Finding::Level level) {
     switch (Finding::tint(level)) {
-    case Finding::Tint::red: return Theme::red();
-    case Finding::Tint::orange: return Theme::orange();
-    default: return Theme::secondaryText();
+    case Finding::Tint::red:
+        return Theme::red();
+    case Finding::Tint::orange:
+        return Theme::orange();
+    default:
+        return Theme::secondaryText();
     }
 }
 
@@ -27,16 +30,11 @@ QColor levelColour(Finding::Level level) {
 AuditPanel::AuditPanel(const Rack& rack, Select onSelect, QWidget* parent, FoldStates* folds)
     : QWidget(parent), m_rack(rack), m_onSelect(std::move(onSelect)) {
     setObjectName(QStringLiteral("auditPanel"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_section = new FoldPanel(QStringLiteral("Contrôle avant départ"), QStringLiteral("checkmark.shield.fill"),
-                              panel::green(), QStringLiteral("audit"), this, folds);
-    auto* body = new QWidget(m_section);
-    m_body = new QVBoxLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(8);
-    m_section->setContent(body);
-    outer->addWidget(m_section);
+    const panel::Section section = panel::addSection(this, QStringLiteral("Contrôle avant départ"),
+                                                     QStringLiteral("checkmark.shield.fill"), panel::green(),
+                                                     QStringLiteral("audit"), folds);
+    m_section = section.fold;
+    m_body = section.body;
     rebuild();
 }
 
@@ -88,35 +86,43 @@ void AuditPanel::rebuild() {
     const QList<Finding> findings = audit(m_rack);
     QList<Finding> errors, warnings, infos;
     for (const Finding& f : findings) {
-        if (f.level == Finding::Level::error) errors << f;
-        else if (f.level == Finding::Level::warning) warnings << f;
-        else infos << f;
+        if (f.level == Finding::Level::error)
+            errors << f;
+        else if (f.level == Finding::Level::warning)
+            warnings << f;
+        else
+            infos << f;
     }
-    if (!errors.isEmpty()) m_section->header()->setSymbol(QStringLiteral("exclamationmark.shield.fill"), Theme::red());
+    if (!errors.isEmpty())
+        m_section->header()->setSymbol(QStringLiteral("exclamationmark.shield.fill"), Theme::red());
     else
         m_section->header()->setSymbol(QStringLiteral("checkmark.shield.fill"),
                                        warnings.isEmpty() ? panel::green() : Theme::orange());
 
     QWidget* body = m_section->content();
     if (m_rack.devices.isEmpty()) {
-        m_empty = panel::label(QStringLiteral("Le rack est vide."), TextStyle::callout, Theme::secondaryText(), false, body);
+        m_empty = panel::label(QStringLiteral("Le rack est vide."), TextStyle::callout,
+                               Theme::secondaryText(), false, body);
         m_body->addWidget(m_empty);
         return;
     }
 
     const bool anything = !errors.isEmpty() || !warnings.isEmpty();
-    const QColor colour = !errors.isEmpty() ? Theme::red() : !warnings.isEmpty() ? Theme::orange() : panel::green();
+    const QColor colour = !errors.isEmpty()     ? Theme::red()
+                          : !warnings.isEmpty() ? Theme::orange()
+                                                : panel::green();
     auto* summaryRow = new QWidget(body);
     auto* sh = new QHBoxLayout(summaryRow);
     sh->setContentsMargins(0, 0, 0, 0);
     sh->setSpacing(6);
-    sh->addWidget(panel::symbol(anything ? QStringLiteral("flag.fill") : QStringLiteral("checkmark.circle.fill"), colour,
-                                14, summaryRow));
-    m_summary = panel::label(anything ? QStringLiteral("%1 erreur(s) · %2 avertissement(s)")
-                                            .arg(errors.size())
-                                            .arg(warnings.size())
-                                      : QStringLiteral("Rien à signaler"),
-                             TextStyle::callout, colour, true, summaryRow);
+    sh->addWidget(
+        panel::symbol(anything ? QStringLiteral("flag.fill") : QStringLiteral("checkmark.circle.fill"),
+                      colour, 14, summaryRow));
+    m_summary = panel::label(
+        anything
+            ? QStringLiteral("%1 erreur(s) · %2 avertissement(s)").arg(errors.size()).arg(warnings.size())
+            : QStringLiteral("Rien à signaler"),
+        TextStyle::callout, colour, true, summaryRow);
     m_summary->setObjectName(QStringLiteral("auditSummary"));
     sh->addWidget(m_summary, 1);
     m_body->addWidget(summaryRow);

@@ -14,16 +14,11 @@ namespace zr {
 BlanksPanel::BlanksPanel(const Rack& rack, RackEdit edit, QWidget* parent, FoldStates* folds)
     : QWidget(parent), m_rack(rack), m_edit(std::move(edit)) {
     setObjectName(QStringLiteral("blanksPanel"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_section = new FoldPanel(QStringLiteral("Cache-vides"), QStringLiteral("rectangle.dashed"), panel::sectionTint(),
-                              QStringLiteral("blanks"), this, folds);
-    auto* body = new QWidget(m_section);
-    m_body = new QVBoxLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(6);
-    m_section->setContent(body);
-    outer->addWidget(m_section);
+    const panel::Section section =
+        panel::addSection(this, QStringLiteral("Cache-vides"), QStringLiteral("rectangle.dashed"),
+                          panel::sectionTint(), QStringLiteral("blanks"), folds, 6);
+    m_section = section.fold;
+    m_body = section.body;
     rebuild();
 }
 
@@ -55,21 +50,23 @@ void BlanksPanel::rebuild() {
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(panel::symbol(QStringLiteral("checkmark.circle.fill"), panel::green(), 14, row));
-        m_none = panel::label(QStringLiteral("Aucun U vide en façade"), TextStyle::callout, panel::green(), false, row);
+        m_none = panel::label(QStringLiteral("Aucun U vide en façade"), TextStyle::callout, panel::green(),
+                              false, row);
         h->addWidget(m_none, 1);
         m_body->addWidget(row);
         return;
     }
     m_body->addWidget(panel::valueRow(QStringLiteral("U vides en façade"),
-                                      QString::number(emptyUnits(m_rack)) + QStringLiteral(" U"), TextStyle::callout,
-                                      body, &m_total));
+                                      QString::number(emptyUnits(m_rack)) + QStringLiteral(" U"),
+                                      TextStyle::callout, body, &m_total));
     for (const BlankPanelLine& line : blankPanels(m_rack)) {
         auto* row = new QWidget(body);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
-        QLabel* name = panel::label(QStringLiteral("Cache-vide %1 U").arg(line.height), TextStyle::callout, QColor(),
-                                    false, row);
-        QLabel* count = panel::label(QStringLiteral("× %1").arg(line.count), TextStyle::callout, QColor(), false, row);
+        QLabel* name = panel::label(QStringLiteral("Cache-vide %1 U").arg(line.height), TextStyle::callout,
+                                    QColor(), false, row);
+        QLabel* count =
+            panel::label(QStringLiteral("× %1").arg(line.count), TextStyle::callout, QColor(), false, row);
         h->addWidget(name);
         h->addStretch(1);
         h->addWidget(count);
@@ -83,13 +80,16 @@ void BlanksPanel::rebuild() {
     connect(m_toggle, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_edit) return;
         m_edit(QStringLiteral("Cache-vides"), [on](Rack& rack) {
-            if (on) rack.blanks = true;
-            else rack.blanks.reset(); // never stored as false
+            if (on)
+                rack.blanks = true;
+            else
+                rack.blanks.reset(); // never stored as false
         });
     });
     m_body->addWidget(m_toggle);
-    QLabel* note = panel::label(QStringLiteral("Ils limitent la recirculation de l'air chaud devant le rack."),
-                                TextStyle::caption, Theme::secondaryText(), false, body);
+    QLabel* note =
+        panel::label(QStringLiteral("Ils limitent la recirculation de l'air chaud devant le rack."),
+                     TextStyle::caption, Theme::secondaryText(), false, body);
     note->setWordWrap(true);
     m_body->addWidget(note);
 }

@@ -1,5 +1,6 @@
 #include "power/panelparts.h"
 
+#include "app/foldpanel.h"
 #include "app/labels.h"
 #include "app/symbols.h"
 
@@ -7,14 +8,19 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
 
 namespace zr::panel {
 
-QColor green() { return QColor::fromRgbF(0.12f, 0.84f, 0.63f); }
-QColor sectionTint() { return QColor::fromRgbF(0.4f, 0.85f, 0.45f); }
+QColor green() {
+    return QColor::fromRgbF(0.12f, 0.84f, 0.63f);
+}
+QColor sectionTint() {
+    return QColor::fromRgbF(0.4f, 0.85f, 0.45f);
+}
 
 void setColour(QLabel* label, const QColor& colour) {
     if (!colour.isValid()) return;
@@ -44,7 +50,8 @@ QLabel* symbol(const QString& name, const QColor& colour, int size, QWidget* par
     return l;
 }
 
-QWidget* valueRow(const QString& text, const QString& value, TextStyle style, QWidget* parent, QLabel** valueLabel) {
+QWidget* valueRow(const QString& text, const QString& value, TextStyle style, QWidget* parent,
+                  QLabel** valueLabel) {
     auto* row = new QWidget(parent);
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);
@@ -57,7 +64,8 @@ QWidget* valueRow(const QString& text, const QString& value, TextStyle style, QW
     return row;
 }
 
-LoadBar::LoadBar(int height, bool track, QWidget* parent) : QWidget(parent), m_height(height), m_track(track) {
+LoadBar::LoadBar(int height, bool track, QWidget* parent)
+    : QWidget(parent), m_height(height), m_track(track) {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
@@ -96,7 +104,9 @@ void LoadBar::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(r.left(), r.top(), w, r.height()), radius, radius);
 }
 
-ClickRow::ClickRow(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+ClickRow::ClickRow(QWidget* parent) : QWidget(parent) {
+    setCursor(Qt::PointingHandCursor);
+}
 
 void ClickRow::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick) {
@@ -116,6 +126,20 @@ void clear(QBoxLayout* layout) {
         }
         delete item; // a nested layout is its own item
     }
+}
+
+Section addSection(QWidget* owner, const QString& title, const QString& symbol, const QColor& tint,
+                   const QString& key, FoldStates* folds, int spacing) {
+    auto* outer = new QVBoxLayout(owner);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* fold = new FoldPanel(title, symbol, tint, key, owner, folds);
+    auto* content = new QWidget(fold);
+    auto* body = new QVBoxLayout(content);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(spacing);
+    fold->setContent(content);
+    outer->addWidget(fold);
+    return {fold, body};
 }
 
 } // namespace zr::panel

@@ -11,6 +11,10 @@
 #include <functional>
 
 class QBoxLayout;
+namespace zr {
+class FoldPanel;
+class FoldStates;
+} // namespace zr
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -67,6 +71,15 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 };
+
+// The panel's foldable section, filling `owner`, with an empty column as its content: rows go into
+// `body`, `spacing` points apart.
+struct Section {
+    FoldPanel* fold;
+    QVBoxLayout* body;
+};
+Section addSection(QWidget* owner, const QString& title, const QString& symbol, const QColor& tint,
+                   const QString& key, FoldStates* folds, int spacing = 8);
 
 // Removes every item of a layout; widgets are deleted later, so that a row may be replaced from
 // its own click.

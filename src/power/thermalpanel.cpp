@@ -22,18 +22,14 @@ QColor ThermalPanel::colour(const BayHeat& heat) {
     return panel::green();
 }
 
-ThermalPanel::ThermalPanel(const Rack& rack, QWidget* parent, FoldStates* folds) : QWidget(parent), m_rack(rack) {
+ThermalPanel::ThermalPanel(const Rack& rack, QWidget* parent, FoldStates* folds)
+    : QWidget(parent), m_rack(rack) {
     setObjectName(QStringLiteral("thermalPanel"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_section = new FoldPanel(QStringLiteral("Chaleur et ventilation"), QStringLiteral("thermometer.medium"),
-                              Theme::orange(), QStringLiteral("thermal"), this, folds);
-    auto* body = new QWidget(m_section);
-    m_body = new QVBoxLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(8);
-    m_section->setContent(body);
-    outer->addWidget(m_section);
+    const panel::Section section = panel::addSection(this, QStringLiteral("Chaleur et ventilation"),
+                                                     QStringLiteral("thermometer.medium"), Theme::orange(),
+                                                     QStringLiteral("thermal"), folds);
+    m_section = section.fold;
+    m_body = section.body;
     rebuild();
 }
 
@@ -73,8 +69,8 @@ void ThermalPanel::rebuild() {
                                       TextStyle::callout, body, &value));
     m_values << value;
     m_body->addWidget(panel::valueRow(QStringLiteral("Air à brasser (10 K)"),
-                                      QString::number(airFlow(total)) + QStringLiteral(" m³/h"), TextStyle::callout,
-                                      body, &value));
+                                      QString::number(airFlow(total)) + QStringLiteral(" m³/h"),
+                                      TextStyle::callout, body, &value));
     m_values << value;
     for (const BayHeat& h : bays) {
         auto* block = new QWidget(body);
@@ -83,19 +79,21 @@ void ThermalPanel::rebuild() {
         column->setSpacing(3);
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
-        QLabel* name = panel::label(m_rack.bays < 2 ? QStringLiteral("Rack") : QStringLiteral("Baie %1").arg(h.bay + 1),
-                                    TextStyle::callout, QColor(), false, block);
+        QLabel* name =
+            panel::label(m_rack.bays < 2 ? QStringLiteral("Rack") : QStringLiteral("Baie %1").arg(h.bay + 1),
+                         TextStyle::callout, QColor(), false, block);
         m_names << name;
         line->addWidget(name);
         if (h.vented) {
             line->addWidget(panel::symbol(QStringLiteral("fan"), panel::green(), 12, block));
-            QLabel* vented = panel::label(QStringLiteral("ventilée"), TextStyle::caption, panel::green(), false, block);
+            QLabel* vented =
+                panel::label(QStringLiteral("ventilée"), TextStyle::caption, panel::green(), false, block);
             vented->setObjectName(QStringLiteral("vented"));
             line->addWidget(vented);
         }
         line->addStretch(1);
-        line->addWidget(panel::label(power::wholeText(h.watts) + QStringLiteral(" W"), TextStyle::callout, QColor(),
-                                     false, block));
+        line->addWidget(panel::label(power::wholeText(h.watts) + QStringLiteral(" W"), TextStyle::callout,
+                                     QColor(), false, block));
         column->addLayout(line);
         auto* bar = new panel::LoadBar(5, false, block);
         bar->setLoad(h.watts / most, colour(h), 3, 0.85);
@@ -103,10 +101,11 @@ void ThermalPanel::rebuild() {
         column->addWidget(bar);
         m_body->addWidget(block);
     }
-    QLabel* note = panel::label(QStringLiteral("Estimation : toute la puissance consommée devient de la chaleur. Pour "
-                                               "10 K d'écart entre l'air entrant et sortant, comptez environ 0,3 m³/h "
-                                               "par watt."),
-                                TextStyle::caption, Theme::secondaryText(), false, body);
+    QLabel* note =
+        panel::label(QStringLiteral("Estimation : toute la puissance consommée devient de la chaleur. Pour "
+                                    "10 K d'écart entre l'air entrant et sortant, comptez environ 0,3 m³/h "
+                                    "par watt."),
+                     TextStyle::caption, Theme::secondaryText(), false, body);
     note->setWordWrap(true);
     m_body->addWidget(note);
 }

@@ -15,16 +15,11 @@ namespace zr {
 UPSPanel::UPSPanel(const Rack& rack, Select onSelect, QWidget* parent, FoldStates* folds)
     : QWidget(parent), m_rack(rack), m_onSelect(std::move(onSelect)) {
     setObjectName(QStringLiteral("upsPanel"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    m_section = new FoldPanel(QStringLiteral("Onduleurs"), QStringLiteral("battery.100.bolt"), panel::sectionTint(),
-                              QStringLiteral("ups"), this, folds);
-    auto* body = new QWidget(m_section);
-    m_body = new QVBoxLayout(body);
-    m_body->setContentsMargins(0, 0, 0, 0);
-    m_body->setSpacing(8);
-    m_section->setContent(body);
-    outer->addWidget(m_section);
+    const panel::Section section =
+        panel::addSection(this, QStringLiteral("Onduleurs"), QStringLiteral("battery.100.bolt"),
+                          panel::sectionTint(), QStringLiteral("ups"), folds);
+    m_section = section.fold;
+    m_body = section.body;
     rebuild();
 }
 
@@ -70,15 +65,17 @@ void UPSPanel::rebuild() {
         column->addWidget(nameRow);
 
         const double r = s.ratedW > 0 ? s.loadW / s.ratedW : 0;
-        const QColor colour = s.ratedW > 0 && r > 1 ? Theme::red() : s.ratedW > 0 && r > 0.8 ? Theme::orange() : panel::green();
+        const QColor colour = s.ratedW > 0 && r > 1     ? Theme::red()
+                              : s.ratedW > 0 && r > 0.8 ? Theme::orange()
+                                                        : panel::green();
         auto* bar = new panel::LoadBar(6, true, block);
         bar->setLoad(s.ratedW > 0 ? std::min(r, 1.0) : 0, colour);
         m_bars << bar;
         column->addWidget(bar);
 
         auto* line = new QHBoxLayout;
-        QLabel* load = panel::label(power::wholeText(s.loadW) + QStringLiteral(" W sur ~") + power::wholeText(s.ratedW) +
-                                        QStringLiteral(" W"),
+        QLabel* load = panel::label(power::wholeText(s.loadW) + QStringLiteral(" W sur ~") +
+                                        power::wholeText(s.ratedW) + QStringLiteral(" W"),
                                     TextStyle::caption, QColor(), false, block);
         m_loads << load;
         line->addWidget(load);
@@ -89,15 +86,17 @@ void UPSPanel::rebuild() {
                                         QStringLiteral(" min"),
                                     TextStyle::caption, QColor(), false, block);
         else
-            autonomy = panel::label(QStringLiteral("aucune charge"), TextStyle::caption, Theme::secondaryText(), false, block);
+            autonomy = panel::label(QStringLiteral("aucune charge"), TextStyle::caption,
+                                    Theme::secondaryText(), false, block);
         m_autonomies << autonomy;
         line->addWidget(autonomy);
         column->addLayout(line);
         m_body->addWidget(block);
     }
-    QLabel* note = panel::label(QStringLiteral("Puissance active et autonomie estimées à partir des VA : à confirmer sur la "
-                                               "courbe du constructeur."),
-                                TextStyle::caption, Theme::secondaryText(), false, body);
+    QLabel* note = panel::label(
+        QStringLiteral("Puissance active et autonomie estimées à partir des VA : à confirmer sur la "
+                       "courbe du constructeur."),
+        TextStyle::caption, Theme::secondaryText(), false, body);
     note->setWordWrap(true);
     m_body->addWidget(note);
 }

@@ -12,8 +12,8 @@ namespace {
 
 std::unique_ptr<Poppler::Document> open(const QByteArray& data) {
     static std::once_flag quiet;
-    std::call_once(quiet,
-                   [] { Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant()); });
+    std::call_once(
+        quiet, [] { Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant()); });
     if (data.isEmpty()) return nullptr;
     std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(data);
     if (!doc || doc->isLocked()) return nullptr;

@@ -7,6 +7,7 @@
 #include "model/coding.h"
 #include "power/audit.h"
 #include "power/circuits.h"
+#include "selftest/builders.h"
 #include "selftest/commandline.h"
 #include "selftest/harness.h"
 
@@ -21,7 +22,9 @@ namespace zr::SelfTest {
 
 namespace {
 
-QString n(qsizetype value) { return QString::number(value); }
+QString n(qsizetype value) {
+    return QString::number(value);
+}
 
 bool hasTitle(const QList<Finding>& findings, const QString& title) {
     for (const Finding& f : findings)
@@ -42,19 +45,10 @@ QByteArray oldFormatProject() {
     return QJsonDocument(QJsonObject{{"racks", QJsonArray{rack}}}).toJson(QJsonDocument::Compact);
 }
 
-Rack emptyRack(const QString& name, int units) {
-    Rack r;
-    r.name = name;
-    r.units = units;
-    r.bays = 1;
-    r.depthMM = 600;
-    return r;
-}
-
 void sampleChecks(Fixtures& run) {
     Rack& sample = run.sample;
-    check(sample.devices.size() == 13, QStringLiteral("exemple complet (") + n(sample.devices.size()) +
-                                           QStringLiteral(" appareils)"));
+    check(sample.devices.size() == 13,
+          QStringLiteral("exemple complet (") + n(sample.devices.size()) + QStringLiteral(" appareils)"));
     for (const Device& d : sample.devices)
         check(sample.isFreeUnits(d.bay, d.u, d.spec.units, d.rear, false, 0, d.id),
               QStringLiteral("sans chevauchement : ") + d.name);
@@ -64,8 +58,10 @@ void sampleChecks(Fixtures& run) {
     check(autoCable(sample) == 0, QStringLiteral("câblage auto idempotent"));
 
     QList<PortRef> ends;
-    for (const Cable& c : sample.cables) ends << c.from << c.to;
-    check(QSet<PortRef>(ends.begin(), ends.end()).size() == ends.size(), QStringLiteral("aucun port utilisé deux fois"));
+    for (const Cable& c : sample.cables)
+        ends << c.from << c.to;
+    check(QSet<PortRef>(ends.begin(), ends.end()).size() == ends.size(),
+          QStringLiteral("aucun port utilisé deux fois"));
 
     bool coherent = true;
     for (const Cable& c : sample.cables) {
@@ -77,7 +73,8 @@ void sampleChecks(Fixtures& run) {
     check(coherent, QStringLiteral("sens et signaux cohérents"));
 
     QSet<QString> ids;
-    for (const DeviceSpec& s : run.catalogue) ids.insert(s.id);
+    for (const DeviceSpec& s : run.catalogue)
+        ids.insert(s.id);
     check(ids.size() == run.catalogue.size(), QStringLiteral("identifiants de bibliothèque uniques"));
 
     check(!sample.firstFree(20, false), QStringLiteral("pas de place pour 20 U dans 12 U"));
@@ -98,7 +95,8 @@ void productChangeChecks(const Fixtures& run) {
     spec.weightKG += 1;
     bool ok = work.update(id, spec, QStringLiteral("Renommé"));
     const Device* renamed = work.device(id);
-    check(ok && work.cables.size() == run.sample.cables.size() && renamed && renamed->name == QStringLiteral("Renommé"),
+    check(ok && work.cables.size() == run.sample.cables.size() && renamed &&
+              renamed->name == QStringLiteral("Renommé"),
           QStringLiteral("modification : câbles conservés"));
 
     spec.ports.clear();
@@ -113,8 +111,8 @@ void productChangeChecks(const Fixtures& run) {
 }
 
 void powerChecks(const Fixtures& run) {
-    check(BuiltinLibrary::unknownSheetIDs().isEmpty(),
-          QStringLiteral("valeurs de fiche toutes rattachées ") + quotedList(BuiltinLibrary::unknownSheetIDs()));
+    check(BuiltinLibrary::unknownSheetIDs().isEmpty(), QStringLiteral("valeurs de fiche toutes rattachées ") +
+                                                           quotedList(BuiltinLibrary::unknownSheetIDs()));
 
     Rack p = run.sample;
     distribute(p);
@@ -136,12 +134,14 @@ void powerChecks(const Fixtures& run) {
     qsizetype powered = 0;
     for (const Device& d : consumers(q))
         if (d.spec.powerW > 0) ++powered;
-    check(feeds(q).size() == powered && overloaded(q).isEmpty(), QStringLiteral("électricité : départs ajoutés au besoin"));
+    check(feeds(q).size() == powered && overloaded(q).isEmpty(),
+          QStringLiteral("électricité : départs ajoutés au besoin"));
 
     const QList<Circuit> circuits = feeds(q);
     if (!circuits.isEmpty()) {
         const QUuid first = circuits.first().id;
-        for (Device& d : q.devices) d.circuitID = first;
+        for (Device& d : q.devices)
+            d.circuitID = first;
         check(overloaded(q).size() == 1, QStringLiteral("électricité : surcharge signalée"));
         removeFeed(q, first);
         check(unassigned(q).size() == consumers(q).size(),
@@ -157,9 +157,10 @@ void powerChecks(const Fixtures& run) {
 }
 
 void auditChecks(const Fixtures& run) {
-    check(audit(emptyRack(QStringLiteral("Vide"), 12)).isEmpty(), QStringLiteral("contrôle : rack vide, rien à signaler"));
+    check(audit(plainRack(QStringLiteral("Vide"), 12)).isEmpty(),
+          QStringLiteral("contrôle : rack vide, rien à signaler"));
 
-    Rack forgotten = emptyRack(QStringLiteral("Oublis"), 4);
+    Rack forgotten = plainRack(QStringLiteral("Oublis"), 4);
     if (const DeviceSpec* mx = run.model(QStringLiteral("MX40 Pro"))) {
         Device d;
         d.spec = *mx;
@@ -169,7 +170,8 @@ void auditChecks(const Fixtures& run) {
         forgotten.devices << d;
     }
     QList<Finding> findings = audit(forgotten);
-    check(hasTitle(findings, QStringLiteral("Sans alimentation")) && hasTitle(findings, QStringLiteral("Aucun câble")),
+    check(hasTitle(findings, QStringLiteral("Sans alimentation")) &&
+              hasTitle(findings, QStringLiteral("Aucun câble")),
           QStringLiteral("contrôle : appareil sans câble ni secteur"));
     check(!findings.isEmpty() && findings.first().level == Finding::Level::error,
           QStringLiteral("contrôle : erreurs d'abord"));
@@ -179,7 +181,8 @@ void auditChecks(const Fixtures& run) {
         return;
     }
     forgotten.devices.first().spec.depthMM = 900;
-    check(hasTitle(audit(forgotten), QStringLiteral("Trop profond")), QStringLiteral("contrôle : conflit de profondeur"));
+    check(hasTitle(audit(forgotten), QStringLiteral("Trop profond")),
+          QStringLiteral("contrôle : conflit de profondeur"));
     forgotten.devices.first().spec.powerW = 0;
     check(hasTitle(audit(forgotten), QStringLiteral("Puissance manquante")),
           QStringLiteral("contrôle : puissance manquante"));
@@ -194,16 +197,18 @@ void templateChecks() {
         QStringList errors;
         for (const Finding& f : audit(rack))
             if (f.level == Finding::Level::error) errors << f.detail;
-        check(errors.isEmpty(), QStringLiteral("modèle « ") + t.name + QStringLiteral(" » : sans erreur de contrôle ") +
-                                    quotedList(errors));
+        check(errors.isEmpty(), QStringLiteral("modèle « ") + t.name +
+                                    QStringLiteral(" » : sans erreur de contrôle ") + quotedList(errors));
     }
-    check(builtin.size() >= 2 && builtin[1].rack.devices.size() == 5, QStringLiteral("modèle mur LED : 5 appareils"));
+    check(builtin.size() >= 2 && builtin[1].rack.devices.size() == 5,
+          QStringLiteral("modèle mur LED : 5 appareils"));
     bool roundTrip = false;
     if (!builtin.isEmpty()) {
         const Result<QByteArray> bytes = encodeRackTemplates({builtin.first()});
         if (bytes) {
             const Result<QList<RackTemplate>> back = decodeRackTemplates(bytes.value());
-            roundTrip = back && back->size() == 1 && back->first().rack.cables.size() == builtin.first().rack.cables.size();
+            roundTrip = back && back->size() == 1 &&
+                        back->first().rack.cables.size() == builtin.first().rack.cables.size();
         }
     }
     check(roundTrip, QStringLiteral("modèle : enregistrement et relecture"));

@@ -8,6 +8,7 @@
 #include "photos/imageops.h"
 #include "photos/photoeditor.h"
 #include "photos/photostore.h"
+#include "selftest/builders.h"
 #include "selftest/harness.h"
 
 #include <QApplication>
@@ -23,38 +24,6 @@ namespace zr::SelfTest {
 namespace {
 
 const QString kPatchBarPrefix = QStringLiteral("Générique|Barre de patch");
-
-Rack emptyRack(const QString& name) {
-    Rack r;
-    r.name = name;
-    r.units = 12;
-    r.bays = 1;
-    r.depthMM = 600;
-    return r;
-}
-
-// A device of a new identifier, on the front of bay 0, with nothing optional set.
-Device device(const DeviceSpec& spec, const QString& name, int u) {
-    Device d;
-    d.spec = spec;
-    d.name = name;
-    d.bay = 0;
-    d.u = u;
-    return d;
-}
-
-// The drawing of the screenshots: the settings' text size and contrast, in the dark scheme of the
-// pictures, photos from the process-wide bank.
-void shotOfRack(const Rack& rack, bool rearView, const QString& folder, const QString& name) {
-    RackDrawing drawing;
-    drawing.rack = rack;
-    drawing.rearView = rearView;
-    drawing.metrics.zoom = 1.0;
-    drawing.options = DisplayOptions{true, true, true};
-    DrawStyle style = DrawStyle::fromSettings(AppSettings::shared(), ColorScheme::dark);
-    style.scheme = ColorScheme::dark;
-    shot([&](QPainter& p) { Elevation::paint(p, drawing, style); }, drawing.size(), folder, name);
-}
 
 // PNG bytes of an image; empty when it cannot be encoded.
 QByteArray png(const QImage& image) {
@@ -104,8 +73,8 @@ bool patchBarChecks(const Fixtures& run) {
     check(kinds == QSet<Signal>{Signal::audio, Signal::hdmi, Signal::fiber},
           QStringLiteral("barre de patch : XLR, HDMI et opticalCON"));
 
-    Rack patch = emptyRack(QStringLiteral("Patch"));
-    patch.devices << device(*bar, QStringLiteral("Barre de patch scène"), 1);
+    Rack patch = plainRack(QStringLiteral("Patch"));
+    patch.devices << plainDevice(*bar, QStringLiteral("Barre de patch scène"), 0, 1);
     check(patch.isFreeUnits(0, 3, 1, false, false, 0), QStringLiteral("barre de patch : 2 U occupés"));
     shotOfRack(patch, true, run.folder, QStringLiteral("barre-patch"));
     return true;
@@ -214,8 +183,8 @@ bool halfWidthChecks(Fixtures& run) {
     const DeviceSpec* hyperdeck = run.model(QStringLiteral("HyperDeck Studio Mini"));
     check(hyperdeck && hyperdeck->isHalf(), QStringLiteral("demi-largeur : HyperDeck Studio Mini"));
 
-    Rack demi = emptyRack(QStringLiteral("Demi"));
-    Device d = device(*tx, QStringLiteral("TX"), 5);
+    Rack demi = plainRack(QStringLiteral("Demi"));
+    Device d = plainDevice(*tx, QStringLiteral("TX"), 0, 5);
     d.side = 0;
     demi.devices << d;
     check(!demi.isFreeUnits(0, 5, 1, false, true, 0), QStringLiteral("demi-largeur : même côté refusé"));

@@ -8,6 +8,7 @@
 #include "export/scene3d.h"
 #include "export/snapshot3d.h"
 #include "model/coding.h"
+#include "selftest/builders.h"
 #include "selftest/harness.h"
 
 #include <QBuffer>
@@ -21,42 +22,10 @@ namespace zr::SelfTest {
 
 namespace {
 
-Rack emptyRack(const QString& name, int units) {
-    Rack r;
-    r.name = name;
-    r.units = units;
-    r.bays = 1;
-    r.depthMM = 600;
-    return r;
-}
-
-// A device of a new identifier on the front face, with nothing optional set.
-Device device(const DeviceSpec& spec, const QString& name, int bay, int u) {
-    Device d;
-    d.spec = spec;
-    d.name = name;
-    d.bay = bay;
-    d.u = u;
-    return d;
-}
-
 const DeviceSpec* firstOfHeight(const Fixtures& run, int units) {
     for (const DeviceSpec& s : run.catalogue)
         if (s.units == units) return &s;
     return nullptr;
-}
-
-// The elevation as the editor draws it (names, group colours, unit numbers), read-only, in the
-// dark scheme of the pictures with the settings' text size and contrast.
-void shotOfRack(const Rack& rack, bool rearView, const QString& folder, const QString& name) {
-    RackDrawing drawing;
-    drawing.rack = rack;
-    drawing.rearView = rearView;
-    drawing.metrics.zoom = 1.0;
-    drawing.options = DisplayOptions{true, true, true};
-    DrawStyle style = DrawStyle::fromSettings(AppSettings::shared(), ColorScheme::dark);
-    style.scheme = ColorScheme::dark;
-    shot([&](QPainter& p) { Elevation::paint(p, drawing, style); }, drawing.size(), folder, name);
 }
 
 // A picture of the series written as PNG into the output folder; nothing when there is no picture
@@ -86,7 +55,7 @@ std::optional<Rack> throughJson(const Rack& rack) {
 // A device through the file's JSON form and back: it travels as the only device of a rack, the
 // record the file keeps devices in.
 std::optional<Device> throughJson(const Device& d) {
-    Rack holder = emptyRack(QStringLiteral("Trous"), 3);
+    Rack holder = plainRack(QStringLiteral("Trous"), 3);
     holder.devices = {d};
     const std::optional<Rack> back = throughJson(holder);
     if (!back || back->devices.size() != 1) return std::nullopt;
@@ -103,7 +72,7 @@ void halfWidthLanes(Fixtures& run) {
     // Series 3 found the receiver before it let the run go on.
     const DeviceSpec* rxModel = run.model(QStringLiteral("HDMI20-OPTC-RX220-Pro"));
     if (rxModel) {
-        Device rx = device(*rxModel, QStringLiteral("RX"), 0, 5);
+        Device rx = plainDevice(*rxModel, QStringLiteral("RX"), 0, 5);
         rx.side = 1;
         run.demi.devices << rx;
     }
@@ -130,8 +99,10 @@ void catalogueEntries(const Fixtures& run) {
     for (const DeviceSpec& s : run.catalogue)
         if (s.brand == QStringLiteral("Luminex")) luminex << &s;
     QSet<QString> ids;
-    for (const DeviceSpec* s : luminex) ids.insert(s->id);
-    check(luminex.size() == 21 && ids.size() == 21, QStringLiteral("Luminex : 21 produits, identifiants uniques"));
+    for (const DeviceSpec* s : luminex)
+        ids.insert(s->id);
+    check(luminex.size() == 21 && ids.size() == 21,
+          QStringLiteral("Luminex : 21 produits, identifiants uniques"));
 
     const auto first = [&](const QString& model) -> const DeviceSpec* {
         for (const DeviceSpec* s : luminex)
@@ -150,7 +121,7 @@ void catalogueEntries(const Fixtures& run) {
 }
 
 void bayHeights(const Fixtures& run) {
-    Rack rack = emptyRack(QStringLiteral("Hauteurs"), 12);
+    Rack rack = plainRack(QStringLiteral("Hauteurs"), 12);
     rack.setBayCount(2);
     check(rack.bays == 2 && !rack.bayUnits && rack.unitsOf(1) == 12,
           QStringLiteral("double rack : deux baies de 12 U"));
@@ -161,16 +132,20 @@ void bayHeights(const Fixtures& run) {
     const DeviceSpec* twoU = firstOfHeight(run, 2);
     // The built-in catalogue holds 2 U models; without one the checks below have nothing to place.
     const DeviceSpec spec = twoU ? *twoU : DeviceSpec{};
-    check(twoU && rack.isFreeUnits(1, 7, 2, false, false, 0), QStringLiteral("baie courte : le U8 est libre"));
+    check(twoU && rack.isFreeUnits(1, 7, 2, false, false, 0),
+          QStringLiteral("baie courte : le U8 est libre"));
     check(twoU && !rack.isFreeUnits(1, 8, 2, false, false, 0),
           QStringLiteral("baie courte : pas de place au-dessus du U8"));
-    check(twoU && rack.isFreeUnits(0, 11, 2, false, false, 0), QStringLiteral("baie haute : le U12 reste utilisable"));
+    check(twoU && rack.isFreeUnits(0, 11, 2, false, false, 0),
+          QStringLiteral("baie haute : le U12 reste utilisable"));
     const std::optional<BaySlot> place = rack.firstFree(2, false);
-    check(twoU && place && *place == (BaySlot{0, 11}), QStringLiteral("premier emplacement libre dans la baie haute"));
+    check(twoU && place && *place == (BaySlot{0, 11}),
+          QStringLiteral("premier emplacement libre dans la baie haute"));
 
-    rack.devices << device(spec, QStringLiteral("Test"), 1, 7);
+    rack.devices << plainDevice(spec, QStringLiteral("Test"), 1, 7);
     const std::optional<Rack> back = throughJson(rack);
-    check(back && back->bayUnits == QList<int>{12, 8}, QStringLiteral("hauteurs par baie : aller-retour JSON"));
+    check(back && back->bayUnits == QList<int>{12, 8},
+          QStringLiteral("hauteurs par baie : aller-retour JSON"));
 
     rack.setUnitsForAll(10);
     check(!rack.bayUnits && rack.unitsOf(1) == 10, QStringLiteral("même hauteur pour toutes les baies"));
@@ -179,10 +154,11 @@ void bayHeights(const Fixtures& run) {
     check(rack.bays == 1 && rack.units == 10 && !rack.bayUnits, QStringLiteral("retour à une baie"));
 
     if (!twoU) return;
-    Rack mixed = emptyRack(QStringLiteral("Mixte"), 12);
+    Rack mixed = plainRack(QStringLiteral("Mixte"), 12);
     mixed.setBayCount(2);
     mixed.setUnits(7, 1);
-    mixed.devices << device(spec, QStringLiteral("Haut"), 0, 5) << device(spec, QStringLiteral("Bas"), 1, 3);
+    mixed.devices << plainDevice(spec, QStringLiteral("Haut"), 0, 5)
+                  << plainDevice(spec, QStringLiteral("Bas"), 1, 3);
     const QByteArray image = Export::imageData(mixed, {false});
     if (!image.isEmpty())
         (void)writeFileSafely(QDir(run.folder).filePath(QStringLiteral("image-hauteurs.png")), image);
@@ -201,8 +177,8 @@ void explodedView(const Fixtures& run) {
     const Rack& sample = run.sample;
     const Export3D::Scene closed = Export3D::scene(sample, true, false, false);
     const Export3D::Scene exploded = Export3D::scene(sample, true, false, true);
-    const auto front = std::find_if(sample.devices.begin(), sample.devices.end(),
-                                    [](const Device& d) { return !d.rear; });
+    const auto front =
+        std::find_if(sample.devices.begin(), sample.devices.end(), [](const Device& d) { return !d.rear; });
     if (front != sample.devices.end()) {
         const Export3D::Node* a = nodeNamed(closed, front->name);
         const Export3D::Node* b = nodeNamed(exploded, front->name);
@@ -215,13 +191,14 @@ void explodedView(const Fixtures& run) {
           QStringLiteral("vue explosée : caméra reculée"));
 
     const QSize size(1400, 1000);
-    writePicture(Export3D::snapshot(sample, false, true, size), run.folder, QStringLiteral("vue-3d-explosee.png"));
+    writePicture(Export3D::snapshot(sample, false, true, size), run.folder,
+                 QStringLiteral("vue-3d-explosee.png"));
     // The closed rack with its cables, open and then with its lids, from the default camera.
     const Export3D::Dress dress = Export3D::dress(sample);
     const Export3D::Camera camera = Export3D::camera(sample, false);
     writePicture(Export3D::render(closed, dress, camera, size), run.folder, QStringLiteral("vue-3d.png"));
-    writePicture(Export3D::render(Export3D::scene(sample, true, true, false), dress, camera, size), run.folder,
-                 QStringLiteral("vue-3d-couvercles.png"));
+    writePicture(Export3D::render(Export3D::scene(sample, true, true, false), dress, camera, size),
+                 run.folder, QStringLiteral("vue-3d-couvercles.png"));
 }
 
 void holes(const Fixtures& run) {
@@ -229,9 +206,9 @@ void holes(const Fixtures& run) {
     // The built-in catalogue holds 1 U models; a model of the same height stands in otherwise.
     DeviceSpec spec = oneU ? *oneU : DeviceSpec{};
     spec.units = 1;
-    Rack rack = emptyRack(QStringLiteral("Trous"), 3);
-    Device low = device(spec, QStringLiteral("Bas"), 0, 1);
-    Device high = device(spec, QStringLiteral("Haut"), 0, 2);
+    Rack rack = plainRack(QStringLiteral("Trous"), 3);
+    Device low = plainDevice(spec, QStringLiteral("Bas"), 0, 1);
+    Device high = plainDevice(spec, QStringLiteral("Haut"), 0, 2);
     rack.devices = {low, high};
     check(low.start() == 0 && low.end() == 2 && high.start() == 3, QStringLiteral("trous : 3 trous par U"));
     check(!rack.isFree(0, 2, 3, false, false, 0), QStringLiteral("trous : chevauchement d'un trou refusé"));
@@ -243,13 +220,15 @@ void holes(const Fixtures& run) {
               high.positionText().contains(QStringLiteral("+1 trou")),
           QStringLiteral("trous : décalage d'un trou"));
     rack.devices = {low, high};
-    check(rack.isFree(0, 3, 1, false, false, 0), QStringLiteral("trous : un trou laissé libre entre deux appareils"));
+    check(rack.isFree(0, 3, 1, false, false, 0),
+          QStringLiteral("trous : un trou laissé libre entre deux appareils"));
     check(!rack.isFree(0, 3, 2, false, false, 0), QStringLiteral("trous : deux trous ne passent pas"));
 
     DeviceSpec shortModel = spec;
     shortModel.holes = 2;
-    const Device shortDevice = device(shortModel, QString(), 0, 1);
-    check(shortModel.holeCount() == 2 && shortDevice.end() == 1, QStringLiteral("trous : appareil plus court qu'un U"));
+    const Device shortDevice = plainDevice(shortModel, QString(), 0, 1);
+    check(shortModel.holeCount() == 2 && shortDevice.end() == 1,
+          QStringLiteral("trous : appareil plus court qu'un U"));
 
     const std::optional<Device> back = throughJson(high);
     check(back && back->start() == 4, QStringLiteral("trous : position enregistrée"));

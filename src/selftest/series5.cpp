@@ -17,6 +17,7 @@
 #include "photos/photostore.h"
 #include "power/estimates.h"
 #include "power/powerpanel.h"
+#include "selftest/builders.h"
 #include "selftest/harness.h"
 
 #include <QDir>
@@ -47,18 +48,13 @@ std::optional<Rack> roundTrip(const Rack& rack) {
     return back->racks.first();
 }
 
-DrawStyle pictureStyle() {
-    DrawStyle style = DrawStyle::fromSettings(AppSettings::shared(), ColorScheme::dark);
-    style.scheme = ColorScheme::dark;
-    return style;
-}
-
 void estimateChecks() {
     check(!estimates(Sample::project()).isEmpty(), QStringLiteral("rappel : valeurs estimées listées"));
 
     Project confirmed = Sample::project();
     for (Rack& rack : confirmed.racks)
-        for (Device& d : rack.devices) d.spec.checked = QList<Measure>{Measure::power, Measure::weight, Measure::depth};
+        for (Device& d : rack.devices)
+            d.spec.checked = QList<Measure>{Measure::power, Measure::weight, Measure::depth};
     bool quiet = true;
     for (const EstimateLine& line : estimates(confirmed))
         if (!line.details.contains(QStringLiteral("manquant"))) quiet = false;
@@ -105,10 +101,12 @@ void filterChecks(const Fixtures& run) {
 void preparationChecks(Fixtures& run) {
     const Rack& sample = run.sample;
     int gear = 0;
-    for (const Preparation::GearGroup& g : Preparation::gear(sample)) gear += g.count;
+    for (const Preparation::GearGroup& g : Preparation::gear(sample))
+        gear += g.count;
     check(gear == sample.devices.size(), QStringLiteral("préparation : tout le matériel"));
     int cables = 0;
-    for (const Preparation::CableGroup& g : Preparation::cables(sample)) cables += g.count;
+    for (const Preparation::CableGroup& g : Preparation::cables(sample))
+        cables += g.count;
     check(cables == sample.cables.size(), QStringLiteral("préparation : tous les câbles"));
     Rack uncabled = sample;
     uncabled.cables.clear();
@@ -116,8 +114,10 @@ void preparationChecks(Fixtures& run) {
           QStringLiteral("préparation : cordons secteur oubliés comptés"));
 
     Project demo = Sample::project();
-    if (demo.racks.isEmpty()) demo.racks << sample;
-    else demo.racks.first() = sample;
+    if (demo.racks.isEmpty())
+        demo.racks << sample;
+    else
+        demo.racks.first() = sample;
     run.demo = demo;
 
     const Result<QByteArray> encoded = encodeProject(demo, false);
@@ -139,7 +139,8 @@ void photoNameChecks(const Fixtures& run) {
     check(rear && rear->spec.model == QStringLiteral("E2 Gen 2") && rear->side == Side::rear,
           QStringLiteral("photo reconnue : face arrière"));
     const auto exact = PhotoStore::match(QStringLiteral("VX1000.jpg"), run.catalogue);
-    check(exact && exact->spec.model == QStringLiteral("VX1000"), QStringLiteral("photo reconnue : nom exact"));
+    check(exact && exact->spec.model == QStringLiteral("VX1000"),
+          QStringLiteral("photo reconnue : nom exact"));
     check(!PhotoStore::match(QStringLiteral("vacances.jpg"), run.catalogue).has_value(),
           QStringLiteral("photo inconnue ignorée"));
     const auto plus = PhotoStore::match(QStringLiteral("Analog Way Aquilon C+.png"), run.catalogue);
@@ -149,16 +150,6 @@ void photoNameChecks(const Fixtures& run) {
         distinct = plain && plain->spec.model == QStringLiteral("Aquilon C");
     }
     check(distinct, QStringLiteral("photo reconnue : C+ distinct de C"));
-}
-
-void shotOfRack(const Rack& rack, bool rearView, const QString& folder, const QString& name) {
-    RackDrawing drawing;
-    drawing.rack = rack;
-    drawing.rearView = rearView;
-    drawing.metrics.zoom = 1.0;
-    drawing.options = DisplayOptions{true, true, true};
-    const DrawStyle style = pictureStyle();
-    shot([&](QPainter& p) { Elevation::paint(p, drawing, style); }, drawing.size(), folder, name);
 }
 
 void pictures(const Fixtures& run) {
@@ -274,7 +265,8 @@ void zoneChecks(Fixtures& run) {
     writeSample(run.folder, QStringLiteral("synoptique-export.pdf"), pdf);
     Project alone;
     alone.racks = {zoned};
-    check(Export::pdfData(alone).size() > pdf.size(), QStringLiteral("synoptique : page dans le PDF complet"));
+    check(Export::pdfData(alone).size() > pdf.size(),
+          QStringLiteral("synoptique : page dans le PDF complet"));
 }
 
 // A bank of the run's own with no photo: the shipped photo shows, a user photo wins over it, and
@@ -292,7 +284,8 @@ void shippedPhotoChecks(const Fixtures& run) {
     QDir().mkpath(folder);
     PhotoStore store(folder, run.bundleFolder);
     using Side = PhotoStore::Side;
-    check(!store.image(*e2, Side::front).isNull(), QStringLiteral("photos intégrées : banque vide → photo du bundle"));
+    check(!store.image(*e2, Side::front).isNull(),
+          QStringLiteral("photos intégrées : banque vide → photo du bundle"));
 
     QImage red(40, 10, QImage::Format_ARGB32);
     if (red.isNull()) return;

@@ -9,6 +9,7 @@
 #include "export/bridge.h"
 #include "export/rackimage.h"
 #include "model/coding.h"
+#include "selftest/builders.h"
 #include "selftest/drops.h"
 #include "selftest/harness.h"
 
@@ -25,26 +26,6 @@
 namespace zr::SelfTest {
 
 namespace {
-
-// A rack with nothing but its name and shape.
-Rack plainRack(const QString& name, int units, int bays, double depth) {
-    Rack r;
-    r.name = name;
-    r.units = units;
-    r.bays = bays;
-    r.depthMM = depth;
-    return r;
-}
-
-// A device of a new identifier on the front, with nothing optional set.
-Device device(const DeviceSpec& spec, const QString& name, int bay, int u) {
-    Device d;
-    d.spec = spec;
-    d.name = name;
-    d.bay = bay;
-    d.u = u;
-    return d;
-}
 
 QStringList lines(const QString& text) {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -84,7 +65,8 @@ void annotationChecks(const Fixtures& run) {
     annotated.annotations = QList<RackNote>{postit, RackNote::arrow(false), RackNote::postit(true)};
 
     const std::optional<Rack> back = throughFile(projectOf(annotated));
-    check(back && back->annotations == annotated.annotations, QStringLiteral("annotations : sauvegarde et relecture"));
+    check(back && back->annotations == annotated.annotations,
+          QStringLiteral("annotations : sauvegarde et relecture"));
     check(annotated.notesRear(false).size() == 2 && annotated.notesRear(true).size() == 1,
           QStringLiteral("annotations : une liste par face"));
     check(Export::imageData(annotated, {false}) != Export::imageData(run.zoneRack, {false}),
@@ -127,8 +109,10 @@ void annotationChecks(const Fixtures& run) {
     const Project bridge = projectOf(annotated);
     const QStringList catalogue = lines(Bridge::pellodanCatalogCSV(bridge));
     QSet<QString> models;
-    for (const Device& d : annotated.devices) models.insert(d.spec.id);
-    check(catalogue.size() == models.size() + 1 && catalogue.first().contains(QStringLiteral("profondeur_mm")),
+    for (const Device& d : annotated.devices)
+        models.insert(d.spec.id);
+    check(catalogue.size() == models.size() + 1 &&
+              catalogue.first().contains(QStringLiteral("profondeur_mm")),
           QStringLiteral("pont Pellodan : une ligne par modèle"));
     bool wide = true;
     for (const QString& line : catalogue.mid(1))
@@ -140,7 +124,8 @@ void annotationChecks(const Fixtures& run) {
               cases.at(1).split(QLatin1Char(';'), Qt::SkipEmptyParts).size() == 9,
           QStringLiteral("pont Tovrinn : une ligne par caisse, 9 colonnes"));
     const Bridge::CaseSize size = Bridge::caseSize(annotated, 0);
-    check(std::abs(size.h - (annotated.unitsOf(0) * 44.45 + 30)) < 0.01 && size.w > 540 && size.l > annotated.depthMM,
+    check(std::abs(size.h - (annotated.unitsOf(0) * 44.45 + 30)) < 0.01 && size.w > 540 &&
+              size.l > annotated.depthMM,
           QStringLiteral("pont Tovrinn : dimensions de la caisse"));
     double weights = 0, units = 0;
     for (int bay = 0; bay < annotated.bays; ++bay) {
@@ -157,7 +142,8 @@ void allPortsChecks(Fixtures& run) {
     const DeviceSpec* source = nullptr;
     const DeviceSpec* monitor = nullptr;
     for (const DeviceSpec& s : run.catalogue) {
-        if (!source && s.category == Category::source && hasGroup(s, Signal::hdmi, PortDirection::output)) source = &s;
+        if (!source && s.category == Category::source && hasGroup(s, Signal::hdmi, PortDirection::output))
+            source = &s;
         if (!monitor && s.category == Category::monitor && hasGroup(s, Signal::hdmi, PortDirection::input))
             monitor = &s;
     }
@@ -175,10 +161,12 @@ void allPortsChecks(Fixtures& run) {
     }
     Rack rack;
     rack.units = 6;
-    rack.devices << device(*source, QStringLiteral("Source"), 0, 5) << device(*monitor, QStringLiteral("Moniteur"), 0, 2);
+    rack.devices << plainDevice(*source, QStringLiteral("Source"), 0, 5)
+                 << plainDevice(*monitor, QStringLiteral("Moniteur"), 0, 2);
     run.allPortsRack = rack;
     run.monitorModel = *monitor;
-    run.sourcePort = hdmiPort(rack.devices.at(0), PortDirection::input).value_or(PortRef{rack.devices.at(0).id, {}});
+    run.sourcePort =
+        hdmiPort(rack.devices.at(0), PortDirection::input).value_or(PortRef{rack.devices.at(0).id, {}});
 
     const SignalSet all = SignalSet::all();
     const int rows = LinkLayout::rowsOf(rack, all);
@@ -226,7 +214,8 @@ void bayChecks(const Fixtures& run) {
               depths.bayDepths == QList<double>{600, 800},
           QStringLiteral("profondeur : une valeur par baie"));
     depths.setDepth(600, 1);
-    check(!depths.bayDepths && depths.depthMM == 600, QStringLiteral("profondeur : retour à une valeur commune"));
+    check(!depths.bayDepths && depths.depthMM == 600,
+          QStringLiteral("profondeur : retour à une valeur commune"));
 
     const DeviceSpec* deep = nullptr;
     for (const DeviceSpec& s : run.catalogue)
@@ -236,13 +225,14 @@ void bayChecks(const Fixtures& run) {
         }
     if (!deep) return;
     Rack conflict = plainRack(QStringLiteral("Conflit"), 6, 2, 600);
-    conflict.devices << device(*deep, QStringLiteral("Source"), 1, 2);
+    conflict.devices << plainDevice(*deep, QStringLiteral("Source"), 1, 2);
     conflict.setDepth(deep->depthMM - 100, 1);
     check(conflict.depthConflicts().size() == 1,
           QStringLiteral("profondeur : conflit détecté sur la baie moins profonde"));
     conflict.setDepth(600, 0);
     conflict.setDepth(deep->depthMM + 100, 1);
-    check(conflict.depthConflicts().isEmpty(), QStringLiteral("profondeur : pas de conflit sur la baie assez profonde"));
+    check(conflict.depthConflicts().isEmpty(),
+          QStringLiteral("profondeur : pas de conflit sur la baie assez profonde"));
     conflict.setDepth(900, 1);
     check(Bridge::caseSize(conflict, 0).l < Bridge::caseSize(conflict, 1).l,
           QStringLiteral("profondeur : caisse plus longue pour la baie plus profonde"));
@@ -261,8 +251,8 @@ void formatChecks(const Fixtures& run) {
     Rack target = plainRack(QStringLiteral("Cible"), 12, 1, 600);
     check(!problem(target, test), QStringLiteral("format : applicable à un rack vide"));
     apply(target, test);
-    check(target.bays == 2 && target.unitsOf(0) == 10 && target.unitsOf(1) == 16 && target.depthOf(1) == 900 &&
-              target.depthOf(0) == 500,
+    check(target.bays == 2 && target.unitsOf(0) == 10 && target.unitsOf(1) == 16 &&
+              target.depthOf(1) == 900 && target.depthOf(0) == 500,
           QStringLiteral("format : dimensions appliquées"));
     const RackFormat taken = RackFormat::fromRack(target, QStringLiteral("Copie"));
     check(taken.bayUnits == QList<int>{10, 16} && taken.summary().contains(QStringLiteral("10 + 16 U")),
@@ -276,7 +266,7 @@ void formatChecks(const Fixtures& run) {
         }
     if (twoU) {
         Rack full = plainRack(QStringLiteral("Plein"), 12, 2, 600);
-        full.devices << device(*twoU, QStringLiteral("Haut"), 1, 11);
+        full.devices << plainDevice(*twoU, QStringLiteral("Haut"), 1, 11);
         check(problem(full, format(QStringLiteral("Court"), {8, 8}, {600, 600})).has_value(),
               QStringLiteral("format : refusé si le matériel dépasse"));
         check(problem(full, format(QStringLiteral("Une baie"), {12}, {600})).has_value(),
@@ -302,7 +292,8 @@ void formatChecks(const Fixtures& run) {
 
     const QList<RackFormat>& builtin = RackFormat::builtin();
     QSet<QUuid> ids;
-    for (const RackFormat& f : builtin) ids.insert(f.id);
+    for (const RackFormat& f : builtin)
+        ids.insert(f.id);
     check(builtin.size() >= 5 && ids.size() == builtin.size(),
           QStringLiteral("format : formats courants à identifiants stables"));
 }

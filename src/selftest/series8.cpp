@@ -15,6 +15,7 @@
 #include "power/thermalpanel.h"
 #include "power/ups.h"
 #include "power/upspanel.h"
+#include "selftest/builders.h"
 #include "selftest/harness.h"
 #include "selftest/pdfreadback.h"
 
@@ -37,25 +38,6 @@ const QString kNote = QStringLiteral("Firmware à vérifier");
 // by every check here.
 const Rack& zoneRack(const Fixtures& run) {
     return run.zoneRack.devices.isEmpty() ? run.sample : run.zoneRack;
-}
-
-Rack memberwise(const QString& name, int units) {
-    Rack r;
-    r.name = name;
-    r.units = units;
-    r.bays = 1;
-    r.depthMM = 600;
-    return r;
-}
-
-// A device of a new identifier on the front of bay 0, with nothing optional set.
-Device device(const DeviceSpec& spec, const QString& name, int u) {
-    Device d;
-    d.spec = spec;
-    d.name = name;
-    d.bay = 0;
-    d.u = u;
-    return d;
 }
 
 const DeviceSpec* first(const Fixtures& run, const std::function<bool(const DeviceSpec&)>& wanted) {
@@ -130,8 +112,9 @@ void heatChecks(const Fixtures& run) {
         check(false, QStringLiteral("chaleur : fiches de test introuvables"));
         return;
     }
-    Rack warm = memberwise(QStringLiteral("Chaud"), 12);
-    warm.devices << device(*hot, QStringLiteral("A"), 6) << device(*hot, QStringLiteral("B"), 6 - hot->units);
+    Rack warm = plainRack(QStringLiteral("Chaud"), 12);
+    warm.devices << plainDevice(*hot, QStringLiteral("A"), 0, 6)
+                 << plainDevice(*hot, QStringLiteral("B"), 0, 6 - hot->units);
     check(hotNeighbours(warm).size() == 1, QStringLiteral("chaleur : deux appareils chauds collés détectés"));
     check(anyTitle(thermalFindings(warm),
                    [](const QString& t) { return t == QStringLiteral("Appareils chauds collés"); }),
@@ -142,7 +125,7 @@ void heatChecks(const Fixtures& run) {
     Rack bay = warm;
     bay.devices.clear();
     for (int i = 0; i < 4; ++i)
-        bay.devices << device(*hot, QStringLiteral("H%1").arg(i), 12 - 3 * i);
+        bay.devices << plainDevice(*hot, QStringLiteral("H%1").arg(i), 0, 12 - 3 * i);
     const QList<BayHeat> heat = bayHeat(bay);
     const double watts = heat.isEmpty() ? 0 : heat.first().watts;
     check(!heat.isEmpty() && std::abs(watts - 4 * hot->powerW) < 0.1,
@@ -155,7 +138,7 @@ void heatChecks(const Fixtures& run) {
         check(anyTitle(thermalFindings(bay), veryHot),
               QStringLiteral("chaleur : rack très chaud sans ventilation"));
         Rack vented = bay;
-        vented.devices << device(*vent, QStringLiteral("Vent"), 1);
+        vented.devices << plainDevice(*vent, QStringLiteral("Vent"), 0, 1);
         check(!anyTitle(thermalFindings(vented), veryHot),
               QStringLiteral("chaleur : la ventilation lève l'avertissement"));
         check(anyTitle(audit(bay), veryHot), QStringLiteral("chaleur : intégrée au contrôle avant départ"));
@@ -202,9 +185,11 @@ void informationChecks(const Fixtures& run) {
 }
 
 void blankChecks(const Fixtures& run) {
-    Rack empty = memberwise(QStringLiteral("Vide"), 12);
+    Rack empty = plainRack(QStringLiteral("Vide"), 12);
     const DeviceSpec* one = first(run, [](const DeviceSpec& s) { return s.units == 1 && !s.isHalf(); });
-    if (one) empty.devices << device(*one, QStringLiteral("X"), 3) << device(*one, QStringLiteral("Y"), 8);
+    if (one)
+        empty.devices << plainDevice(*one, QStringLiteral("X"), 0, 3)
+                      << plainDevice(*one, QStringLiteral("Y"), 0, 8);
 
     check(emptyUnits(empty) == 10, QStringLiteral("cache-vides : 10 U vides sur 12"));
     QList<int> heights;
@@ -274,8 +259,8 @@ void upsChecks(const Fixtures& run) {
     }
     const Port input = powerPorts(*load, false).first();
 
-    Rack rack = memberwise(QStringLiteral("UPS"), 20);
-    const Device onduleur = device(*ups, QStringLiteral("Onduleur"), 1);
+    Rack rack = plainRack(QStringLiteral("UPS"), 20);
+    const Device onduleur = plainDevice(*ups, QStringLiteral("Onduleur"), 0, 1);
     rack.devices << onduleur;
     const QList<UPSStatus> alone = upsStatuses(rack);
     const QList<Finding> idle = upsFindings(rack);
@@ -287,7 +272,7 @@ void upsChecks(const Fixtures& run) {
     const double rated = ups->model.toUpper().contains(QStringLiteral("SRT")) ? 1350 : 975;
     double total = 0;
     for (int i = 0; total <= rated && i < 8; ++i) {
-        const Device d = device(*load, QStringLiteral("Charge %1").arg(i), 4 + 2 * i);
+        const Device d = plainDevice(*load, QStringLiteral("Charge %1").arg(i), 0, 4 + 2 * i);
         rack.devices << d;
         // Each load on an outlet of its own while there are outlets left: a port takes one cable.
         Cable cable;

@@ -8,13 +8,13 @@
 #include "cabling/linkdiagram.h"
 #include "cabling/zoneinspector.h"
 #include "export/synoptiqueexport.h"
+#include "selftest/builders.h"
 #include "selftest/harness.h"
 #include "selftest/pdfreadback.h"
 
 #include <QApplication>
 #include <QPainter>
 #include <QUndoStack>
-
 
 #include <cmath>
 #include <memory>
@@ -58,15 +58,6 @@ Replacement replacementModels(const Fixtures& run) {
     return r;
 }
 
-Device device(const DeviceSpec& spec, const QString& name, int u) {
-    Device d;
-    d.spec = spec;
-    d.name = name;
-    d.bay = 0;
-    d.u = u;
-    return d;
-}
-
 void replacementChecks(const Fixtures& run) {
     const Replacement models = replacementModels(run);
     if (!models.ethernet || !models.replacement) return;
@@ -77,15 +68,16 @@ void replacementChecks(const Fixtures& run) {
     rack.units = 12;
     rack.bays = 1;
     rack.depthMM = 600;
-    const Device first = device(*models.ethernet, models.ethernet->model, 5);
-    const Device neighbour = device(*models.ethernet, QStringLiteral("Voisin"), 8);
+    const Device first = plainDevice(*models.ethernet, models.ethernet->model, 0, 5);
+    const Device neighbour = plainDevice(*models.ethernet, QStringLiteral("Voisin"), 0, 8);
     rack.devices << first << neighbour;
     Cable cable;
     cable.from = PortRef{first.id, e};
     cable.to = PortRef{neighbour.id, e};
     rack.cables << cable;
 
-    check(rack.update(first.id, *models.replacement, first.name), QStringLiteral("remplacer : appareil remplacé"));
+    check(rack.update(first.id, *models.replacement, first.name),
+          QStringLiteral("remplacer : appareil remplacé"));
     bool carried = rack.cables.size() == 1;
     if (carried) {
         const std::optional<Port> from = rack.port(rack.cables.first().from);
@@ -106,7 +98,8 @@ void pageFormatChecks(const Fixtures& run) {
     oneRow.synoptiqueRows = 1;
     check(automatic.size(oneRow) == QSizeF(1191, 842),
           QStringLiteral("synoptique : A3 automatique pour un schéma sur une seule rangée"));
-    check(automatic.size(Rack()) == QSizeF(842, 595), QStringLiteral("synoptique : A4 pour un schéma simple"));
+    check(automatic.size(Rack()) == QSizeF(842, 595),
+          QStringLiteral("synoptique : A4 pour un schéma simple"));
 
     const std::optional<double> width = firstPageWidth(Export::synoptiquePDF(run.zoneRack, a3));
     if (width)
@@ -176,7 +169,8 @@ void undoChecks(const Fixtures& run) {
 
     auto zoneIDs = [&]() {
         QList<QUuid> ids;
-        for (const SynoptiqueZone& z : rack().zones.value_or(QList<SynoptiqueZone>{})) ids << z.id;
+        for (const SynoptiqueZone& z : rack().zones.value_or(QList<SynoptiqueZone>{}))
+            ids << z.id;
         return ids;
     };
     step(LinkTitles::addZone(), [](Rack& r) {
@@ -190,7 +184,8 @@ void undoChecks(const Fixtures& run) {
         r.zones = list;
     });
     QList<QUuid> ids = zoneIDs();
-    check(two && ids.size() == 2 && !ids.contains(regie), QStringLiteral("annuler : zone ajoutée puis supprimée"));
+    check(two && ids.size() == 2 && !ids.contains(regie),
+          QStringLiteral("annuler : zone ajoutée puis supprimée"));
     undo.undo();
     undo.undo();
     ids = zoneIDs();
