@@ -15,7 +15,6 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QKeySequence>
 #include <QLabel>
 #include <QMimeData>
@@ -546,14 +545,8 @@ void PhotoEditorView::openFile() {
     if (m_chooser) {
         path = m_chooser(this);
     } else {
-        QStringList patterns;
-        for (const QByteArray& format : QImageReader::supportedImageFormats())
-            patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
-        patterns += {QStringLiteral("*.heic"), QStringLiteral("*.heif")};
-        patterns.removeDuplicates();
-        const QString chosen = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Ouvrir une image"), QString(),
-            QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
+        const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Ouvrir une image"), QString(),
+                                                            PictureFile::openFilter());
         if (!chosen.isEmpty()) path = chosen;
     }
     if (!path) return;

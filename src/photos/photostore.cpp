@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/filewrite.h"
 #include "photos/heic.h"
+#include "photos/picturefile.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -215,13 +216,7 @@ void PhotoStore::choose(const DeviceSpec& spec, Side side) {
     if (m_chooser) {
         path = m_chooser(message);
     } else {
-        QStringList patterns;
-        for (const QByteArray& format : QImageReader::supportedImageFormats())
-            patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
-        patterns += {QStringLiteral("*.heic"), QStringLiteral("*.heif")};
-        patterns.removeDuplicates();
-        const QString chosen = QFileDialog::getOpenFileName(
-            nullptr, message, QString(), QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' '))));
+        const QString chosen = QFileDialog::getOpenFileName(nullptr, message, QString(), PictureFile::openFilter());
         if (!chosen.isEmpty()) path = chosen;
     }
     // Only a plain file: the HEIC decoder never returns on a folder.

@@ -38,6 +38,15 @@ bool hasImageExtension(const QString& fileName) {
     return imageExtensions().contains(fileName.mid(dot + 1).toLower());
 }
 
+QString openFilter() {
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns.append(QStringLiteral("*.") + QString::fromLatin1(format));
+    patterns += {QStringLiteral("*.heic"), QStringLiteral("*.heif")};
+    patterns.removeDuplicates();
+    return QStringLiteral("Images (%1)").arg(patterns.join(QLatin1Char(' ')));
+}
+
 QImage read(const QString& path) {
     const QFileInfo info(path);
     // A pipe or a device would be waited on for ever.

@@ -11,6 +11,9 @@ namespace zr::PictureFile {
 // Whether the name's extension (any case) is one of a picture format the program reads.
 bool hasImageExtension(const QString& fileName);
 
+// The name filter of a file chooser that opens pictures: "Images (*.png *.jpg …)".
+QString openFilter();
+
 // The picture of a plain file, or a null image when it is missing, not a plain file, empty,
 // damaged, too large or not a picture at all.
 QImage read(const QString& path);
