@@ -25,24 +25,6 @@ namespace {
 
 class SynoptiqueWindow : public WindowFixture {
 protected:
-    DocumentWindow* openSample() {
-        QSaveFile file(m_path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        const Result<QByteArray> bytes = encodeProject(Sample::project());
-        EXPECT_TRUE(bytes.ok());
-        file.write(bytes.value());
-        EXPECT_TRUE(file.commit());
-        DocumentWindow* window = m_controller->openFile(m_path);
-        EXPECT_TRUE(window);
-        if (!window) return nullptr;
-        window->resize(1500, 940);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        settle();
-        return window;
-    }
-
     static void move(QWidget* w, QPoint at) {
         QMouseEvent e(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(w, &e);

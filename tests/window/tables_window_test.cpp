@@ -27,26 +27,7 @@ const Cable* cableOf(const Rack& rack, const QUuid& id) {
     return nullptr;
 }
 
-class TablesWindow : public WindowFixture {
-protected:
-    DocumentWindow* openSample() {
-        QSaveFile file(m_path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        const Result<QByteArray> bytes = encodeProject(Sample::project());
-        EXPECT_TRUE(bytes.ok());
-        file.write(bytes.value());
-        EXPECT_TRUE(file.commit());
-        DocumentWindow* window = m_controller->openFile(m_path);
-        EXPECT_TRUE(window);
-        if (!window) return nullptr;
-        window->resize(1500, 940);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        settle();
-        return window;
-    }
-};
+using TablesWindow = WindowFixture;
 
 TEST_F(TablesWindow, LengthsFormatsAndAddresses) {
     AppSettings::shared().store()->setValue(NetworkView::baseKey(), QStringLiteral("10.0.0.20"));

@@ -11,6 +11,8 @@
 #include "editor/elevationpane.h"
 #include "editor/sidebar.h"
 #include "elevation/rackview.h"
+#include "library/sample.h"
+#include "model/coding.h"
 #include "panels/librarypanel.h"
 #include "shell/documentcontroller.h"
 #include "shell/documentwindow.h"
@@ -23,6 +25,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMimeData>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -57,6 +60,25 @@ protected:
 
     DocumentWindow* openWindow() {
         DocumentWindow* window = m_controller->newDocument();
+        window->resize(1500, 940);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        settle();
+        return window;
+    }
+
+    // A window on the demonstration project, saved to the test's file and opened from it.
+    DocumentWindow* openSample() {
+        QSaveFile file(m_path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        const Result<QByteArray> bytes = encodeProject(Sample::project());
+        EXPECT_TRUE(bytes.ok());
+        file.write(bytes.value());
+        EXPECT_TRUE(file.commit());
+        DocumentWindow* window = m_controller->openFile(m_path);
+        EXPECT_TRUE(window);
+        if (!window) return nullptr;
         window->resize(1500, 940);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         window->activateWindow();
