@@ -15,19 +15,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "selftest/support.h"
+
 using namespace zr;
 using namespace zr::SelfTest;
+using namespace zr::SelfTest::testing;
 
 namespace {
-
-struct Lines {
-    QStringList lines;
-    Lines() {
-        setSink([this](const QByteArray& line) { lines << QString::fromUtf8(line).chopped(1); });
-    }
-    ~Lines() { setSink({}); }
-    QStringList failed() const { return lines.filter(QRegularExpression(QStringLiteral("^KO "))); }
-};
 
 // The run as series 2 finds it: the sample rack cabled by series 1.
 Fixtures cabledRun(const QString& folder, QList<DeviceSpec> catalogue = BuiltinLibrary::all()) {

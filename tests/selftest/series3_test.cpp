@@ -18,43 +18,17 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "selftest/support.h"
+
 using namespace zr;
 using namespace zr::SelfTest;
+using namespace zr::SelfTest::testing;
 
 namespace {
-
-struct Lines {
-    QStringList lines;
-    Lines() {
-        setSink([this](const QByteArray& line) { lines << QString::fromUtf8(line).chopped(1); });
-    }
-    ~Lines() { setSink({}); }
-    QStringList failed() const { return lines.filter(QRegularExpression(QStringLiteral("^KO "))); }
-};
-
-Fixtures freshRun(const QString& folder, QList<DeviceSpec> catalogue = BuiltinLibrary::all()) {
-    TemplateStore::setSharedBuiltins(&builtinTemplates);
-    Fixtures run;
-    run.folder = folder;
-    run.sample = Sample::project().racks.first();
-    run.catalogue = std::move(catalogue);
-    return run;
-}
 
 QList<DeviceSpec> without(QList<DeviceSpec> models, const std::function<bool(const DeviceSpec&)>& drop) {
     models.removeIf(drop);
     return models;
-}
-
-// The number of colours an image holds, up to a limit: a blank picture has one.
-int colours(const QImage& image, int limit = 16) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3) {
-            seen.insert(image.pixel(x, y));
-            if (seen.size() >= limit) return limit;
-        }
-    return int(seen.size());
 }
 
 const QStringList kLines = {

@@ -18,27 +18,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "selftest/support.h"
+
 using namespace zr;
 using namespace zr::SelfTest;
+using namespace zr::SelfTest::testing;
 
 namespace {
-
-struct Lines {
-    QStringList lines;
-    Lines() {
-        setSink([this](const QByteArray& line) { lines << QString::fromUtf8(line).chopped(1); });
-    }
-    ~Lines() { setSink({}); }
-};
-
-Fixtures freshRun(const QString& folder, QList<DeviceSpec> catalogue = BuiltinLibrary::all()) {
-    TemplateStore::setSharedBuiltins(&builtinTemplates);
-    Fixtures run;
-    run.folder = folder;
-    run.sample = Sample::project().racks.first();
-    run.catalogue = std::move(catalogue);
-    return run;
-}
 
 // Series 1 cables the sample rack and series 3 leaves the rack "Demi"; series 2 changes neither.
 Fixtures beforeSeries4(const QString& folder, QList<DeviceSpec> catalogue = BuiltinLibrary::all()) {
@@ -79,17 +65,6 @@ const QStringList kLines = {
     QStringLiteral("ok  trous : appareil plus court qu'un U"),
     QStringLiteral("ok  trous : position enregistrée"),
 };
-
-// The number of colours an image holds, up to a limit: a blank picture has one.
-int colours(const QImage& image, int limit = 16) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3) {
-            seen.insert(image.pixel(x, y));
-            if (seen.size() >= limit) return limit;
-        }
-    return int(seen.size());
-}
 
 // The elevation picture the series takes, of any rack.
 QImage elevation(const Rack& rack, bool rear, const QString& folder, const QString& name) {

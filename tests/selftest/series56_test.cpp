@@ -19,20 +19,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "selftest/support.h"
+
 using namespace zr;
 using namespace zr::SelfTest;
+using namespace zr::SelfTest::testing;
 
 namespace {
-
-struct Lines {
-    QStringList lines;
-    Lines() {
-        setSink([this](const QByteArray& line) { lines << QString::fromUtf8(line).chopped(1); });
-    }
-    ~Lines() { setSink({}); }
-    QStringList failed() const { return lines.filter(QRegularExpression(QStringLiteral("^KO "))); }
-    QString dump() const { return failed().join(QLatin1Char('\n')); }
-};
 
 // Series 1 has cabled the sample rack, as the whole run does before series 5.
 Fixtures cabledRun(const QString& folder) {
@@ -57,16 +50,6 @@ QString shippedFolder(const QTemporaryDir& dir, const DeviceSpec& e2) {
     EXPECT_TRUE(maker.set(front, e2, PhotoStore::Side::front));
     EXPECT_EQ(maker.exportBundle(bundle, 482, 0.8).count, 1);
     return bundle;
-}
-
-int colours(const QImage& image, int limit = 16) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3) {
-            seen.insert(image.pixel(x, y));
-            if (seen.size() >= limit) return limit;
-        }
-    return int(seen.size());
 }
 
 const QStringList kSeries5 = {

@@ -11,23 +11,13 @@
 #include "library/sample.h"
 #include "selftest/harness.h"
 #include "selftest/series.h"
+#include "selftest/support.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 #include <string>
 
 namespace zr::SelfTest::testing {
-
-struct Lines {
-    QStringList lines;
-    Lines() {
-        setSink([this](const QByteArray& line) { lines << QString::fromUtf8(line).chopped(1); });
-    }
-    ~Lines() { setSink({}); }
-    Lines(const Lines&) = delete;
-    Lines& operator=(const Lines&) = delete;
-    QStringList failed() const { return lines.filter(QRegularExpression(QStringLiteral("^KO "))); }
-};
 
 // Lines as one text, for comparisons that show what differs.
 inline std::string text(const QStringList& lines) {

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "selftest/support.h"
+
 using namespace zr;
 using namespace zr::SelfTest;
 using namespace zr::SelfTest::testing;
@@ -56,17 +58,6 @@ const char* const kLegibilityKeys[] = {"zlr.labelScale", "zlr.highContrast", "zl
 
 QVariant stored(const char* key) {
     return AppSettings::shared().store()->value(QLatin1String(key));
-}
-
-// The number of colours an image holds, up to a limit: a blank picture has one.
-int colours(const QImage& image, int limit = 16) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) {
-            seen.insert(image.pixel(x, y));
-            if (seen.size() >= limit) return limit;
-        }
-    return int(seen.size());
 }
 
 void keepForALook(const QString& folder, const QString& file) {

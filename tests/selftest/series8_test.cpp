@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "selftest/support.h"
+
 using namespace zr;
 using namespace zr::SelfTest;
 using namespace zr::SelfTest::testing;
@@ -60,16 +62,6 @@ Fixtures afterSeries7(const QString& folder, QList<DeviceSpec> catalogue = Built
     Lines quiet;
     series7(run);
     return run;
-}
-
-int colours(const QImage& image, int limit = 16) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 2)
-        for (int x = 0; x < image.width(); x += 2) {
-            seen.insert(image.pixel(x, y));
-            if (seen.size() >= limit) return limit;
-        }
-    return int(seen.size());
 }
 
 QStringList pictures(const QString& folder) {

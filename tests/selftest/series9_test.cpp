@@ -17,19 +17,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "selftest/support.h"
+
 using namespace zr;
 using namespace zr::SelfTest;
+using namespace zr::SelfTest::testing;
 
 namespace {
-
-struct Lines {
-    QStringList lines;
-    Lines() {
-        setSink([this](const QByteArray& line) { lines << QString::fromUtf8(line).chopped(1); });
-    }
-    ~Lines() { setSink({}); }
-    QStringList failed() const { return lines.filter(QRegularExpression(QStringLiteral("^KO "))); }
-};
 
 // The zone rack as the fifth series leaves it: the sample rack cabled automatically, with the zone
 // "Scène" following the first device that has a port and the free zone "Régie", and that device's
@@ -62,25 +56,10 @@ Rack zoneRack(Rack sample) {
     return rack;
 }
 
-Fixtures freshRun(const QString& folder, QList<DeviceSpec> catalogue = BuiltinLibrary::all()) {
-    TemplateStore::setSharedBuiltins(&builtinTemplates);
-    Fixtures run;
-    run.folder = folder;
-    run.sample = Sample::project().racks.first();
-    run.catalogue = std::move(catalogue);
+Fixtures zoneRun(const QString& folder, QList<DeviceSpec> catalogue = BuiltinLibrary::all()) {
+    Fixtures run = freshRun(folder, std::move(catalogue));
     run.zoneRack = zoneRack(run.sample);
     return run;
-}
-
-// The number of colours an image holds, up to a limit: a blank picture has one.
-int colours(const QImage& image, int limit = 16) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3) {
-            seen.insert(image.pixel(x, y));
-            if (seen.size() >= limit) return limit;
-        }
-    return int(seen.size());
 }
 
 const QStringList kReplacement = {
@@ -120,7 +99,7 @@ DeviceSpec switchModel(const QString& id, const QString& port, PortDirection dir
 // after, and the two pictures are written.
 TEST(SelfTestSeries9, PassesOnTheRealCatalogueAndPicturesTheZones) {
     QTemporaryDir dir;
-    Fixtures run = freshRun(dir.path());
+    Fixtures run = zoneRun(dir.path());
     const Rack zones = run.zoneRack;
     const QPalette palette = QGuiApplication::palette();
     const int before = failures();
@@ -184,7 +163,7 @@ TEST(SelfTestSeries9, WithoutTheTwoReplacementModelsTheirChecksAreLeftOut) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        Fixtures run = freshRun(dir.path(), c.catalogue);
+        Fixtures run = zoneRun(dir.path(), c.catalogue);
         Lines out;
         series9(run);
         EXPECT_EQ(out.lines, kRest);
@@ -213,7 +192,7 @@ TEST(SelfTestSeries9, TheReplacementChecksCatchALostCable) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        Fixtures run = freshRun(dir.path(), c.catalogue);
+        Fixtures run = zoneRun(dir.path(), c.catalogue);
         Lines out;
         const int before = failures();
         series9(run);
@@ -259,7 +238,7 @@ TEST(SelfTestSeries9, AZoneRackWithoutItsZonesFailsTheUndoChecksOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        Fixtures run = freshRun(dir.path());
+        Fixtures run = zoneRun(dir.path());
         c.spoil(run.zoneRack);
         Lines out;
         series9(run);

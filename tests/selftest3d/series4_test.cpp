@@ -13,21 +13,16 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "selftest/support.h"
+
 // The fourth self-test series on a machine that can draw in 3D (Xvfb's software OpenGL): its five
 // 3D pictures are written beside the elevations, and the checks come out as without OpenGL.
 
 using namespace zr;
 using namespace zr::SelfTest;
+using namespace zr::SelfTest::testing;
 
 namespace {
-
-struct Lines {
-    QStringList lines;
-    Lines() {
-        setSink([this](const QByteArray& line) { lines << QString::fromUtf8(line).chopped(1); });
-    }
-    ~Lines() { setSink({}); }
-};
 
 // The sample rack cabled by series 1, and the rack "Demi" as series 3 leaves it ("TX" on lane 0 of U5).
 Fixtures beforeSeries4(const QString& folder) {
@@ -50,16 +45,6 @@ Fixtures beforeSeries4(const QString& folder) {
     demi.devices << tx;
     run.demi = demi;
     return run;
-}
-
-int colours(const QImage& image, int limit = 32) {
-    QSet<QRgb> seen;
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3) {
-            seen.insert(image.pixel(x, y));
-            if (seen.size() >= limit) return limit;
-        }
-    return int(seen.size());
 }
 
 // The share of pixels that differ between two pictures of one size, sampled.
@@ -103,7 +88,7 @@ TEST(SelfTestSeries4With3D, WritesTheFive3DPictures) {
         const QImage image(folder.filePath(p.name));
         ASSERT_FALSE(image.isNull());
         EXPECT_EQ(image.size(), p.size);
-        EXPECT_GE(colours(image), 32); // lit, shaded model, not a flat background
+        EXPECT_GE(colours(image, 32), 32); // lit, shaded model, not a flat background
         images.insert(p.name, image);
     }
     // The lids close the cases, and the exploded rack stands apart: each changes much of the picture.
