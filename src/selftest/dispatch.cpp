@@ -21,7 +21,7 @@ void printLine(const QString& line) {
 
 } // namespace
 
-std::optional<int> run(const Request& request) {
+int run(const Request& request) {
     switch (request.mode) {
     case Mode::photoReport:
         printLine(writePhotoReport(request.value, reportModels(), PhotoStore::shared()));
@@ -65,7 +65,7 @@ std::optional<int> run(const Request& request) {
                                      std::fflush(stdout);
                                  });
     }
-    return std::nullopt;
+    return 0;
 }
 
 } // namespace zr::SelfTest

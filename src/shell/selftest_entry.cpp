@@ -42,11 +42,10 @@ void silenceIfRequested(int argc, char** argv) {
 }
 
 void runIfRequested() {
-    const std::optional<Request> request = match(QCoreApplication::arguments());
-    const std::optional<int> status = request ? run(*request) : std::nullopt;
-    if (status) {
+    if (const std::optional<Request> request = match(QCoreApplication::arguments())) {
+        const int status = run(*request);
         std::fflush(stdout);
-        std::exit(*status);
+        std::exit(status);
     }
     // The editor starts: its warnings go where they always go.
     if (!g_silence.on) return;
