@@ -63,12 +63,11 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
     m_network = new NetworkView(m_controller->rack(), edit);
     m_main->setPage(Tab::cables, m_cables);
     m_main->setPage(Tab::network, m_network);
-    m_links = new LinksView(
-        m_controller->rack(), m_controller->selection(),
-        [this](const std::optional<QUuid>& id) { m_controller->setSelection(id); }, edit, m_controller->zoom());
-    m_links->followSettings(AppSettings::shared(), systemScheme());
-    m_main->setPage(Tab::links, m_links);
-    connect(m_controller, &EditorController::zoomChanged, this, [this] { m_links->setZoom(m_controller->zoom()); });
+    // The links page is built when it is first needed (its tab chosen, or asked for).
+    if (m_controller->tab() == Tab::links) linksView();
+    connect(m_controller, &EditorController::zoomChanged, this, [this] {
+        if (m_links) m_links->setZoom(m_controller->zoom());
+    });
     m_view3d = new Rack3DView();
     m_main->setPage(Tab::view3D, m_view3d);
     for (auto signal : {&EditorController::projectChanged, &EditorController::currentRackChanged,
@@ -78,7 +77,7 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
         m_front->refreshSelection();
         m_rear->refreshSelection();
         m_side->refresh(m_main->contentSize());
-        m_links->setSelection(m_controller->selection());
+        if (m_links) m_links->setSelection(m_controller->selection());
     });
     connect(m_controller, &EditorController::tabChanged, this, &EditorView::refreshViews);
     connect(m_controller, &EditorController::tabChanged, this, &EditorView::refreshTables);
@@ -90,7 +89,8 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
                 m_controller->setOptions(DisplayOptions{names, groupColors, unitNumbers});
             });
 
-    connect(m_main, &EditorMainArea::pdfRequested, m_sidebar->results(), &ResultPanels::requestPDF);
+    // The results page stays unbuilt until it is shown or a PDF is asked for.
+    connect(m_main, &EditorMainArea::pdfRequested, m_sidebar, [this] { m_sidebar->results()->requestPDF(); });
     connect(m_sidebar, &EditorSidebar::customRackRequested, this, &EditorView::showCustomRack);
     connect(m_sidebar, &EditorSidebar::favouriteRequested, this, &EditorView::showFavouriteFormat);
     connect(m_sidebar, &EditorSidebar::templateRequested, this, &EditorView::showTemplateName);
@@ -103,6 +103,21 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
 }
 
 EditorView::~EditorView() = default;
+
+LinksView* EditorView::linksView() {
+    if (!m_links) {
+        m_links = new LinksView(
+            m_controller->rack(), m_controller->selection(),
+            [this](const std::optional<QUuid>& id) { m_controller->setSelection(id); },
+            [this](const QString& title, std::function<void(Rack&)> mutation) {
+                m_controller->edit(title, mutation);
+            },
+            m_controller->zoom());
+        m_links->followSettings(AppSettings::shared(), systemScheme());
+        m_main->setPage(Tab::links, m_links);
+    }
+    return m_links;
+}
 
 void EditorView::refreshViews() {
     const QSizeF available = m_main->contentSize();
@@ -117,7 +132,7 @@ void EditorView::refreshTables() {
     const Tab tab = m_controller->tab();
     if (tab == Tab::cables) m_cables->setRack(m_controller->rack());
     if (tab == Tab::network) m_network->setRack(m_controller->rack());
-    if (tab == Tab::links) m_links->setRack(m_controller->rack());
+    if (tab == Tab::links) linksView()->setRack(m_controller->rack());
     // The 3D tab starts again from its first state each time it is chosen, and builds only on screen.
     if (tab == Tab::view3D) {
         m_view3d->setRack(m_controller->rack());

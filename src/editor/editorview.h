@@ -50,7 +50,7 @@ public:
     SidePane* sidePane() const { return m_side; }
     CablesView* cablesView() const { return m_cables; }
     NetworkView* networkView() const { return m_network; }
-    LinksView* linksView() const { return m_links; }
+    LinksView* linksView(); // built on the first call
     Rack3DView* view3D() const { return m_view3d; }
 
     // The window's dialogs, each opened by its command and gone once closed.
