@@ -4,6 +4,7 @@
 
 #include "cabling/autocable.h"
 #include "cabling/linkdiagram.h"
+#include "catalogue_rack.h"
 #include "export/synoptiqueexport.h"
 #include "library/catalogue.h"
 
@@ -20,41 +21,9 @@ using namespace zr;
 
 namespace {
 
-const DeviceSpec& model(const QString& name) {
-    for (const DeviceSpec& s : BuiltinLibrary::all())
-        if (s.model == name) return s;
-    std::abort();
-}
-
-// A show rack of `bays` bays × 42 U, front and rear, 50 devices a bay (catalogue models of every
-// category, 7 power strips and 2 switches a bay), cabled automatically.
+// The catalogue rack, cabled automatically.
 Rack showRack(int bays) {
-    Rack rack;
-    rack.name = QStringLiteral("Régie %1").arg(bays * 50);
-    rack.units = 42;
-    rack.bays = bays;
-    rack.depthMM = 800;
-    QList<DeviceSpec> others;
-    for (const DeviceSpec& s : BuiltinLibrary::all())
-        if (s.category != Category::power && s.category != Category::network) others.append(s);
-    const DeviceSpec& strip = model(QStringLiteral("Multiprise 8 PC + disjoncteur"));
-    const DeviceSpec& sw = model(QStringLiteral("M4250-26G4XF PoE+"));
-    int next = 0;
-    for (int bay = 0; bay < bays; ++bay) {
-        int top[2] = {42, 42};
-        for (int k = 0; k < 50; ++k) {
-            const DeviceSpec& spec = k < 7 ? strip : k < 9 ? sw : others[next++ % others.size()];
-            Device d;
-            d.spec = spec;
-            d.name = spec.model + QStringLiteral(" #%1").arg(rack.devices.size() + 1);
-            d.bay = bay;
-            d.rear = top[0] < spec.units;
-            int& t = top[d.rear ? 1 : 0];
-            d.u = std::max(1, t - spec.units + 1);
-            t -= spec.units;
-            rack.devices.append(d);
-        }
-    }
+    Rack rack = bench::fullCatalogueRack(bays);
     autoCable(rack);
     return rack;
 }
