@@ -154,6 +154,15 @@ QLabel* styledLabel(const QString& text, QWidget* parent, TextStyle style, const
     return label;
 }
 
+QLabel* sheetTitle(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    QFont font = Theme::font(TextStyle::title2);
+    font.setBold(true);
+    label->setFont(font);
+    keepAccentsWhole(label);
+    return label;
+}
+
 SecondaryLabel* secondaryLabel(const QString& text, QWidget* parent, TextStyle style, bool wrap) {
     auto* label = new SecondaryLabel(text, parent);
     label->setFont(Theme::font(style));

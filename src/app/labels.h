@@ -59,6 +59,8 @@ void keepAccentsWhole(QLabel* label);
 // A label in a text style of the theme, in `colour` when one is given.
 QLabel* styledLabel(const QString& text, QWidget* parent, TextStyle style, const QColor& colour = QColor(),
                     bool wrap = true);
+// The bold title at the top of a sheet.
+QLabel* sheetTitle(const QString& text, QWidget* parent);
 // A secondary text in a style of the theme (captions by default).
 SecondaryLabel* secondaryLabel(const QString& text, QWidget* parent, TextStyle style = TextStyle::caption,
                                bool wrap = false);

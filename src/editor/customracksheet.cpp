@@ -87,12 +87,7 @@ CustomRackSheet::CustomRackSheet(Create create, QWidget* parent)
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
 
-    auto* title = new QLabel(QStringLiteral("Rack sur mesure"), this);
-    QFont titleFont = Theme::font(TextStyle::title2);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    keepAccentsWhole(title);
-    column->addWidget(title);
+    column->addWidget(sheetTitle(QStringLiteral("Rack sur mesure"), this));
 
     m_name = new QLineEdit(m_state.name, this);
     m_name->setPlaceholderText(QStringLiteral("Nom"));

@@ -40,11 +40,7 @@ BatchImportSheet::BatchImportSheet(const QStringList& urls, LibraryStore& librar
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
-    auto* title = new QLabel(QStringLiteral("Importer des fiches PDF"), this);
-    QFont tf = Theme::font(TextStyle::title2);
-    tf.setBold(true);
-    title->setFont(tf);
-    column->addWidget(title);
+    column->addWidget(sheetTitle(QStringLiteral("Importer des fiches PDF"), this));
     column->addWidget(styledLabel(QStringLiteral("L'app lit chaque fiche (texte, puis IA locale pour la connectique). "
                                                  "Vérifiez les lignes en orange avant d'importer : une valeur "
                                                  "introuvable est mise à zéro."),

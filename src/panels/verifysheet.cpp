@@ -51,11 +51,7 @@ VerifySheet::VerifySheet(const QSet<QString>& used, LibraryStore& library, QList
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
 
-    auto* title = new QLabel(QStringLiteral("Fiches à vérifier"), this);
-    QFont tf = Theme::font(TextStyle::title2);
-    tf.setBold(true);
-    title->setFont(tf);
-    column->addWidget(title);
+    column->addWidget(sheetTitle(QStringLiteral("Fiches à vérifier"), this));
     column->addWidget(styledLabel(
         QStringLiteral("Ces produits ont encore au moins une valeur estimée (profondeur, poids ou puissance). Ouvrez la "
                        "fiche constructeur, corrigez les valeurs et cochez « d'après la fiche »."),
