@@ -28,6 +28,10 @@ Registry& registry() {
     return r;
 }
 
+QString otherVersion(const QString& name) {
+    return QStringLiteral("Le module « %1 » ne correspond pas à cette version du programme.").arg(name);
+}
+
 Loaded loadFile(const QString& name) {
     const QString file = QStringLiteral("libzelvar-%1.so").arg(name);
     QString lastError;
@@ -44,16 +48,11 @@ Loaded loadFile(const QString& name) {
         }
         const auto entry = reinterpret_cast<Entry>(library->resolve("zelvar_module_entry"));
         const void* table = entry ? entry(kInterface) : nullptr;
-        if (!table)
-            return {nullptr, QStringLiteral("Le module « %1 » ne correspond pas à cette version du programme.")
-                                 .arg(name)};
-        return {table, {}};
+        return {table, table ? QString() : otherVersion(name)};
     }
     if (!lastError.isEmpty())
-        return {nullptr,
-                QStringLiteral("Le module « %1 » n'a pas pu être chargé : %2").arg(name, lastError)};
-    return {nullptr, QStringLiteral("Le module « %1 » est introuvable à côté du programme.")
-                         .arg(name)};
+        return {nullptr, QStringLiteral("Le module « %1 » n'a pas pu être chargé : %2").arg(name, lastError)};
+    return {nullptr, QStringLiteral("Le module « %1 » est introuvable à côté du programme.").arg(name)};
 }
 
 } // namespace
@@ -78,9 +77,7 @@ const void* load(const QString& name, QString* reason) {
         Loaded result;
         if (const auto builtIn = r.builtIn.value(name)) {
             result.table = builtIn(kInterface);
-            if (!result.table)
-                result.reason = QStringLiteral("Le module « %1 » ne correspond pas à cette version du programme.")
-                                    .arg(name);
+            if (!result.table) result.reason = otherVersion(name);
         } else {
             result = loadFile(name);
         }
@@ -93,7 +90,10 @@ const void* load(const QString& name, QString* reason) {
 void registerBuiltIn(const QString& name, Entry entry) {
     Registry& r = registry();
     QMutexLocker lock(&r.mutex);
-    r.builtIn.insert(name, entry);
+    if (entry)
+        r.builtIn.insert(name, entry);
+    else
+        r.builtIn.remove(name);
     r.loaded.remove(name);
 }
 

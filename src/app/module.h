@@ -12,7 +12,7 @@
 
 #include <QString>
 
-#define ZR_MODULE_ENTRY                                                                                    \
+#define ZR_MODULE_ENTRY                                                                                      \
     extern "C" __attribute__((visibility("default"))) const void* zelvar_module_entry(int version)
 
 namespace zr::Module {
@@ -27,11 +27,13 @@ using Entry = const void* (*)(int version);
 // Safe from any thread.
 const void* load(const QString& name, QString* reason = nullptr);
 
-template <class Table> const Table* table(const QString& name, QString* reason = nullptr) {
+template <class Table>
+const Table* table(const QString& name, QString* reason = nullptr) {
     return static_cast<const Table*>(load(name, reason));
 }
 
 // For programs built with a module's sources in them (the fuzzers): its entry is used, not a file.
+// A null entry goes back to the file (tests use an entry that answers nothing, then this).
 void registerBuiltIn(const QString& name, Entry entry);
 
 // The folders searched for modules, in order: the program's own `modules` folder, the installed

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -26,8 +27,8 @@ struct Entry {
 };
 
 struct Limits {
-    qint64 entryBytes = qint64(64) << 20;  // a larger entry is skipped
-    qint64 totalBytes = qint64(1) << 30;   // more than this in all: the archive is refused
+    qint64 entryBytes = qint64(64) << 20; // a larger entry is skipped
+    qint64 totalBytes = qint64(1) << 30;  // more than this in all: the archive is refused
 };
 
 // The entries of the archive whose last name component `accept` takes, read whole, in archive
@@ -39,6 +40,10 @@ std::optional<QList<Entry>> readEntries(const QString& archive,
                                         const Limits& limits = {});
 
 // The last component of an entry path, "/" and "\" both counting as separators.
-QString lastComponent(const QString& entryPath);
+inline QString lastComponent(const QString& entryPath) {
+    const qsizetype slash =
+        std::max(entryPath.lastIndexOf(QLatin1Char('/')), entryPath.lastIndexOf(QLatin1Char('\\')));
+    return slash < 0 ? entryPath : entryPath.mid(slash + 1);
+}
 
 } // namespace zr::ZipFiles

@@ -9,8 +9,12 @@ struct Table {
 };
 const Table kTable{42};
 
-const void* answering(int version) { return version == zr::Module::kInterface ? &kTable : nullptr; }
-const void* fromAnotherVersion(int) { return nullptr; }
+const void* answering(int version) {
+    return version == zr::Module::kInterface ? &kTable : nullptr;
+}
+const void* fromAnotherVersion(int) {
+    return nullptr;
+}
 
 TEST(Module, ATableComesFromItsEntryOrAReasonIsGiven) {
     zr::Module::registerBuiltIn(QStringLiteral("test-answering"), answering);
@@ -24,7 +28,8 @@ TEST(Module, ATableComesFromItsEntryOrAReasonIsGiven) {
         {"test-answering", true, {}},
         {"test-other-version", false,
          QStringLiteral("Le module « test-other-version » ne correspond pas à cette version du programme.")},
-        {"test-missing", false, QStringLiteral("Le module « test-missing » est introuvable à côté du programme.")},
+        {"test-missing", false,
+         QStringLiteral("Le module « test-missing » est introuvable à côté du programme.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -23,6 +23,18 @@ foreach(f IN LISTS expected)
   message(STATUS "installed: ${f}")
 endforeach()
 
+# Every module the build made is installed where the program looks for it.
+file(GLOB modules RELATIVE ${BUILD_DIR}/modules ${BUILD_DIR}/modules/libzelvar-*.so)
+if(NOT modules)
+  message(FATAL_ERROR "the build made no module")
+endif()
+foreach(m IN LISTS modules)
+  if(NOT EXISTS ${PREFIX}/${LIBDIR}/zelvar-rack/${m})
+    message(FATAL_ERROR "module not installed: ${LIBDIR}/zelvar-rack/${m}")
+  endif()
+  message(STATUS "installed: ${LIBDIR}/zelvar-rack/${m}")
+endforeach()
+
 # The menu entry starts the installed program on the project files it is given.
 file(READ ${PREFIX}/share/applications/zelvar-rack.desktop entry)
 foreach(line "Exec=zelvar-rack %F" "Icon=zelvar-rack" "MimeType=application/x-zelvar-rack;")

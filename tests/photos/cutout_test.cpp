@@ -1,7 +1,11 @@
+#include "app/module.h"
 #include "photos/cutout.h"
 #include "photos/imageops.h"
+#include "photos/zipfiles.h"
 
+#include <QFile>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <future>
 #include <gtest/gtest.h>
 #include <random>
@@ -122,4 +126,26 @@ TEST(SubjectCutout, RunsOnSeveralThreadsAtOnceWithTheSameResult) {
         ASSERT_TRUE(cut);
         EXPECT_EQ(*cut, *reference);
     }
+}
+
+// Without its module (not found, or built for another version) the photo tools find no subject and
+// make or read no zip, and say so where they speak; with it back, they work again.
+TEST(PhotosModule, WithoutItTheToolsGiveNothingAndTheirUsualMessage) {
+    const QImage photo = discPhoto(200, 150, {100, 75, 40});
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString zip = dir.filePath(QStringLiteral("photos.zip"));
+    const auto acceptAll = [](const QString&) { return true; };
+
+    Module::registerBuiltIn(QStringLiteral("photos"), [](int) -> const void* { return nullptr; });
+    EXPECT_FALSE(GrabCutCutout().cut(photo));
+    EXPECT_FALSE(ZipFiles::flatArchive(dir.path()));
+    EXPECT_EQ(ZipFiles::writeFlatZip(dir.path(), zip),
+              QStringLiteral("Les photos n'ont pas pu être lues pour l'archive."));
+    EXPECT_FALSE(QFile::exists(zip));
+
+    Module::registerBuiltIn(QStringLiteral("photos"), nullptr);
+    EXPECT_TRUE(GrabCutCutout().cut(photo));
+    EXPECT_EQ(ZipFiles::writeFlatZip(dir.path(), zip), std::nullopt);
+    EXPECT_TRUE(ZipFiles::readEntries(zip, acceptAll));
 }

@@ -1,0 +1,17 @@
+#include "app/module.h"
+#include "photos/module/parts.h"
+#include "photos/photosmodule.h"
+
+namespace {
+
+const zr::PhotosModule kTable{
+    zr::PhotosModuleParts::grabCut,
+    zr::PhotosModuleParts::flatArchive,
+    zr::PhotosModuleParts::readEntries,
+};
+
+} // namespace
+
+ZR_MODULE_ENTRY {
+    return version == zr::Module::kInterface ? &kTable : nullptr;
+}
