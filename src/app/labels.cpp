@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmap>
 #include <QSignalBlocker>
 
 namespace zr {
@@ -39,7 +40,70 @@ protected:
 
 } // namespace
 
-MarkedLabel::MarkedLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+WrapLabel::WrapLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {}
+
+WrapLabel::Inputs WrapLabel::inputs() const {
+    Inputs in;
+    in.text = text();
+    in.font = font();
+    in.margins = contentsMargins();
+    in.margin = margin();
+    in.indent = indent();
+    in.frameWidth = frameWidth();
+    in.alignment = int(alignment());
+    in.format = int(textFormat());
+    in.wordWrap = wordWrap();
+    in.scaled = hasScaledContents();
+    in.pixmap = pixmap().cacheKey();
+    in.policy = sizePolicy();
+    in.minimum = minimumSize();
+    in.maximum = maximumSize();
+    return in;
+}
+
+void WrapLabel::refresh() const {
+    Inputs now = inputs();
+    if (now == m_inputs) return;
+    m_inputs = std::move(now);
+    m_sizeHint.reset();
+    m_minimumSizeHint.reset();
+    m_heights.clear();
+    m_unlimitedHeight.reset();
+    m_unlimitedFrom = QWIDGETSIZE_MAX;
+}
+
+QSize WrapLabel::sizeHint() const {
+    ensurePolished();
+    refresh();
+    if (!m_sizeHint) m_sizeHint = QLabel::sizeHint();
+    return *m_sizeHint;
+}
+
+QSize WrapLabel::minimumSizeHint() const {
+    ensurePolished();
+    refresh();
+    if (!m_minimumSizeHint) m_minimumSizeHint = QLabel::minimumSizeHint();
+    return *m_minimumSizeHint;
+}
+
+int WrapLabel::heightForWidth(int width) const {
+    refresh();
+    if (!wordWrap()) return computeHeight(width);
+    if (m_unlimitedHeight && width >= m_unlimitedFrom) return *m_unlimitedHeight;
+    if (const auto hit = m_heights.constFind(width); hit != m_heights.constEnd()) return *hit;
+    if (m_heights.size() > 16) m_heights.clear();
+    const int height = computeHeight(width);
+    m_heights.insert(width, height);
+    if (!m_unlimitedHeight) m_unlimitedHeight = computeHeight(QWIDGETSIZE_MAX);
+    if (height == *m_unlimitedHeight) m_unlimitedFrom = std::min(m_unlimitedFrom, width);
+    return height;
+}
+
+int WrapLabel::computeHeight(int width) const {
+    return QLabel::heightForWidth(width);
+}
+
+MarkedLabel::MarkedLabel(const QString& text, QWidget* parent) : WrapLabel(text, parent) {
     keepAccentsWhole(this);
 }
 
@@ -122,7 +186,7 @@ void keepAccentsWhole(QLabel* label) {
     new AccentRoom(label);
 }
 
-SecondaryLabel::SecondaryLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+SecondaryLabel::SecondaryLabel(const QString& text, QWidget* parent) : WrapLabel(text, parent) {
     recolour();
 }
 
@@ -142,7 +206,7 @@ void SecondaryLabel::recolour() {
 }
 
 QLabel* styledLabel(const QString& text, QWidget* parent, TextStyle style, const QColor& colour, bool wrap) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new WrapLabel(text, parent);
     label->setFont(Theme::font(style));
     label->setWordWrap(wrap);
     keepAccentsWhole(label);

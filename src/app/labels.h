@@ -6,16 +6,61 @@
 #include "app/theme.h"
 
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QLabel>
 #include <QMargins>
+#include <QSizePolicy>
 #include <QString>
+#include <optional>
 
 class QLineEdit;
 
 namespace zr {
 
+// A label that measures its word-wrapped text once: its size hints and its heights per width are
+// kept for its current text, font, margins and policies (a layout asks for them again at every
+// change around it, and each answer of a wrapped label is a whole text layout). The answers are
+// QLabel's own. A height never grows with the width (lines break greedily), so once a width gives
+// the height of the text laid out without limit, every wider width gives it too.
+class WrapLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit WrapLabel(const QString& text = QString(), QWidget* parent = nullptr);
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    // The height at `width` as this label lays its text out (QLabel's own by default).
+    virtual int computeHeight(int width) const;
+
+private:
+    struct Inputs {
+        QString text;
+        QFont font;
+        QMargins margins;
+        int margin = 0, indent = 0, frameWidth = 0;
+        int alignment = 0, format = 0;
+        bool wordWrap = false, scaled = false;
+        qint64 pixmap = 0;
+        QSizePolicy policy;
+        QSize minimum, maximum;
+        friend bool operator==(const Inputs&, const Inputs&) = default;
+    };
+    Inputs inputs() const;
+    // Forgets every kept answer when an input changed.
+    void refresh() const;
+
+    mutable Inputs m_inputs;
+    mutable std::optional<QSize> m_sizeHint, m_minimumSizeHint;
+    mutable QHash<int, int> m_heights;
+    mutable std::optional<int> m_unlimitedHeight;
+    mutable int m_unlimitedFrom = QWIDGETSIZE_MAX; // the narrowest width seen to give it
+};
+
 // A text in the secondary colour of its window; it follows the window's palette when that changes.
-class SecondaryLabel : public QLabel {
+class SecondaryLabel : public WrapLabel {
     Q_OBJECT
 public:
     explicit SecondaryLabel(const QString& text = QString(), QWidget* parent = nullptr);
@@ -30,7 +75,7 @@ private:
 
 // A text led by a symbol of the program's symbol set ("checkmark", "circle.dashed",
 // "exclamationmark.triangle", …) in the text's colour, drawn at the height of its first line.
-class MarkedLabel : public QLabel {
+class MarkedLabel : public WrapLabel {
     Q_OBJECT
 public:
     explicit MarkedLabel(const QString& text = QString(), QWidget* parent = nullptr);

@@ -41,23 +41,8 @@ QColor systemYellow() {
     return QColor::fromRgbF(1.0f, 0.8f, 0.0f);
 }
 
-// A label that remembers, for its current text and font, the heights it found for the widths it was
-// asked about: a layout asks again at every change around it, and a wrapped text costs a full text
-// layout each time. A list of a thousand rows stays quick that way.
-class CachedHeightLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    int heightForWidth(int width) const override {
-        return m_heights.height(*this, width, [this](int w) { return QLabel::heightForWidth(w); });
-    }
-
-private:
-    LabelHeights m_heights;
-};
-
 QLabel* captionLabel(const QString& text, QWidget* parent, TextStyle style = TextStyle::caption) {
-    auto* label = new CachedHeightLabel(text, parent);
+    auto* label = new WrapLabel(text, parent);
     label->setFont(Theme::font(style));
     setSecondary(label);
     label->setWordWrap(true);
@@ -97,7 +82,7 @@ private:
 
 // ---------------------------------------------------------------- TwoLineLabel
 
-TwoLineLabel::TwoLineLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
+TwoLineLabel::TwoLineLabel(const QString& text, QWidget* parent) : WrapLabel(text, parent) {
     setTextFormat(Qt::PlainText); // a name from a file is never markup
     setWordWrap(true);
 }
@@ -144,10 +129,6 @@ QStringList TwoLineLabel::lines(int width) const {
     }
     out.append(elided(lo));
     return out;
-}
-
-int TwoLineLabel::heightForWidth(int width) const {
-    return m_heights.height(*this, width, [this](int w) { return computeHeight(w); });
 }
 
 int TwoLineLabel::computeHeight(int width) const {
@@ -1085,7 +1066,7 @@ QWidget* LibraryPanel::formatRow(const RackFormat& format, bool mine) {
     row->addWidget(icon);
     auto* col = new QVBoxLayout;
     col->setSpacing(1);
-    auto* name = new QLabel(format.name, w);
+    auto* name = new WrapLabel(format.name, w);
     QFont nf = Theme::font(TextStyle::callout);
     nf.setWeight(QFont::DemiBold);
     name->setFont(nf);

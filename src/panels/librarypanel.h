@@ -5,6 +5,7 @@
 // identifier as plain text) or through "Ajouter au rack". It changes the user library, the
 // favourites and the user's rack formats only; the project is the host's, through callbacks.
 
+#include "app/labels.h"
 #include "library/filter.h"
 #include "model/model.h"
 
@@ -47,45 +48,16 @@ struct RackFormat;
 
 // A model's name, wrapped on at most two lines; a longer one ends its second line with "…". The
 // label's text stays the whole name.
-// The heights a label computed for each width, forgotten when its text or font changes (the
-// rows ask for them at every layout).
-class LabelHeights {
-public:
-    template <typename Compute>
-    int height(const QLabel& label, int width, Compute compute) const {
-        if (m_font != label.font() || m_text != label.text()) {
-            m_heights.clear();
-            m_font = label.font();
-            m_text = label.text();
-        }
-        const auto hit = m_heights.constFind(width);
-        if (hit != m_heights.constEnd()) return *hit;
-        if (m_heights.size() > 16) m_heights.clear();
-        const int h = compute(width);
-        m_heights.insert(width, h);
-        return h;
-    }
-
-private:
-    mutable QHash<int, int> m_heights;
-    mutable QFont m_font;
-    mutable QString m_text;
-};
-
-class TwoLineLabel : public QLabel {
+class TwoLineLabel : public WrapLabel {
     Q_OBJECT
 public:
     explicit TwoLineLabel(const QString& text, QWidget* parent = nullptr);
     // The lines shown when the label's contents are `width` wide.
     QStringList lines(int width) const;
-    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    int computeHeight(int width) const;
-    LabelHeights m_heights;
+    int computeHeight(int width) const override;
 };
 
 // One model of the list: photo, names, height and star. Dragged, it carries the identifier.

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -94,4 +95,44 @@ TEST(Labels, AMarkedLabelDrawsItsSymbolBeforeItsText) {
     label.setMark(QString());
     EXPECT_TRUE(label.markRect().isEmpty());
     EXPECT_EQ(grabbed(label).width(), plain.width());
+}
+
+// A wrap label answers exactly what a plain QLabel set up the same way answers, whatever the order
+// of the questions, and again after each of its inputs changes.
+TEST(WrapLabel, AnswersAsAPlainLabelAtEveryWidthAndAfterEveryChange) {
+    const QString longText =
+        QStringLiteral("Appliquer change les dimensions du rack ouvert, sans toucher à ses appareils.");
+    struct Change {
+        const char* name;
+        std::function<void(QLabel&)> apply;
+    };
+    const Change changes[] = {
+        {"as built", [](QLabel&) {}},
+        {"text", [&](QLabel& l) { l.setText(longText); }},
+        {"shorter text", [](QLabel& l) { l.setText(QStringLiteral("Apple · 370 W · 4,5 kg")); }},
+        {"font", [](QLabel& l) { l.setFont(zr::Theme::font(zr::TextStyle::title2)); }},
+        {"margins", [](QLabel& l) { l.setContentsMargins(3, 5, 7, 2); }},
+        {"indent", [](QLabel& l) { l.setIndent(20); }},
+        {"no wrap", [](QLabel& l) { l.setWordWrap(false); }},
+        {"wrap again", [](QLabel& l) { l.setWordWrap(true); }},
+        {"minimum width", [](QLabel& l) { l.setMinimumWidth(90); }},
+    };
+    const int widths[] = {400, 60, 220, 1, 221, 100, 2000, 99, 400};
+    zr::WrapLabel wrap(QStringLiteral("Glissez dans le rack"));
+    QLabel plain(QStringLiteral("Glissez dans le rack"));
+    wrap.setWordWrap(true);
+    plain.setWordWrap(true);
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.apply(wrap);
+        change.apply(plain);
+        for (int round = 0; round < 2; ++round) { // the second round is answered from what was kept
+            EXPECT_EQ(wrap.sizeHint(), plain.sizeHint());
+            EXPECT_EQ(wrap.minimumSizeHint(), plain.minimumSizeHint());
+            for (int w : widths) {
+                SCOPED_TRACE(w);
+                EXPECT_EQ(wrap.heightForWidth(w), plain.heightForWidth(w));
+            }
+        }
+    }
 }
