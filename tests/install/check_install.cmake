@@ -23,6 +23,23 @@ foreach(f IN LISTS expected)
   message(STATUS "installed: ${f}")
 endforeach()
 
+# Every shared module built is installed where the installed program looks for it (src/app/module.h),
+# the PDF readers' among them.
+cmake_policy(SET CMP0057 NEW)
+load_cache(${BUILD_DIR} READ_WITH_PREFIX build_ CMAKE_INSTALL_LIBDIR)
+set(module_dir ${build_CMAKE_INSTALL_LIBDIR}/zelvar-rack)
+file(GLOB built_modules ${BUILD_DIR}/modules/libzelvar-*.so)
+list(TRANSFORM built_modules REPLACE "^.*/" "" OUTPUT_VARIABLE module_files)
+if(NOT "libzelvar-pdf.so" IN_LIST module_files)
+  message(FATAL_ERROR "the PDF module libzelvar-pdf.so is not built in ${BUILD_DIR}/modules")
+endif()
+foreach(f IN LISTS module_files)
+  if(NOT EXISTS ${PREFIX}/${module_dir}/${f})
+    message(FATAL_ERROR "not installed: ${module_dir}/${f}")
+  endif()
+  message(STATUS "installed: ${module_dir}/${f}")
+endforeach()
+
 # The menu entry starts the installed program on the project files it is given.
 file(READ ${PREFIX}/share/applications/zelvar-rack.desktop entry)
 foreach(line "Exec=zelvar-rack %F" "Icon=zelvar-rack" "MimeType=application/x-zelvar-rack;")
