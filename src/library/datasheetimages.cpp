@@ -16,10 +16,11 @@ namespace {
 
 constexpr int kPageCount = 20;
 
-// The pictures kept so far, those of page 1 counted apart.
+// The pictures kept so far, in the order of the walk.
 struct ImageBox {
     QList<QImage> images;
     QSet<QByteArray> seen;
+    // How many of them come from page 1 (the first ones).
     qsizetype firstPage = 0;
 };
 
