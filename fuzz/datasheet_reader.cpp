@@ -1,4 +1,6 @@
+#include "app/module.h"
 #include "library/datasheetpdf.h"
+#include "library/pdfmodule.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,9 +21,13 @@ QTemporaryDir* folder = nullptr;
 
 } // namespace
 
+// The PDF module's entry, compiled into the fuzzer.
+extern "C" const void* zelvar_module_entry(int version);
+
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication app(*argc, *argv);
+    zr::Module::registerBuiltIn(zr::Datasheet::PdfModule::name(), zelvar_module_entry);
     folder = new QTemporaryDir;
     return 0;
 }

@@ -21,18 +21,20 @@ struct Registry {
     QMutex mutex;
     QHash<QString, Entry> builtIn;
     QHash<QString, Loaded> loaded;
+    // Every library loaded, kept (as the registry is) to the end of the process.
+    QList<QLibrary*> libraries;
 };
 
 Registry& registry() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 
 QString otherVersion(const QString& name) {
     return QStringLiteral("Le module « %1 » ne correspond pas à cette version du programme.").arg(name);
 }
 
-Loaded loadFile(const QString& name) {
+Loaded loadFile(const QString& name, QList<QLibrary*>& libraries) {
     const QString file = QStringLiteral("libzelvar-%1.so").arg(name);
     QString lastError;
     for (const QString& folder : folders()) {
@@ -46,6 +48,7 @@ Loaded loadFile(const QString& name) {
             delete library;
             continue;
         }
+        libraries << library;
         const auto entry = reinterpret_cast<Entry>(library->resolve("zelvar_module_entry"));
         const void* table = entry ? entry(kInterface) : nullptr;
         return {table, table ? QString() : otherVersion(name)};
@@ -79,7 +82,7 @@ const void* load(const QString& name, QString* reason) {
             result.table = builtIn(kInterface);
             if (!result.table) result.reason = otherVersion(name);
         } else {
-            result = loadFile(name);
+            result = loadFile(name, r.libraries);
         }
         found = r.loaded.insert(name, result);
     }

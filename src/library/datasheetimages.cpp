@@ -1,354 +1,50 @@
-// Product pictures from a datasheet's image objects: qpdf walks the pages' resources and gives the
-// streams, Qt decodes JPEG, OpenJPEG decodes JPEG 2000, and raw samples are made into pictures here.
+// Product pictures from a datasheet's image objects: the PDF module walks the pages and decodes
+// the image objects with their soft masks; which of them are product pictures, and in what order,
+// is decided here.
 
 #include "library/datasheetimages.h"
 
-#include <QBuffer>
-#include <QImageReader>
-#include <QPainter>
+#include "library/pdfmodule.h"
+
 #include <QSet>
 
-#include <openjpeg.h>
-#include <qpdf/Buffer.hh>
-#include <qpdf/Pipeline.hh>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
-
 #include <algorithm>
-#include <cstring>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace zr::Datasheet {
 
 namespace {
 
-constexpr qint64 kMaxSide = 8000;
 constexpr int kPageCount = 20;
-constexpr int kMaxFormDepth = 3;
 
+// The pictures kept so far, in the order of the walk.
 struct ImageBox {
     QList<QImage> images;
     QSet<QByteArray> seen;
+    // How many of them come from page 1 (the first ones).
+    qsizetype firstPage = 0;
 };
 
-// Collects decoded bytes, refusing more than `limit` (a stream that inflates past any picture of
-// its declared size is not one).
-class BoundedPipeline : public Pipeline {
-public:
-    BoundedPipeline(qint64 limit) : Pipeline("bounded", nullptr), m_limit(limit) {}
-    void write(unsigned char const* data, size_t len) override {
-        if (qint64(m_bytes.size()) + qint64(len) > m_limit) throw std::length_error("stream too long");
-        m_bytes.append(reinterpret_cast<const char*>(data), qsizetype(len));
-    }
-    void finish() override {}
-    QByteArray take() { return std::move(m_bytes); }
+bool wants(void*, qint64 width, qint64 height) { return keepsDeclaredSize(width, height); }
 
-private:
-    qint64 m_limit;
-    QByteArray m_bytes;
-};
-
-qint64 integerKey(QPDFObjectHandle dict, const char* key) {
-    QPDFObjectHandle v = dict.getKey(key);
-    return v.isInteger() ? qint64(v.getIntValue()) : 0;
-}
-
-QStringList filters(QPDFObjectHandle dict) {
-    QStringList out;
-    QPDFObjectHandle f = dict.getKey("/Filter");
-    if (f.isName()) {
-        out << QString::fromStdString(f.getName());
-    } else if (f.isArray()) {
-        for (int i = 0; i < f.getArrayNItems(); ++i) {
-            QPDFObjectHandle item = f.getArrayItem(i);
-            out << (item.isName() ? QString::fromStdString(item.getName()) : QStringLiteral("?"));
-        }
-    }
-    return out;
-}
-
-QByteArray rawData(QPDFObjectHandle stream) {
-    std::shared_ptr<Buffer> buffer = stream.getRawStreamData();
-    if (!buffer) return {};
-    return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
-}
-
-// A CMYK sample as RGB.
-inline void cmykToRgb(const uchar* in, uchar* out) {
-    const int k = 255 - in[3];
-    for (int c = 0; c < 3; ++c)
-        out[c] = uchar(((255 - in[c]) * k + 127) / 255);
-}
-
-QImage fromSamples(const uchar* data, qint64 width, qint64 height, int components) {
-    const qint64 row = width * components;
-    QImage out;
-    switch (components) {
-    case 1:
-        out = QImage(int(width), int(height), QImage::Format_Grayscale8);
-        if (out.isNull()) return {};
-        for (qint64 y = 0; y < height; ++y)
-            std::memcpy(out.scanLine(int(y)), data + y * row, size_t(row));
-        break;
-    case 3:
-        out = QImage(int(width), int(height), QImage::Format_RGB888);
-        if (out.isNull()) return {};
-        for (qint64 y = 0; y < height; ++y)
-            std::memcpy(out.scanLine(int(y)), data + y * row, size_t(row));
-        break;
-    case 4:
-        out = QImage(int(width), int(height), QImage::Format_RGB888);
-        if (out.isNull()) return {};
-        for (qint64 y = 0; y < height; ++y) {
-            uchar* line = out.scanLine(int(y));
-            const uchar* in = data + y * row;
-            for (qint64 x = 0; x < width; ++x)
-                cmykToRgb(in + 4 * x, line + 3 * x);
-        }
-        break;
-    default:
-        return {};
-    }
-    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-QImage decodeJpeg(const QByteArray& bytes) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly)) return {};
-    QImageReader reader(&buffer, "jpeg");
-    const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) return {};
-    const QImage image = reader.read();
-    if (image.isNull()) return {};
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-// ---------------------------------------------------------------- JPEG 2000
-
-struct MemoryStream {
-    const uchar* data;
-    qint64 size;
-    qint64 at;
-};
-
-OPJ_SIZE_T readStream(void* buffer, OPJ_SIZE_T count, void* user) {
-    auto* m = static_cast<MemoryStream*>(user);
-    if (m->at >= m->size) return OPJ_SIZE_T(-1);
-    const qint64 n = std::min<qint64>(qint64(count), m->size - m->at);
-    std::memcpy(buffer, m->data + m->at, size_t(n));
-    m->at += n;
-    return OPJ_SIZE_T(n);
-}
-
-OPJ_OFF_T skipStream(OPJ_OFF_T count, void* user) {
-    auto* m = static_cast<MemoryStream*>(user);
-    const qint64 to = std::clamp<qint64>(m->at + qint64(count), 0, m->size);
-    const qint64 moved = to - m->at;
-    m->at = to;
-    return OPJ_OFF_T(moved);
-}
-
-OPJ_BOOL seekStream(OPJ_OFF_T to, void* user) {
-    auto* m = static_cast<MemoryStream*>(user);
-    if (to < 0 || qint64(to) > m->size) return OPJ_FALSE;
-    m->at = qint64(to);
-    return OPJ_TRUE;
-}
-
-void quiet(const char*, void*) {}
-
-int sample8(const opj_image_comp_t& c, qint64 x, qint64 y) {
-    const qint64 cx = std::min<qint64>(x / std::max<OPJ_UINT32>(c.dx, 1), qint64(c.w) - 1);
-    const qint64 cy = std::min<qint64>(y / std::max<OPJ_UINT32>(c.dy, 1), qint64(c.h) - 1);
-    qint64 v = c.data[cy * qint64(c.w) + cx];
-    if (c.sgnd) v += qint64(1) << (std::clamp<OPJ_UINT32>(c.prec, 1, 31) - 1);
-    if (c.prec > 8)
-        v >>= std::min<OPJ_UINT32>(c.prec - 8, 31);
-    else if (c.prec < 8)
-        v <<= (8 - c.prec);
-    return int(std::clamp<qint64>(v, 0, 255));
-}
-
-QImage decodeJpeg2000(const QByteArray& bytes) {
-    if (bytes.size() < 12) return {};
-    const bool jp2 = bytes.startsWith(QByteArray("\x00\x00\x00\x0cjP  ", 8));
-    const bool j2k = bytes.startsWith(QByteArray("\xff\x4f\xff\x51", 4));
-    if (!jp2 && !j2k) return {};
-    MemoryStream memory{reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), 0};
-    opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
-    if (!stream) return {};
-    opj_stream_set_user_data(stream, &memory, nullptr);
-    opj_stream_set_user_data_length(stream, OPJ_UINT64(bytes.size()));
-    opj_stream_set_read_function(stream, readStream);
-    opj_stream_set_skip_function(stream, skipStream);
-    opj_stream_set_seek_function(stream, seekStream);
-    opj_codec_t* codec = opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
-    opj_image_t* image = nullptr;
-    QImage out;
-    if (codec) {
-        opj_set_error_handler(codec, quiet, nullptr);
-        opj_set_warning_handler(codec, quiet, nullptr);
-        opj_set_info_handler(codec, quiet, nullptr);
-        opj_dparameters_t parameters;
-        opj_set_default_decoder_parameters(&parameters);
-        if (opj_setup_decoder(codec, &parameters) && opj_read_header(stream, codec, &image) && image) {
-            const qint64 width = qint64(image->x1) - qint64(image->x0);
-            const qint64 height = qint64(image->y1) - qint64(image->y0);
-            // The size is checked before anything is decoded.
-            const bool sized = width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
-                               image->numcomps >= 1 && image->numcomps <= 4;
-            if (sized && opj_decode(codec, stream, image) && opj_end_decompress(codec, stream)) {
-                bool complete = true;
-                for (OPJ_UINT32 c = 0; c < image->numcomps; ++c)
-                    complete = complete && image->comps[c].data && image->comps[c].w > 0 && image->comps[c].h > 0;
-                if (complete) {
-                    QImage rgba(int(width), int(height), QImage::Format_ARGB32);
-                    const int n = int(image->numcomps);
-                    const bool cmyk = n == 4 && image->color_space == OPJ_CLRSPC_CMYK;
-                    const bool ycc = n >= 3 && image->color_space == OPJ_CLRSPC_SYCC;
-                    for (qint64 y = 0; !rgba.isNull() && y < height; ++y) {
-                        auto* line = reinterpret_cast<QRgb*>(rgba.scanLine(int(y)));
-                        for (qint64 x = 0; x < width; ++x) {
-                            int v[4] = {0, 0, 0, 255};
-                            for (int c = 0; c < n; ++c)
-                                v[c] = sample8(image->comps[c], x, y);
-                            int r, g, b, a = 255;
-                            if (n <= 2) {
-                                r = g = b = v[0];
-                                if (n == 2) a = v[1];
-                            } else if (cmyk) {
-                                const uchar in[4] = {uchar(v[0]), uchar(v[1]), uchar(v[2]), uchar(v[3])};
-                                uchar rgb[3];
-                                cmykToRgb(in, rgb);
-                                r = rgb[0], g = rgb[1], b = rgb[2];
-                            } else if (ycc) {
-                                const double Y = v[0], cb = v[1] - 128.0, cr = v[2] - 128.0;
-                                r = std::clamp(int(Y + 1.402 * cr), 0, 255);
-                                g = std::clamp(int(Y - 0.344136 * cb - 0.714136 * cr), 0, 255);
-                                b = std::clamp(int(Y + 1.772 * cb), 0, 255);
-                            } else {
-                                r = v[0], g = v[1], b = v[2];
-                                if (n == 4) a = v[3];
-                            }
-                            line[x] = qRgba(r, g, b, a);
-                        }
-                    }
-                    if (!rgba.isNull()) out = rgba.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-                }
-            }
-        }
-    }
-    if (image) opj_image_destroy(image);
-    if (codec) opj_destroy_codec(codec);
-    opj_stream_destroy(stream);
-    return out;
-}
-
-// ---------------------------------------------------------------- streams
-
-QImage decode(QPDFObjectHandle stream) {
-    if (!stream.isStream()) return {};
-    QPDFObjectHandle dict = stream.getDict();
-    const QStringList f = filters(dict);
-    if (f == QStringList{QStringLiteral("/DCTDecode")} || f == QStringList{QStringLiteral("/DCT")})
-        return decodeJpeg(rawData(stream));
-    if (f == QStringList{QStringLiteral("/JPXDecode")}) return decodeJpeg2000(rawData(stream));
-
-    const qint64 width = integerKey(dict, "/Width");
-    const qint64 height = integerKey(dict, "/Height");
-    if (integerKey(dict, "/BitsPerComponent") != 8 || width < 1 || height < 1) return {};
-    if (width > kMaxSide || height > kMaxSide) return {};
-    static const QStringList general{"/FlateDecode", "/Fl",  "/LZWDecode",       "/LZW", "/ASCII85Decode",
-                                     "/A85",         "/ASCIIHexDecode", "/AHx", "/RunLengthDecode", "/RL"};
-    // JPEG data inside general filters is decoded by qpdf to samples.
-    const bool jpeg = f.size() > 1 && (f.last() == QStringLiteral("/DCTDecode") || f.last() == QStringLiteral("/DCT"));
-    for (qsizetype i = 0; i < f.size() - (jpeg ? 1 : 0); ++i)
-        if (!general.contains(f[i])) return {};
-    const qint64 pixels = width * height;
-    // More than five bytes a pixel can only give "no image" below.
-    BoundedPipeline sink(pixels * 5);
-    bool attempted = false;
-    if (!stream.pipeStreamData(&sink, &attempted, 0, jpeg ? qpdf_dl_all : qpdf_dl_generalized, true, false) ||
-        (jpeg && !attempted))
-        return {};
-    const QByteArray data = sink.take();
-
-    QPDFObjectHandle space = dict.getKey("/ColorSpace");
-    if (space.isArray() && space.getArrayNItems() >= 1 && space.getArrayItem(0).isNameAndEquals("/Indexed")) {
-        QByteArray palette;
-        if (space.getArrayNItems() > 3) {
-            QPDFObjectHandle p = space.getArrayItem(3);
-            if (p.isString()) {
-                const std::string s = p.getStringValue();
-                palette = QByteArray(s.data(), qsizetype(s.size()));
-            } else if (p.isStream()) {
-                BoundedPipeline paletteSink(256 * 4 * 4);
-                if (p.pipeStreamData(&paletteSink, &attempted, 0, qpdf_dl_generalized, true, false))
-                    palette = paletteSink.take();
-            }
-        }
-        QByteArray rgb(qsizetype(pixels * 3), '\0');
-        const qint64 n = std::min<qint64>(pixels, data.size());
-        const auto* in = reinterpret_cast<const uchar*>(data.constData());
-        auto* out = reinterpret_cast<uchar*>(rgb.data());
-        for (qint64 i = 0; i < n; ++i) {
-            const qint64 k = in[i];
-            if (palette.size() >= 3 * k + 3) std::memcpy(out + 3 * i, palette.constData() + 3 * k, 3);
-        }
-        return fromSamples(out, width, height, 3);
-    }
-    const qint64 components = data.size() / pixels;
-    if (components != 1 && components != 3 && components != 4) return {};
-    return fromSamples(reinterpret_cast<const uchar*>(data.constData()), width, height, int(components));
-}
-
-void visit(QPDFObjectHandle object, int depth, ImageBox& box);
-
-void walk(QPDFObjectHandle resources, int depth, ImageBox& box) {
-    if (depth > kMaxFormDepth || !resources.isDictionary()) return;
-    QPDFObjectHandle xobjects = resources.getKey("/XObject");
-    if (!xobjects.isDictionary()) return;
-    for (auto item : xobjects.ditems())
-        visit(item.second, depth, box);
-}
-
-void visit(QPDFObjectHandle object, int depth, ImageBox& box) {
+void take(void* context, int page, const QImage& decoded, const QImage& mask) {
+    auto& box = *static_cast<ImageBox*>(context);
     try {
-        if (!object.isStream()) return;
-        QPDFObjectHandle dict = object.getDict();
-        QPDFObjectHandle subtype = dict.getKey("/Subtype");
-        if (subtype.isNameAndEquals("/Form")) {
-            QPDFObjectHandle resources = dict.getKey("/Resources");
-            if (resources.isDictionary()) walk(resources, depth + 1, box);
-            return;
-        }
-        if (!subtype.isNameAndEquals("/Image")) return;
-        if (!keepsDeclaredSize(integerKey(dict, "/Width"), integerKey(dict, "/Height"))) return;
-        QImage image = decode(object);
-        if (image.isNull()) return;
-        QPDFObjectHandle smask = dict.getKey("/SMask");
-        if (smask.isStream()) {
-            const QImage mask = decode(smask);
-            if (!mask.isNull()) image = masked(image, mask);
-        }
+        QImage image = decoded;
+        if (!mask.isNull()) image = masked(image, mask);
         const std::optional<QByteArray> print = fingerprint(image);
         if (!print || box.seen.contains(*print)) return;
         box.seen.insert(*print);
         box.images << trimmed(image);
+        if (page == 0) box.firstPage = box.images.size();
     } catch (...) {
-        // A broken object is skipped; the walk goes on.
+        // A picture that cannot be made is skipped; the walk goes on.
     }
 }
 
 } // namespace
 
 bool keepsDeclaredSize(qint64 width, qint64 height) {
-    return width >= 450 && width <= kMaxSide && height >= 40 && height <= kMaxSide &&
+    return width >= 450 && width <= PdfModule::kMaxSide && height >= 40 && height <= PdfModule::kMaxSide &&
            double(width) / double(height) >= 1.2;
 }
 
@@ -416,27 +112,16 @@ QImage trimmed(const QImage& image) {
 }
 
 QList<QImage> images(const QString& path, int limit) {
+    const PdfModule::Table* pdf = PdfModule::table();
+    if (!pdf) return {};
     ImageBox box;
-    qsizetype firstPage = 0;
-    try {
-        QPDF pdf;
-        pdf.setSuppressWarnings(true);
-        pdf.processFile(path.toLocal8Bit().constData());
-        const std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(pdf).getAllPages();
-        const int n = std::min<int>(kPageCount, int(all.size()));
-        for (int i = 0; i < n; ++i) {
-            try {
-                QPDFObjectHandle page = all[size_t(i)].getObjectHandle();
-                walk(page.getKey("/Resources"), 0, box);
-            } catch (...) {
-            }
-            if (i == 0) firstPage = box.images.size();
-        }
-    } catch (...) {
-        // A file qpdf cannot open gives what was found so far (nothing when it did not open).
-    }
-    QList<QImage> out = box.images.mid(firstPage);
-    out << box.images.mid(0, firstPage);
+    PdfModule::ImageVisitor visitor;
+    visitor.context = &box;
+    visitor.wants = wants;
+    visitor.take = take;
+    pdf->images(path, kPageCount, visitor);
+    QList<QImage> out = box.images.mid(box.firstPage);
+    out << box.images.mid(0, box.firstPage);
     return out.mid(0, std::max(0, limit));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// The product pictures among a datasheet PDF's image objects. Qt and the standard library only in
-// this header (the PDF libraries stay in its source), so that it builds in any language mode.
+// The product pictures among a datasheet PDF's image objects, read through the PDF module
+// (library/pdfmodule.h). Qt and the standard library only in this header, so that it builds in any
+// language mode.
 
 #include <QByteArray>
 #include <QImage>

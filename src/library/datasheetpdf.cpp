@@ -1,87 +1,65 @@
 #include "library/datasheetpdf.h"
 
+#include "library/pdfmodule.h"
+
 #include <QFileInfo>
-#include <QVariant>
-#include <poppler/qt6/poppler-qt6.h>
-#include <tesseract/baseapi.h>
-#include <tesseract/resultiterator.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
-#include <mutex>
-#include <string>
-#include <vector>
 
 namespace zr::Datasheet {
 
 namespace {
 
-void quietPoppler() {
-    static std::once_flag once;
-    std::call_once(once, [] { Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant()); });
-}
+struct Closer {
+    const PdfModule::Table* pdf;
+    void operator()(PdfModule::Document* document) const { pdf->close(document); }
+};
+using Document = std::unique_ptr<PdfModule::Document, Closer>;
 
-// An opened document; every call guards against what poppler may refuse.
-class PopplerPages : public PageSource {
+// An opened document; the module guards every call against what the PDF library may refuse.
+class ModulePages : public PageSource {
 public:
-    PopplerPages(std::unique_ptr<Poppler::Document> doc, Recognizer& recognizer)
-        : m_doc(std::move(doc)), m_recognizer(recognizer) {}
+    ModulePages(Document doc, Recognizer& recognizer) : m_doc(std::move(doc)), m_recognizer(recognizer) {}
 
-    int count() const override { return m_doc->numPages(); }
+    int count() const override { return pdf().pageCount(m_doc.get()); }
 
     std::optional<QString> text(int index) override {
-        m_page = m_doc->page(index);
+        QString text;
         m_index = index;
-        if (!m_page) return std::nullopt;
-        return m_page->text(QRectF());
+        m_hasPage = pdf().pageText(m_doc.get(), index, &text);
+        if (!m_hasPage) return std::nullopt;
+        return text;
     }
 
     QString recognised(int index) override {
-        if (index != m_index || !m_page) return QString();
-        const QSizeF size = m_page->pageSizeF();
+        if (index != m_index || !m_hasPage) return QString();
+        QSizeF size;
+        if (!pdf().pageSize(m_doc.get(), index, &size)) return QString();
         const double longer = std::max({size.width(), size.height(), 1.0});
         const double dpi = 72.0 * kRecognitionSize / longer;
         if (!std::isfinite(dpi)) return QString();
-        const QImage picture = m_page->renderToImage(dpi, dpi);
+        const QImage picture = pdf().render(m_doc.get(), index, dpi);
         if (picture.isNull()) return QString();
         return m_recognizer.recognise(picture);
     }
 
 private:
-    std::unique_ptr<Poppler::Document> m_doc;
+    const PdfModule::Table& pdf() const { return *m_doc.get_deleter().pdf; }
+
+    Document m_doc;
     Recognizer& m_recognizer;
-    std::unique_ptr<Poppler::Page> m_page;
+    bool m_hasPage = false;
     int m_index = -1;
 };
 
 } // namespace
 
 QString TesseractRecognizer::recognise(const QImage& page) {
-    if (page.isNull()) return QString();
-    const QImage grey = page.convertToFormat(QImage::Format_Grayscale8);
-    tesseract::TessBaseAPI api;
-    // Dictionaries can only be switched off when the engine starts.
-    const std::vector<std::string> names{"load_system_dawg", "load_freq_dawg", "debug_file"};
-    const std::vector<std::string> values{"0", "0", "/dev/null"};
-    if (api.Init(nullptr, "fra+eng", tesseract::OEM_LSTM_ONLY, nullptr, 0, &names, &values, false) != 0)
-        return QString();
-    api.SetImage(grey.constBits(), grey.width(), grey.height(), 1, int(grey.bytesPerLine()));
-    api.SetSourceResolution(300);
-    if (api.Recognize(nullptr) != 0) return QString();
-    QStringList lines;
-    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
-    if (it) {
-        do {
-            std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
-            if (!text) continue;
-            QString line = QString::fromUtf8(text.get());
-            while (line.endsWith(u'\n'))
-                line.chop(1);
-            if (!line.isEmpty()) lines << line;
-        } while (it->Next(tesseract::RIL_TEXTLINE));
-    }
-    api.End();
-    return lines.join(u'\n');
+    const PdfModule::Table* pdf = PdfModule::table();
+    if (!pdf || page.isNull()) return QString();
+    return pdf->recognise(page);
 }
 
 QStringList pageTexts(PageSource& source, int limit) {
@@ -97,16 +75,24 @@ QStringList pageTexts(PageSource& source, int limit) {
 }
 
 QStringList pages(const QString& path, int limit, Recognizer& recognizer) {
-    quietPoppler();
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::load(path);
-    if (!doc || doc->isLocked()) return {};
-    PopplerPages source(std::move(doc), recognizer);
+    const PdfModule::Table* pdf = PdfModule::table();
+    if (!pdf) return {};
+    Document doc(pdf->openFile(path), Closer{pdf});
+    if (!doc) return {};
+    ModulePages source(std::move(doc), recognizer);
     return pageTexts(source, limit);
 }
 
 Result read(const QString& path, const QStringList& brands, LocalModel& model, Recognizer& recognizer,
             const std::function<void(const QString&)>& progress) {
     if (progress) progress(readingProgress());
+    QString reason;
+    if (!PdfModule::table(&reason)) {
+        // Without the PDF module no datasheet can be read: the read says why.
+        Result result;
+        result.aiProblem = reason;
+        return result;
+    }
     const QStringList texts = pages(path, kPageLimit, recognizer);
     return fromPages(texts, QFileInfo(path).fileName(), brands, model, progress);
 }

@@ -2,7 +2,8 @@
 
 // The datasheet PDF itself: page texts with recognition for sparse pages, the product pictures
 // among its image objects, and one whole read from a file. These are blocking calls that never
-// fail and never throw; run them off the main thread (see DatasheetJob).
+// fail and never throw; run them off the main thread (see DatasheetJob). The PDF libraries are
+// those of the PDF module (library/pdfmodule.h), loaded at the first read.
 
 #include "library/datasheet.h"
 #include "library/datasheetimages.h"
@@ -24,7 +25,8 @@ public:
     virtual QString recognise(const QImage& page) = 0;
 };
 
-// Tesseract 5, French and English LSTM models, dictionaries off. A missing language file gives "".
+// Tesseract 5, French and English LSTM models, dictionaries off. A missing language file (or a
+// missing PDF module) gives "".
 class TesseractRecognizer : public Recognizer {
 public:
     QString recognise(const QImage& page) override;
@@ -51,10 +53,12 @@ constexpr int kPageLimit = 30;
 // One text per page read, for at most `limit` pages; a sparse page gets "\n" and its recognised text.
 QStringList pageTexts(PageSource& source, int limit);
 
-// The page texts of the PDF at `path`; a file that does not open (or is locked) gives none.
+// The page texts of the PDF at `path`; a file that does not open (or is locked) gives none, and so
+// does every file when the PDF module cannot be loaded.
 QStringList pages(const QString& path, int limit, Recognizer& recognizer);
 
-// One read of the PDF at `path`: "Lecture du PDF…", the page texts, then `fromPages`.
+// One read of the PDF at `path`: "Lecture du PDF…", the page texts, then `fromPages`. When the PDF
+// module cannot be loaded the read gives nothing but the reason, as its `aiProblem`.
 Result read(const QString& path, const QStringList& brands, LocalModel& model, Recognizer& recognizer,
             const std::function<void(const QString&)>& progress = {});
 

@@ -1,42 +1,51 @@
 #include "selftest/pdfreadback.h"
 
-#include <poppler/qt6/poppler-qt6.h>
+#include "library/pdfmodule.h"
 
 #include <cmath>
 #include <memory>
-#include <mutex>
 
 namespace zr::SelfTest {
 
 namespace {
 
-std::unique_ptr<Poppler::Document> open(const QByteArray& data) {
-    static std::once_flag quiet;
-    std::call_once(
-        quiet, [] { Poppler::setDebugErrorFunction([](const QString&, const QVariant&) {}, QVariant()); });
-    if (data.isEmpty()) return nullptr;
-    std::unique_ptr<Poppler::Document> doc = Poppler::Document::loadFromData(data);
-    if (!doc || doc->isLocked()) return nullptr;
-    return doc;
+namespace Pdf = Datasheet::PdfModule;
+
+struct Closer {
+    const Pdf::Table* pdf;
+    void operator()(Pdf::Document* document) const { pdf->close(document); }
+};
+using Document = std::unique_ptr<Pdf::Document, Closer>;
+
+// The document of the bytes, read by the PDF module; null when it does not open, is locked or the
+// module cannot be loaded.
+Document open(const QByteArray& data) {
+    const Pdf::Table* pdf = Pdf::table();
+    if (!pdf || data.isEmpty()) return Document(nullptr, Closer{pdf});
+    return Document(pdf->openData(data), Closer{pdf});
 }
 
 } // namespace
 
 std::optional<QString> pdfText(const QByteArray& data) {
-    const std::unique_ptr<Poppler::Document> doc = open(data);
+    const Document doc = open(data);
     if (!doc) return std::nullopt;
+    const Pdf::Table& pdf = *doc.get_deleter().pdf;
     QString text;
-    for (int i = 0; i < doc->numPages(); ++i)
-        if (const std::unique_ptr<Poppler::Page> page = doc->page(i)) text += page->text(QRectF());
+    for (int i = 0, n = pdf.pageCount(doc.get()); i < n; ++i) {
+        QString page;
+        if (pdf.pageText(doc.get(), i, &page)) text += page;
+    }
     return text.normalized(QString::NormalizationForm_KC);
 }
 
 std::optional<double> firstPageWidth(const QByteArray& data) {
-    const std::unique_ptr<Poppler::Document> doc = open(data);
-    if (!doc || doc->numPages() < 1) return std::nullopt;
-    const std::unique_ptr<Poppler::Page> page = doc->page(0);
-    if (!page) return std::nullopt;
-    const double width = page->pageSizeF().width();
+    const Document doc = open(data);
+    if (!doc) return std::nullopt;
+    const Pdf::Table& pdf = *doc.get_deleter().pdf;
+    QSizeF size;
+    if (pdf.pageCount(doc.get()) < 1 || !pdf.pageSize(doc.get(), 0, &size)) return std::nullopt;
+    const double width = size.width();
     if (!std::isfinite(width) || width <= 0) return std::nullopt;
     return width;
 }

@@ -1,6 +1,8 @@
 #include "library/datasheetpdf.h"
 
+#include "app/module.h"
 #include "library/datasheet_pdfs.h"
+#include "library/pdfmodule.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -185,4 +187,50 @@ TEST(DatasheetPdf, FourTextPagesNeedNoRecognition) {
     const Result r = read(path, {"Acme"}, none, recognizer);
     EXPECT_EQ(recognizer.calls, 0);
     EXPECT_EQ(r.units, 2);
+}
+
+namespace {
+
+const void* noTable(int) { return nullptr; }
+
+// The PDF module as a program that cannot load it sees it: an entry that answers no table. The
+// module file is used again afterwards (a null entry leaves the name to the file).
+class WithoutPdfModule : public ::testing::Test {
+protected:
+    void SetUp() override { zr::Module::registerBuiltIn(PdfModule::name(), noTable); }
+    void TearDown() override { zr::Module::registerBuiltIn(PdfModule::name(), nullptr); }
+};
+
+} // namespace
+
+TEST_F(WithoutPdfModule, AReadSaysWhyAndNothingIsRead) {
+    Files files;
+    const QString path =
+        files.put("Acme X1 Pro.pdf", testpdf::make({testpdf::Page{testpdf::specPage("Acme", "X1 Pro"), {}, {}, false}}));
+    const QImage scan = testpdf::scanOf({"Dimensions: 483 x 44 x 250 mm"});
+    NoLocalModel none;
+    CountingRecognizer recognizer;
+    QStringList progress;
+    const Result r = read(path, {"Acme"}, none, recognizer, [&](const QString& t) { progress << t; });
+    Result expected;
+    expected.aiProblem = QStringLiteral("Le module « pdf » ne correspond pas à cette version du programme.");
+    EXPECT_EQ(r, expected);
+    EXPECT_EQ(progress, QStringList{"Lecture du PDF…"});
+    EXPECT_TRUE(pages(path, 30, recognizer).isEmpty());
+    EXPECT_EQ(recognizer.calls, 0);
+    EXPECT_TRUE(images(path, 16).isEmpty());
+    EXPECT_EQ(TesseractRecognizer().recognise(scan), QString());
+
+    // With the module back, the same file reads.
+    zr::Module::registerBuiltIn(PdfModule::name(), nullptr);
+    EXPECT_EQ(read(path, {"Acme"}, none, recognizer).model, "X1 Pro");
+}
+
+TEST(DatasheetPdf, TheReaderIsTheModuleBuiltBesideThePrograms) {
+    QString reason;
+    const PdfModule::Table* table = PdfModule::table(&reason);
+    ASSERT_NE(table, nullptr) << reason.toStdString();
+    EXPECT_TRUE(reason.isEmpty());
+    // Loaded once: every caller shares the one table.
+    EXPECT_EQ(PdfModule::table(), table);
 }
