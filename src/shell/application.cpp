@@ -4,6 +4,7 @@
 #include "app/templates.h"
 #include "app/theme.h"
 #include "cabling/builtintemplates.h"
+#include "library/catalogue.h"
 #include "shell/documentwindow.h"
 #include "shell/selftest_entry.h"
 
@@ -114,6 +115,16 @@ ZelvarRackApp::ZelvarRackApp() {
 }
 
 bool ZelvarRackApp::start(const QStringList& files) {
+    if (!m_warmUp.valid()) {
+        // Neither needs a font or a widget, and both are kept once made (the window's own calls
+        // wait for them); the settings are read here, on the main thread.
+        const AppSettings& settings = AppSettings::shared();
+        const bool defaultLogo = settings.useCompanyLogo() && !settings.companyLogo();
+        m_warmUp = std::async(std::launch::async, [defaultLogo] {
+            (void)BuiltinLibrary::all();
+            if (defaultLogo) (void)AppSettings::defaultCompanyLogo();
+        });
+    }
     if (files.isEmpty()) {
         m_documents->newDocument();
         return true;

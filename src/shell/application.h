@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <QStringList>
 #include <QTranslator>
+#include <future>
 #include <memory>
 
 namespace zr {
@@ -37,6 +38,10 @@ public:
 private:
     QTranslator m_qtTexts;
     std::unique_ptr<DocumentController> m_documents;
+    // The catalogue and the default company logo, read on a thread of their own while the first
+    // window is built: the window takes each when it reaches it, waiting if it is still under way.
+    // Waited for before the window's end.
+    std::future<void> m_warmUp;
 };
 
 } // namespace zr
