@@ -78,6 +78,32 @@ struct Tab3D {
     }
 };
 
+// The tab's first show in this process, as when the user first opens it: the view made (Qt Quick 3D
+// at work for the first time), the model built and the first frame drawn. One iteration only: run
+// the program once per figure (--benchmark_filter=BM_TabFirstShow).
+void BM_TabFirstShow(benchmark::State& state) {
+    if (!Gpu::available()) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        return;
+    }
+    const Project sample = Sample::project();
+    Rack rack;
+    rack.units = 12;
+    rack.bays = 1;
+    for (const Device& d : sample.racks.first().devices)
+        if (d.bay == 0) rack.devices.append(d);
+    for (auto _ : state) {
+        Rack3DView view;
+        view.resize(1200, 800);
+        view.setRack(rack);
+        view.show();
+        for (int i = 0; i < 20 && !view.windowHandle()->isExposed(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        benchmark::DoNotOptimize(view.viewer()->grabFramebuffer());
+    }
+}
+BENCHMARK(BM_TabFirstShow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_TabRebuildAfterOneEdit(benchmark::State& state) {
     if (!Gpu::available()) {
         state.SkipWithError("no OpenGL context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
@@ -118,7 +144,7 @@ void BM_TabOrbitFrame(benchmark::State& state) {
     }
     Tab3D tab;
     // As during a drag: the shadows come back when the hand stops.
-    tab.view.viewer()->model()->setShadows(false);
+    tab.view.viewer()->setShadows(false);
     for (auto _ : state) {
         tab.view.viewer()->orbit(4, 0);
         // One rendered frame, read back (an upper bound of what the screen needs).
