@@ -1,9 +1,10 @@
 // The 3D model: the scene of the large show's fullest rack (3 bays × 42 U, cables on, exploded), its
-// USDZ file, and on a 12 U rack the 3D tab's rebuild after one edit and a frame while orbiting
-// (drawn without the shadows, as during a drag).
-// The last two need an OpenGL context: run under xvfb-run with QT_QPA_PLATFORM=xcb.
+// USDZ file, the 3D module's loading and the tab's first show, and on a 12 U rack the 3D tab's
+// rebuild after one edit and a frame while orbiting (drawn without the shadows, as during a drag).
+// The tab's figures need an OpenGL context: run under xvfb-run with QT_QPA_PLATFORM=xcb.
 
 #include "export/gpu.h"
+#include "export/module3d.h"
 #include "export/rack3dview.h"
 #include "export/scene3d.h"
 #include "export/usdz.h"
@@ -77,6 +78,18 @@ struct Tab3D {
         QCoreApplication::processEvents();
     }
 };
+
+// Loading the 3D module with Qt Quick, Qml and Quick 3D, as the first 3D view or picture of a process
+// does. One iteration only: run the program once per figure (--benchmark_filter=BM_ModuleFirstLoad).
+void BM_ModuleFirstLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        QString reason;
+        const Quick3D::Table* table = Quick3D::module(&reason);
+        if (!table) state.SkipWithError(reason.toStdString().c_str());
+        benchmark::DoNotOptimize(table);
+    }
+}
+BENCHMARK(BM_ModuleFirstLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The tab's first show in this process, as when the user first opens it: the view made (Qt Quick 3D
 // at work for the first time), the model built and the first frame drawn. One iteration only: run

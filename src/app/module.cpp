@@ -15,6 +15,8 @@ namespace {
 struct Loaded {
     const void* table = nullptr;
     QString reason;
+    // Kept here, reachable to the end of the process (a leak checker sees it held, not lost).
+    QLibrary* library = nullptr;
 };
 
 struct Registry {
@@ -23,9 +25,10 @@ struct Registry {
     QHash<QString, Loaded> loaded;
 };
 
+// Never destroyed, as the modules are never unloaded: what they made may outlive every static.
 Registry& registry() {
-    static Registry r;
-    return r;
+    static Registry* r = new Registry;
+    return *r;
 }
 
 Loaded loadFile(const QString& name) {
@@ -45,9 +48,10 @@ Loaded loadFile(const QString& name) {
         const auto entry = reinterpret_cast<Entry>(library->resolve("zelvar_module_entry"));
         const void* table = entry ? entry(kInterface) : nullptr;
         if (!table)
-            return {nullptr, QStringLiteral("Le module « %1 » ne correspond pas à cette version du programme.")
-                                 .arg(name)};
-        return {table, {}};
+            return {nullptr,
+                    QStringLiteral("Le module « %1 » ne correspond pas à cette version du programme.").arg(name),
+                    library};
+        return {table, {}, library};
     }
     if (!lastError.isEmpty())
         return {nullptr,
