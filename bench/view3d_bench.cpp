@@ -1,9 +1,10 @@
 // The 3D model: the scene of the large show's fullest rack (3 bays × 42 U, cables on, exploded), its
-// USDZ file, and on a 12 U rack the 3D tab's rebuild after one edit and a frame while orbiting
-// (drawn without the shadows, as during a drag).
-// The last two need an OpenGL context: run under xvfb-run with QT_QPA_PLATFORM=xcb.
+// USDZ file, the 3D module's loading and the tab's first show, and on a 12 U rack the 3D tab's
+// rebuild after one edit and a frame while orbiting (drawn without the shadows, as during a drag).
+// The tab's figures need an OpenGL context: run under xvfb-run with QT_QPA_PLATFORM=xcb.
 
 #include "export/gpu.h"
+#include "export/module3d.h"
 #include "export/rack3dview.h"
 #include "export/scene3d.h"
 #include "export/usdz.h"
@@ -78,6 +79,44 @@ struct Tab3D {
     }
 };
 
+// Loading the 3D module with Qt Quick, Qml and Quick 3D, as the first 3D view or picture of a process
+// does. One iteration only: run the program once per figure (--benchmark_filter=BM_ModuleFirstLoad).
+void BM_ModuleFirstLoad(benchmark::State& state) {
+    for (auto _ : state) {
+        QString reason;
+        const Quick3D::Table* table = Quick3D::module(&reason);
+        if (!table) state.SkipWithError(reason.toStdString().c_str());
+        benchmark::DoNotOptimize(table);
+    }
+}
+BENCHMARK(BM_ModuleFirstLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The tab's first show in this process, as when the user first opens it: the view made (Qt Quick 3D
+// at work for the first time), the model built and the first frame drawn. One iteration only: run
+// the program once per figure (--benchmark_filter=BM_TabFirstShow).
+void BM_TabFirstShow(benchmark::State& state) {
+    if (!Gpu::available()) {
+        state.SkipWithError("no OpenGL context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+        return;
+    }
+    const Project sample = Sample::project();
+    Rack rack;
+    rack.units = 12;
+    rack.bays = 1;
+    for (const Device& d : sample.racks.first().devices)
+        if (d.bay == 0) rack.devices.append(d);
+    for (auto _ : state) {
+        Rack3DView view;
+        view.resize(1200, 800);
+        view.setRack(rack);
+        view.show();
+        for (int i = 0; i < 20 && !view.windowHandle()->isExposed(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        benchmark::DoNotOptimize(view.viewer()->grabFramebuffer());
+    }
+}
+BENCHMARK(BM_TabFirstShow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_TabRebuildAfterOneEdit(benchmark::State& state) {
     if (!Gpu::available()) {
         state.SkipWithError("no OpenGL context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
@@ -118,7 +157,7 @@ void BM_TabOrbitFrame(benchmark::State& state) {
     }
     Tab3D tab;
     // As during a drag: the shadows come back when the hand stops.
-    tab.view.viewer()->model()->setShadows(false);
+    tab.view.viewer()->setShadows(false);
     for (auto _ : state) {
         tab.view.viewer()->orbit(4, 0);
         // One rendered frame, read back (an upper bound of what the screen needs).

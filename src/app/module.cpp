@@ -25,6 +25,7 @@ struct Registry {
     QList<QLibrary*> libraries;
 };
 
+// Never destroyed, as the modules are never unloaded: what they made may outlive every static.
 Registry& registry() {
     static Registry* r = new Registry;
     return *r;

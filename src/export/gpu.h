@@ -5,9 +5,16 @@
 // platforms Qt Quick would draw with its software renderer, which shows no 3D: no GPU there.
 // Without a GPU there are no snapshots, no 3D cover page, and the 3D tab says so in a sentence.
 
+#include <QString>
+
 namespace zr::Gpu {
 
 bool available();
+
+// What the 3D tab says instead of its view.
+inline QString unavailableText() {
+    return QStringLiteral("La vue 3D demande une carte graphique (OpenGL), absente sur cette machine.");
+}
 
 // A seam for tests: force the answer to "no GPU" (true) or back to the probe (false).
 void forceUnavailable(bool off);

@@ -3,7 +3,6 @@
 #include "app/symbols.h"
 #include "app/theme.h"
 #include "export/gpu.h"
-#include "export/snapshot3d.h"
 #include "export/viewer3d.h"
 
 #include <QHBoxLayout>
@@ -90,8 +89,11 @@ void Rack3DView::build() {
     // that never shows its 3D tab.
     if (m_made) return;
     m_made = true;
-    if (!Gpu::available()) {
-        m_unavailable = new QLabel(unavailableText(), this);
+    // Without a GPU, or without the 3D module that draws, a sentence says why.
+    QString reason = unavailableText();
+    if (Gpu::available()) m_viewer = Viewer3D::make(this, &reason);
+    if (!m_viewer) {
+        m_unavailable = new QLabel(reason, this);
         m_unavailable->setObjectName(QStringLiteral("unavailable3D"));
         m_unavailable->setAlignment(Qt::AlignCenter);
         m_unavailable->setWordWrap(true);
@@ -103,7 +105,6 @@ void Rack3DView::build() {
         m_unavailable->show();
         return;
     }
-    m_viewer = new Viewer3D(this);
 
     m_bar = new Capsule(this);
     auto* row = new QHBoxLayout(m_bar);

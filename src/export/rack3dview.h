@@ -3,8 +3,9 @@
 // The "3D" tab: the current rack in its flight cases, with a floating tool bar (turn or move the
 // view, cables, lids, exploded view, recentre) and a hint line. Every change of the rack or of a
 // switch rebuilds the model and resets the camera; the hand tool and recentring do not rebuild.
-// Without a GPU the tab shows a plain sentence instead.
+// Without a GPU, or when the 3D module cannot be loaded, the tab shows a plain sentence instead.
 
+#include "export/gpu.h"
 #include "export/scene3d.h"
 
 #include <QAbstractButton>
@@ -63,7 +64,7 @@ public:
     void setExploded(bool on);
     void recentre();
 
-    // Made when first shown; nothing when the machine has no GPU.
+    // Made when first shown (the 3D module is loaded then); nothing without a GPU or the module.
     Viewer3D* viewer() const { return m_viewer; }
     QLabel* unavailableLabel() const { return m_unavailable; }
     QLabel* hintLabel() const { return m_hint; }
@@ -71,9 +72,7 @@ public:
     Tool3DButton* tool(const QString& symbol) const;
     int builds() const { return m_builds; }
 
-    static QString unavailableText() {
-        return QStringLiteral("La vue 3D demande une carte graphique (OpenGL), absente sur cette machine.");
-    }
+    static QString unavailableText() { return Gpu::unavailableText(); }
     static QString hintText(bool hand);
     static QString cappedText() {
         return QStringLiteral("Rack trop grand pour la 3D : seule une partie est montrée.");

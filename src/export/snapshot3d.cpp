@@ -1,31 +1,23 @@
 #include "export/snapshot3d.h"
 
-#include "export/cameracontrol.h"
 #include "export/gpu.h"
-#include "export/quickscene.h"
+#include "export/module3d.h"
+#include "export/quickmodel.h"
 
-#include <QQmlContext>
-#include <QQuickItem>
-#include <QQuickView>
 #include <algorithm>
 
 namespace zr::Export3D {
 
 std::optional<QImage> render(const Scene& scene, const Dress& dress, const Camera& camera, const QSize& size) {
     if (!Gpu::available()) return std::nullopt;
+    // Without the 3D module, as without a GPU: no picture.
+    const Quick3D::Table* module = Quick3D::module();
+    if (!module) return std::nullopt;
     const QSize s(std::clamp(size.width(), 1, 8192), std::clamp(size.height(), 1, 8192));
-    QuickScene model;
-    model.setScene(scene, dress);
-    model.setCamera(camera.position, lookAt(camera.position, camera.target), camera.fieldOfView);
-    // A window never shown: one frame is rendered offscreen for the grab.
-    QQuickView view;
-    view.rootContext()->setContextProperty(QStringLiteral("scene3d"), &model);
-    view.setResizeMode(QQuickView::SizeRootObjectToView);
-    view.resize(s);
-    view.setSource(QUrl(QStringLiteral("qrc:/3d/Rack3D.qml")));
-    if (view.status() != QQuickView::Ready) return std::nullopt;
-    QImage image = view.grabWindow();
-    if (image.isNull()) return std::nullopt;
+    QImage image;
+    if (!module->render(Quick3D::model(scene, dress), Quick3D::pose(camera), s, Quick3D::background(), &image) ||
+        image.isNull())
+        return std::nullopt;
     if (image.size() != s) image = image.scaled(s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image.convertToFormat(QImage::Format_RGB32);
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// A still picture of a rack's dressed 3D scene, rendered offscreen by Qt Quick 3D: the studio light,
-// the floor, the default camera, grey-0.09 background, 4× multisampling. Cables are drawn only in
-// the exploded picture. Nothing when the machine has no GPU (Gpu::available()).
+// A still picture of a rack's dressed 3D scene, rendered offscreen by Qt Quick 3D in the 3D module
+// (loaded at the first picture): the studio light, the floor, the default camera, grey-0.09
+// background, 4× multisampling. Cables are drawn only in the exploded picture. Nothing when the
+// machine has no GPU (Gpu::available()) or the module cannot be loaded.
 
 #include "export/scene3d.h"
 

@@ -1,24 +1,46 @@
 #include "export/viewer3d.h"
 
+#include "export/gpu.h"
+#include "export/module3d.h"
+#include "export/quickmodel.h"
+
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
-#include <QQmlContext>
 #include <QWheelEvent>
 
 namespace zr {
 
-Viewer3D::Viewer3D(QWidget* parent) : QQuickWidget(parent), m_model(new QuickScene(this)) {
+Viewer3D* Viewer3D::make(QWidget* parent, QString* reason) {
+    const Quick3D::Table* module = Quick3D::module(reason);
+    if (!module) return nullptr;
+    auto* viewer = new Viewer3D(parent);
+    viewer->m_surface = module->makeSurface(viewer, Quick3D::background());
+    if (!viewer->m_surface) {
+        delete viewer;
+        if (reason) *reason = Gpu::unavailableText();
+        return nullptr;
+    }
+    QWidget* surface = viewer->m_surface->widget();
+    // The mouse, the wheel and pinches come to this view, which moves the camera.
+    surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+    surface->setFocusPolicy(Qt::NoFocus);
+    surface->setGeometry(viewer->rect());
+    viewer->updateCursor();
+    viewer->pushCamera();
+    return viewer;
+}
+
+Viewer3D::Viewer3D(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("viewer3D"));
-    setResizeMode(QQuickWidget::SizeRootObjectToView);
-    setClearColor(m_model->background());
-    rootContext()->setContextProperty(QStringLiteral("scene3d"), m_model);
-    setSource(QUrl(QStringLiteral("qrc:/3d/Rack3D.qml")));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Quick3D::background());
+    setPalette(pal);
     setFocusPolicy(Qt::StrongFocus);
-    updateCursor();
 }
 
 void Viewer3D::setScene(const Export3D::Scene& scene, const Export3D::Dress& dress) {
-    m_model->setScene(scene, dress);
+    m_surface->setModel(Quick3D::model(scene, dress));
 }
 
 void Viewer3D::setCamera(const Export3D::Camera& camera) {
@@ -48,8 +70,17 @@ void Viewer3D::orbit(double dx, double dy) {
     pushCamera();
 }
 
+void Viewer3D::setShadows(bool on) {
+    m_shadows = on;
+    m_surface->setShadows(on);
+}
+
+QImage Viewer3D::grabFramebuffer() {
+    return m_surface->grab();
+}
+
 void Viewer3D::pushCamera() {
-    m_model->setCamera(m_control.position(), m_control.rotation(), m_control.fieldOfView());
+    m_surface->setPose(Quick3D::Pose{m_control.position(), m_control.rotation(), m_control.fieldOfView()});
 }
 
 void Viewer3D::updateCursor() {
@@ -74,7 +105,7 @@ void Viewer3D::mousePressEvent(QMouseEvent* event) {
 void Viewer3D::mouseMoveEvent(QMouseEvent* event) {
     const QPointF delta = event->position() - m_last;
     m_last = event->position();
-    if (m_drag != Drag::none) m_model->setShadows(false);
+    if (m_drag != Drag::none) setShadows(false);
     if (m_drag == Drag::move) pan(delta.x(), delta.y());
     else if (m_drag == Drag::turn) orbit(delta.x(), delta.y());
     event->accept();
@@ -82,7 +113,7 @@ void Viewer3D::mouseMoveEvent(QMouseEvent* event) {
 
 void Viewer3D::mouseReleaseEvent(QMouseEvent* event) {
     m_drag = Drag::none;
-    m_model->setShadows(true);
+    setShadows(true);
     if (m_dragging) {
         m_dragging = false;
         updateCursor();
@@ -98,6 +129,11 @@ void Viewer3D::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+void Viewer3D::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_surface) m_surface->widget()->setGeometry(rect());
+}
+
 bool Viewer3D::event(QEvent* event) {
     if (event->type() == QEvent::NativeGesture) {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
@@ -106,7 +142,7 @@ bool Viewer3D::event(QEvent* event) {
             return true;
         }
     }
-    return QQuickWidget::event(event);
+    return QWidget::event(event);
 }
 
 } // namespace zr

@@ -1,23 +1,26 @@
 #pragma once
 
-// The interactive 3D view: the rack's scene drawn by Qt Quick 3D in a widget, turned, moved and
-// brought closer with the mouse by the program's own camera control. With the hand tool, a drag
-// moves the view and the wheel or a pinch goes forward and back; without it ("free control"), a drag
-// turns around the target, Alt-drag or a middle-button drag moves the view (many Linux window
-// managers keep Alt-drag for moving windows), and the wheel zooms.
+// The interactive 3D view: the rack's scene drawn by the 3D module (Qt Quick 3D) in a surface that
+// fills this widget, turned, moved and brought closer with the mouse by the program's own camera
+// control. With the hand tool, a drag moves the view and the wheel or a pinch goes forward and back;
+// without it ("free control"), a drag turns around the target, Alt-drag or a middle-button drag
+// moves the view (many Linux window managers keep Alt-drag for moving windows), and the wheel zooms.
 
 #include "export/cameracontrol.h"
-#include "export/quickscene.h"
+#include "export/quick3d.h"
 
+#include <QImage>
 #include <QPointF>
-#include <QQuickWidget>
+#include <QWidget>
 
 namespace zr {
 
-class Viewer3D : public QQuickWidget {
+class Viewer3D : public QWidget {
     Q_OBJECT
 public:
-    explicit Viewer3D(QWidget* parent = nullptr);
+    // A view, the 3D module loaded at the first one; null with the French reason when the module
+    // cannot be loaded or cannot draw (then as without a GPU).
+    static Viewer3D* make(QWidget* parent = nullptr, QString* reason = nullptr);
 
     void setScene(const Export3D::Scene& scene, const Export3D::Dress& dress);
     // Stands at the camera's position, aiming at its target.
@@ -38,23 +41,33 @@ public:
     void dolly(double amount);
     void orbit(double dx, double dy);
 
-    QuickScene* model() const { return m_model; }
+    // The key light's shadows, left out while the model is being dragged.
+    bool shadows() const { return m_shadows; }
+    void setShadows(bool on);
+
+    // The frame as drawn now.
+    QImage grabFramebuffer();
+    // The module's widget drawing the frames (it lets the mouse through to this view).
+    QWidget* surface() const { return m_surface->widget(); }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
+    explicit Viewer3D(QWidget* parent);
     void pushCamera();
     void updateCursor();
 
-    QuickScene* m_model;
+    Quick3D::Surface* m_surface = nullptr;
     CameraControl m_control;
     bool m_hand = false;
     bool m_dragging = false;
+    bool m_shadows = true;
     enum class Drag { none, turn, move } m_drag = Drag::none;
     QPointF m_last;
 };

@@ -227,11 +227,12 @@ void sceneChecks(const Fixtures& run) {
           QStringLiteral("modèle 3D : les câbles sont tracés"));
 }
 
-// The hand tool of the 3D view, on a viewer never shown. The viewer draws with OpenGL: without a
-// context these checks are left out.
+// The hand tool of the 3D view, on a viewer never shown. The viewer draws with OpenGL in the 3D
+// module: without a context, or without the module, these checks are left out.
 void handChecks(const Fixtures& run) {
     if (!Gpu::available()) return;
-    auto viewer = std::make_unique<Viewer3D>();
+    const std::unique_ptr<Viewer3D> viewer(Viewer3D::make());
+    if (!viewer) return;
     viewer->setAttribute(Qt::WA_DontShowOnScreen);
     viewer->setGeometry(0, 0, 800, 600);
     viewer->setScene(Export3D::scene(run.sample, true, false, false), Export3D::dress(run.sample));

@@ -1,5 +1,5 @@
 # Installs the build into a fresh prefix and checks that a desktop finds everything there:
-# cmake -DBUILD_DIR=… -DPREFIX=… -P check_install.cmake
+# cmake -DBUILD_DIR=… -DPREFIX=… -DLIBDIR=lib -P check_install.cmake
 
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -10,6 +10,9 @@ endif()
 
 set(expected
     bin/zelvar-rack
+    ${LIBDIR}/zelvar-rack/libzelvar-3d.so
+    ${LIBDIR}/zelvar-rack/libzelvar-pdf.so
+    ${LIBDIR}/zelvar-rack/libzelvar-photos.so
     share/applications/zelvar-rack.desktop
     share/mime/packages/zelvar-rack.xml
     share/icons/hicolor/48x48/apps/zelvar-rack.png

@@ -9,7 +9,10 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
+#include <QQmlContext>
+#include <QQuickWidget>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace zr;
@@ -128,13 +131,36 @@ TEST_F(Rack3DViewTest, FreeControlTurnsAndBothGesturesPan) {
     }
 }
 
+TEST_F(Rack3DViewTest, TheMouseOnTheWindowReachesTheViewThroughItsSurface) {
+    // The module's surface covers the view but lets the mouse through: a drag given to the window
+    // turns the camera.
+    EXPECT_EQ(viewer().surface()->geometry(), viewer().rect());
+    EXPECT_EQ(view->childAt(QPoint(500, 400)), &viewer());
+    QWindow* window = view->windowHandle();
+    const QVector3D camera0 = viewer().cameraPosition();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+    for (int i = 1; i <= 4; ++i) QTest::mouseMove(window, QPoint(400 + 30 * i, 300));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(520, 300));
+    EXPECT_GT((viewer().cameraPosition() - camera0).length(), 0.05);
+    EXPECT_EQ(viewer().target(), Export3D::camera(rack, false).target);
+}
+
 TEST_F(Rack3DViewTest, ShadowsLeaveDuringADragOnly) {
-    EXPECT_TRUE(viewer().model()->shadows());
+    // What the QML scene of the module reads.
+    auto* surface = qobject_cast<QQuickWidget*>(viewer().surface());
+    ASSERT_TRUE(surface);
+    QObject* scene = surface->rootContext()->contextProperty(QStringLiteral("scene3d")).value<QObject*>();
+    ASSERT_TRUE(scene);
+    const auto shadows = [&] {
+        EXPECT_EQ(scene->property("shadows").toBool(), viewer().shadows());
+        return viewer().shadows();
+    };
+    EXPECT_TRUE(shadows());
     QTest::mousePress(&viewer(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
     QTest::mouseMove(&viewer(), QPoint(430, 300));
-    EXPECT_FALSE(viewer().model()->shadows());
+    EXPECT_FALSE(shadows());
     QTest::mouseRelease(&viewer(), Qt::LeftButton, Qt::NoModifier, QPoint(430, 300));
-    EXPECT_TRUE(viewer().model()->shadows());
+    EXPECT_TRUE(shadows());
 }
 
 TEST_F(Rack3DViewTest, WheelZooms) {

@@ -1,4 +1,4 @@
-// The rack in its flight cases, as the program's QuickScene ("scene3d") describes it: merged parts
+// The rack in its flight cases, as the module's QuickScene ("scene3d") describes it: merged parts
 // with their materials, a shadow-casting key light, fill lights and the camera. Units are
 // metres, so the clip planes, the shadow distance and the shadow bias are set for a scene of a few
 // metres (Qt Quick 3D's defaults suit hundreds of units).

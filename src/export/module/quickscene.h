@@ -1,13 +1,12 @@
 #pragma once
 
-// The bridge from the plain 3D scene to Qt Quick 3D: the parts that share a material merged into one
-// geometry each (a bay is a few draw calls, not hundreds), their pictures as texture data, and the
-// camera, light and floor, all as properties that the embedded QML scene (Rack3D.qml) reads.
+// The model handed over by the program as Qt Quick 3D objects: one geometry per part, the pictures
+// as texture data, and the camera, light and floor, all as properties that the embedded QML scene
+// (Rack3D.qml) reads.
 
-#include "export/scene3d.h"
+#include "export/quick3d.h"
 
 #include <QColor>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QQuaternion>
@@ -16,7 +15,7 @@
 #include <QQuick3DGeometry>
 #include <QQuick3DTextureData>
 
-namespace zr {
+namespace zr::Quick3D {
 
 class QuickPart : public QObject {
     Q_OBJECT
@@ -29,27 +28,25 @@ class QuickPart : public QObject {
     Q_PROPERTY(bool doubleSided READ doubleSided CONSTANT)
     Q_PROPERTY(bool castsShadows READ castsShadows CONSTANT)
 public:
-    QuickPart(QQuick3DGeometry* geometry, QQuick3DTextureData* texture, const Export3D::Material& material,
-              bool castsShadows, QObject* parent);
+    QuickPart(const Part& part, QQuick3DTextureData* texture, QObject* parent);
     QQuick3DGeometry* geometry() const { return m_geometry; }
     QQuick3DTextureData* texture() const { return m_texture; }
-    QColor color() const { return m_material.picture ? QColor(Qt::white) : m_material.color; }
-    double roughness() const { return m_material.roughness; }
-    // Metals mirror the studio around them; without a light probe on screen, half of that shows.
-    double metalness() const { return m_material.metalness * 0.5; }
-    bool unlit() const { return m_material.lighting == Export3D::Material::Lighting::constant; }
-    bool doubleSided() const { return m_material.doubleSided; }
+    QColor color() const { return m_color; }
+    double roughness() const { return m_roughness; }
+    double metalness() const { return m_metalness; }
+    bool unlit() const { return m_unlit; }
+    bool doubleSided() const { return m_doubleSided; }
     bool castsShadows() const { return m_castsShadows; }
-    const Export3D::Material& material() const { return m_material; }
-    int triangles() const { return m_triangles; }
-    void setTriangles(int n) { m_triangles = n; }
 
 private:
     QQuick3DGeometry* m_geometry;
     QQuick3DTextureData* m_texture;
-    Export3D::Material m_material;
+    QColor m_color;
+    double m_roughness;
+    double m_metalness;
+    bool m_unlit;
+    bool m_doubleSided;
     bool m_castsShadows;
-    int m_triangles = 0;
 };
 
 class QuickScene : public QObject {
@@ -63,28 +60,24 @@ class QuickScene : public QObject {
     Q_PROPERTY(QColor background READ background CONSTANT)
     Q_PROPERTY(bool shadows READ shadows NOTIFY shadowsChanged)
 public:
-    explicit QuickScene(QObject* parent = nullptr);
+    explicit QuickScene(const QColor& background, QObject* parent = nullptr);
     ~QuickScene() override;
 
-    // Replaces the model with this scene, standing on the floor and lit as `dress` says.
-    void setScene(const Export3D::Scene& scene, const Export3D::Dress& dress);
-    void setCamera(const QVector3D& position, const QQuaternion& rotation, double fieldOfView);
+    // Replaces the parts with the model's; its pictures are uploaded anew.
+    void setModel(const Model& model);
+    void setPose(const Pose& pose);
 
     QList<QObject*> parts() const { return m_parts; }
-    QVector3D cameraPosition() const { return m_cameraPosition; }
-    QQuaternion cameraRotation() const { return m_cameraRotation; }
-    double fieldOfView() const { return m_fov; }
+    QVector3D cameraPosition() const { return m_pose.position; }
+    QQuaternion cameraRotation() const { return m_pose.rotation; }
+    double fieldOfView() const { return m_pose.fieldOfView; }
     QVector3D lightPosition() const { return m_lightPosition; }
     QQuaternion lightRotation() const { return m_lightRotation; }
-    QColor background() const { return Export3D::grey(0.09); }
+    QColor background() const { return m_background; }
     // The key light's shadows; the view leaves them out while the model is being dragged (a software
     // renderer then keeps up with the hand) and draws them again when it stops.
     bool shadows() const { return m_shadows; }
-    void setShadows(bool on) {
-        if (m_shadows == on) return;
-        m_shadows = on;
-        emit shadowsChanged();
-    }
+    void setShadows(bool on);
 
 signals:
     void partsChanged();
@@ -92,14 +85,10 @@ signals:
     void shadowsChanged();
 
 private:
-    QQuick3DTextureData* texture(const Export3D::Picture& picture);
-
     QList<QObject*> m_parts;
-    QHash<const QImage*, QQuick3DTextureData*> m_textures;
-    QList<Export3D::Picture> m_keptPictures; // keeps the keys of m_textures alive
-    QVector3D m_cameraPosition;
-    QQuaternion m_cameraRotation;
-    double m_fov = 40;
+    QList<QQuick3DTextureData*> m_textures;
+    Pose m_pose;
+    QColor m_background;
     bool m_shadows = true;
     QVector3D m_lightPosition;
     QQuaternion m_lightRotation;
@@ -108,4 +97,4 @@ private:
 // The texture data of a picture (RGBA, rows as Qt Quick 3D samples them).
 QQuick3DTextureData* textureData(const QImage& image, QObject* parent);
 
-} // namespace zr
+} // namespace zr::Quick3D

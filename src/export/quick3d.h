@@ -1,0 +1,81 @@
+#pragma once
+
+// The face of the 3D module (libzelvar-3d.so, src/export/module/), the only code that uses Qt Quick
+// and Qt Quick 3D: the program hands it a model already merged into plain geometry (quickmodel.h)
+// and a camera, and gets back a widget drawing them, or one picture drawn offscreen. Everything
+// crosses as plain data and Qt values; nothing here is a function of the program's libraries, and no
+// exception crosses: the module answers null or false instead.
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QQuaternion>
+#include <QSize>
+#include <QVector3D>
+
+class QWidget;
+
+namespace zr::Quick3D {
+
+// One vertex of a part's geometry: position, normal and texture coordinates, interleaved.
+struct Vertex {
+    float p[3];
+    float n[3];
+    float uv[2];
+};
+
+// The triangles of one material: one geometry and one draw call.
+struct Part {
+    QByteArray vertices; // Vertex after Vertex
+    QByteArray indices;  // quint32 triples
+    QVector3D low, high; // bounds of the vertices
+    int texture = -1;    // index in Model::textures, or none
+    QColor color;        // the base colour (white under a picture)
+    double roughness = 0.5;
+    double metalness = 0;
+    bool unlit = false;
+    bool doubleSided = false;
+    bool castsShadows = true;
+};
+
+struct Model {
+    QList<Part> parts;
+    QList<QImage> textures; // each uploaded once, shared by the parts that name it
+    QVector3D lightPosition;
+    QQuaternion lightRotation;
+};
+
+struct Pose {
+    QVector3D position;
+    QQuaternion rotation;
+    double fieldOfView = 40; // vertical, in degrees
+};
+
+// A widget drawing a model: a child of the widget it was made for, deleted with it.
+class Surface {
+public:
+    virtual QWidget* widget() = 0;
+    // Replaces the model; its pictures are uploaded anew.
+    virtual void setModel(const Model& model) = 0;
+    virtual void setPose(const Pose& pose) = 0;
+    // The key light's shadows.
+    virtual void setShadows(bool on) = 0;
+    // The frame as drawn now (rendered first when needed).
+    virtual QImage grab() = 0;
+
+protected:
+    ~Surface() = default;
+};
+
+// The module's table (zr::Module::table<Table>("3d")).
+struct Table {
+    // A surface drawing on `background`, a child of `parent`; null when Qt Quick cannot make it.
+    Surface* (*makeSurface)(QWidget* parent, const QColor& background);
+    // The model from the pose in a picture of `size`, drawn in a window never shown; false when no
+    // picture could be made.
+    bool (*render)(const Model& model, const Pose& pose, const QSize& size, const QColor& background,
+                   QImage* picture);
+};
+
+} // namespace zr::Quick3D

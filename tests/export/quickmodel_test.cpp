@@ -1,0 +1,123 @@
+#include "export/quickmodel.h"
+
+#include "export/cameracontrol.h"
+#include "export/mesh3d.h"
+#include "library/sample.h"
+
+#include <QSet>
+#include <cstring>
+#include <gtest/gtest.h>
+
+using namespace zr;
+using namespace zr::Export3D;
+
+namespace {
+
+QList<Quick3D::Vertex> vertices(const Quick3D::Part& part) {
+    QList<Quick3D::Vertex> out(part.vertices.size() / qsizetype(sizeof(Quick3D::Vertex)));
+    std::memcpy(out.data(), part.vertices.constData(), size_t(out.size()) * sizeof(Quick3D::Vertex));
+    return out;
+}
+
+QList<quint32> indices(const Quick3D::Part& part) {
+    QList<quint32> out(part.indices.size() / qsizetype(sizeof(quint32)));
+    std::memcpy(out.data(), part.indices.constData(), size_t(out.size()) * sizeof(quint32));
+    return out;
+}
+
+// The scene of two boxes, one wearing a picture and one a colour, a third box sharing the picture.
+Scene threeBoxes(const Picture& picture) {
+    Scene s;
+    const MaterialRef pictured = material(picture, 0.4, 0.8);
+    const MaterialRef red = material(QColor(200, 10, 10), 0.3, 0);
+    for (int i = 0; i < 3; ++i) {
+        Node n;
+        n.shape.width = n.shape.height = n.shape.length = 0.1;
+        n.position = QVector3D(float(i), 0, 0);
+        n.materials = {i == 1 ? red : pictured};
+        s.nodes.append(n);
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(QuickModel, PartsShareAMaterialAndThePicturesAreListedOnce) {
+    const auto picture = std::make_shared<const QImage>(QImage(8, 8, QImage::Format_RGB32));
+    const Scene scene = threeBoxes(picture);
+    const Dress d;
+    const Quick3D::Model model = Quick3D::model(scene, d);
+    // The pictured boxes, the red one, and the floor last.
+    ASSERT_EQ(model.parts.size(), 3);
+    ASSERT_EQ(model.textures.size(), 1);
+    const Quick3D::Part& pictured = model.parts[0];
+    const Quick3D::Part& red = model.parts[1];
+    const Quick3D::Part& floor = model.parts[2];
+    EXPECT_EQ(pictured.texture, 0);
+    EXPECT_EQ(pictured.color, QColor(Qt::white)); // a picture is shown as it is
+    EXPECT_DOUBLE_EQ(pictured.metalness, 0.4);     // half of the material's
+    EXPECT_EQ(red.texture, -1);
+    EXPECT_EQ(red.color, QColor(200, 10, 10));
+    EXPECT_TRUE(pictured.castsShadows && red.castsShadows);
+    EXPECT_FALSE(floor.castsShadows);
+    EXPECT_EQ(floor.color, d.floorColor);
+
+    const qsizetype boxTriangles = mesh(scene.nodes.first()).triangleCount();
+    EXPECT_EQ(indices(pictured).size(), 2 * 3 * boxTriangles);
+    EXPECT_EQ(indices(red).size(), 3 * boxTriangles);
+    EXPECT_EQ(indices(floor).size(), 3 * mesh([&] {
+                                              Node n;
+                                              n.shape.kind = Shape::Kind::plane;
+                                              n.shape.width = n.shape.height = 60;
+                                              return n;
+                                          }())
+                                              .triangleCount());
+
+    // Every index names a vertex, the vertices are in the world, inside the part's bounds.
+    for (const Quick3D::Part& part : model.parts) {
+        const QList<Quick3D::Vertex> v = vertices(part);
+        ASSERT_FALSE(v.isEmpty());
+        for (quint32 i : indices(part)) ASSERT_LT(i, quint32(v.size()));
+        for (const Quick3D::Vertex& x : v)
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_GE(x.p[k], part.low[k]);
+                EXPECT_LE(x.p[k], part.high[k]);
+            }
+    }
+    EXPECT_NEAR(pictured.low.x(), -0.05, 1e-5);
+    EXPECT_NEAR(pictured.high.x(), 2.05, 1e-5);
+    EXPECT_NEAR(floor.low.y(), d.floorY, 1e-5);
+    EXPECT_NEAR(floor.high.y(), d.floorY, 1e-5);
+}
+
+TEST(QuickModel, TheSampleRackKeepsEveryTriangleAndItsLightAimsAtTheRack) {
+    const Rack rack = Sample::project().racks.first();
+    const Scene scene = Export3D::scene(rack, true, false, false, Sources{});
+    const Dress d = dress(rack);
+    const Quick3D::Model model = Quick3D::model(scene, d);
+    qsizetype expected = 2; // the floor
+    QSet<const QImage*> pictures;
+    for (const Node& n : scene.nodes) {
+        if (n.materials.isEmpty()) continue;
+        expected += mesh(n).triangleCount();
+        for (const MaterialRef& m : n.materials)
+            if (m->picture) pictures.insert(m->picture.get());
+    }
+    qsizetype triangles = 0;
+    for (const Quick3D::Part& p : model.parts) triangles += indices(p).size() / 3;
+    EXPECT_EQ(triangles, expected);
+    EXPECT_LE(model.textures.size(), pictures.size());
+    EXPECT_GT(model.textures.size(), 0);
+    EXPECT_LT(model.parts.size(), 60); // merged: a few draw calls for the whole rack
+    EXPECT_EQ(model.lightPosition, d.light);
+    EXPECT_EQ(model.lightRotation, lookAt(d.light, d.aim));
+}
+
+TEST(QuickModel, ThePoseLooksAtTheCameraTarget) {
+    const Camera c = camera(Sample::project().racks.first(), false);
+    const Quick3D::Pose p = Quick3D::pose(c);
+    EXPECT_EQ(p.position, c.position);
+    EXPECT_DOUBLE_EQ(p.fieldOfView, c.fieldOfView);
+    const QVector3D forward = p.rotation.rotatedVector(QVector3D(0, 0, -1));
+    EXPECT_GT(QVector3D::dotProduct(forward, (c.target - c.position).normalized()), 0.9999f);
+}
