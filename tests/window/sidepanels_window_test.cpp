@@ -148,6 +148,9 @@ TEST_F(SidePanelsWindow, FindPlaceEditReplaceSearchAndSave) {
     // Found again with the quick search: Return picks it and shows the inspector.
     editor.setSelection(std::nullopt);
     editor.setSide(SideTab::library);
+    // The window's shortcuts answer once the window is active again, after the sheet.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
     settle();
     QuickSearch* search = view->sidebar()->quickSearch();
