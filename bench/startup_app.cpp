@@ -7,7 +7,7 @@
 #include "shell/documentwindow.h"
 
 #include <QApplication>
-#include <QTimer>
+#include <QMetaObject>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -21,11 +21,15 @@ public:
             auto* widget = qobject_cast<QWidget*>(watched);
             if (widget && qobject_cast<zr::DocumentWindow*>(widget->window())) {
                 m_seen = true;
-                // After this paint and the rest of the window's: the next turn of the event loop.
-                QTimer::singleShot(0, [] {
-                    (void)::write(STDOUT_FILENO, "p", 1);
-                    std::_Exit(0);
-                });
+                // Once this paint pass, the whole window's, is over: the first event handled after it.
+                // What the window queued while it painted (rows built ahead of the view) comes later.
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [] {
+                        (void)::write(STDOUT_FILENO, "p", 1);
+                        std::_Exit(0);
+                    },
+                    Qt::QueuedConnection);
             }
         }
         return false;

@@ -3,7 +3,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <QTimer>
+#include <QMetaObject>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -14,10 +14,14 @@ public:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint && !m_seen) {
             m_seen = true;
-            QTimer::singleShot(0, [] {
-                (void)::write(STDOUT_FILENO, "p", 1);
-                std::_Exit(0);
-            });
+            // Once this paint pass is over, as the editor's benchmark reports.
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    (void)::write(STDOUT_FILENO, "p", 1);
+                    std::_Exit(0);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
