@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QTextDocument>
 
 namespace zr {
 
@@ -70,19 +72,83 @@ void WrapLabel::refresh() const {
     m_heights.clear();
     m_unlimitedHeight.reset();
     m_unlimitedFrom = QWIDGETSIZE_MAX;
+    m_unlimitedBox.reset();
+    m_boxes.clear();
+}
+
+QRect WrapLabel::textBox(int width, int flags) const {
+    const QFontMetrics metrics(font());
+    if (!m_unlimitedBox) m_unlimitedBox = metrics.boundingRect(0, 0, QWIDGETSIZE_MAX, 2000, flags, text());
+    if (width >= m_unlimitedBox->width()) return *m_unlimitedBox;
+    if (const auto hit = m_boxes.constFind(width); hit != m_boxes.constEnd()) return *hit;
+    if (m_boxes.size() > 16) m_boxes.clear();
+    const QRect box = metrics.boundingRect(0, 0, width, 2000, flags, text());
+    m_boxes.insert(width, box);
+    return box;
+}
+
+std::optional<QSize> WrapLabel::plainSize(int w) const {
+    constexpr auto selectable = Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::TextEditable;
+    const bool rich = textFormat() == Qt::RichText || textFormat() == Qt::MarkdownText ||
+                      (textFormat() == Qt::AutoText && Qt::mightBeRichText(text()));
+    if (rich || (textInteractionFlags() & selectable) || buddy() || !pixmap().isNull() ||
+        !picture().isNull() || movie() || text().isRightToLeft())
+        return std::nullopt;
+
+    if (minimumWidth() > 0) w = std::max(w, minimumWidth());
+    const QMargins margins = contentsMargins();
+    const QSize marginsSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    int hextra = 2 * margin();
+    int vextra = hextra;
+    const QFontMetrics fm(font());
+    // A label expands its tabs, always.
+    const int textFlags = Qt::TextExpandTabs | (wordWrap() ? Qt::TextWordWrap : 0);
+    const int align =
+        int(QStyle::visualAlignment(Qt::LeftToRight, Qt::Alignment(int(alignment()) | textFlags)));
+    int m = indent();
+    if (m < 0 && frameWidth()) m = fm.horizontalAdvance(u'x') - margin() * 2;
+    if (m > 0) {
+        if (align & (Qt::AlignLeft | Qt::AlignRight)) hextra += m;
+        if (align & (Qt::AlignTop | Qt::AlignBottom)) vextra += m;
+    }
+    // Without centring, as QLabel measures: only the size counts.
+    const int flags = align & ~(Qt::AlignVCenter | Qt::AlignHCenter);
+    const bool tryWidth = w < 0 && (align & Qt::TextWordWrap);
+    if (tryWidth)
+        w = std::min(fm.averageCharWidth() * 80, maximumSize().width());
+    else if (w < 0)
+        w = 2000;
+    w -= hextra + marginsSize.width();
+    QRect box = textBox(w, flags);
+    if (tryWidth && box.height() < 4 * fm.lineSpacing() && box.width() > w / 2) box = textBox(w / 2, flags);
+    if (tryWidth && box.height() < 2 * fm.lineSpacing() && box.width() > w / 4) box = textBox(w / 4, flags);
+    return (QSize(box.width() + hextra, box.height() + vextra) + marginsSize).expandedTo(minimumSize());
 }
 
 QSize WrapLabel::sizeHint() const {
     ensurePolished();
     refresh();
-    if (!m_sizeHint) m_sizeHint = QLabel::sizeHint();
+    if (!m_sizeHint) {
+        m_sizeHint = plainSize(-1);
+        if (!m_sizeHint) m_sizeHint = QLabel::sizeHint();
+    }
     return *m_sizeHint;
 }
 
 QSize WrapLabel::minimumSizeHint() const {
     ensurePolished();
     refresh();
-    if (!m_minimumSizeHint) m_minimumSizeHint = QLabel::minimumSizeHint();
+    if (!m_minimumSizeHint) {
+        const std::optional<QSize> preferred = plainSize(-1);
+        if (preferred) {
+            // As QLabel: the height of one line per paragraph, no taller than the preferred size,
+            // and the width of the longest word.
+            const QSize oneLine = *plainSize(QWIDGETSIZE_MAX);
+            m_minimumSizeHint = QSize(plainSize(0)->width(), std::min(oneLine.height(), preferred->height()));
+        } else {
+            m_minimumSizeHint = QLabel::minimumSizeHint();
+        }
+    }
     return *m_minimumSizeHint;
 }
 
@@ -100,6 +166,7 @@ int WrapLabel::heightForWidth(int width) const {
 }
 
 int WrapLabel::computeHeight(int width) const {
+    if (const std::optional<QSize> size = plainSize(width)) return size->height();
     return QLabel::heightForWidth(width);
 }
 

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QLabel>
 #include <QMargins>
+#include <QRect>
 #include <QSizePolicy>
 #include <QString>
 #include <optional>
@@ -36,6 +37,15 @@ protected:
     virtual int computeHeight(int width) const;
 
 private:
+    // QLabel's size for `width` (-1: its preferred size), computed as QLabel does for a plain text
+    // with the text boxes kept below; nothing for a label QLabel lays out otherwise (a picture,
+    // rich or selectable text, a buddy, right to left).
+    std::optional<QSize> plainSize(int width) const;
+    // The box of the text laid out `width` wide, as QFontMetrics::boundingRect gives it. Once a
+    // width holds the text on lines as long as it has without limit, every wider one gives that
+    // same box: only narrower widths lay the text out again.
+    QRect textBox(int width, int flags) const;
+
     struct Inputs {
         QString text;
         QFont font;
@@ -53,6 +63,8 @@ private:
     void refresh() const;
 
     mutable Inputs m_inputs;
+    mutable std::optional<QRect> m_unlimitedBox;
+    mutable QHash<int, QRect> m_boxes;
     mutable std::optional<QSize> m_sizeHint, m_minimumSizeHint;
     mutable QHash<int, int> m_heights;
     mutable std::optional<int> m_unlimitedHeight;

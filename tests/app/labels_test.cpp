@@ -113,19 +113,46 @@ TEST(WrapLabel, AnswersAsAPlainLabelAtEveryWidthAndAfterEveryChange) {
         {"font", [](QLabel& l) { l.setFont(zr::Theme::font(zr::TextStyle::title2)); }},
         {"margins", [](QLabel& l) { l.setContentsMargins(3, 5, 7, 2); }},
         {"indent", [](QLabel& l) { l.setIndent(20); }},
+        {"margin", [](QLabel& l) { l.setMargin(3); }},
+        {"right aligned", [](QLabel& l) { l.setAlignment(Qt::AlignRight | Qt::AlignBottom); }},
+        {"centred", [](QLabel& l) { l.setAlignment(Qt::AlignCenter); }},
+        {"framed, no indent",
+         [](QLabel& l) {
+             l.setIndent(-1);
+             l.setFrameShape(QFrame::Box);
+         }},
+        {"paragraphs and a tab",
+         [](QLabel& l) { l.setText(QStringLiteral("Baie 1\tfaçade\nArrière  ouverte  ")); }},
+        {"one long word",
+         [](QLabel& l) { l.setText(QStringLiteral("Télécommandes-et-câbles-de-secours-sans-espace")); }},
+        {"empty", [](QLabel& l) { l.setText(QString()); }},
+        {"long again", [&](QLabel& l) { l.setText(longText + QLatin1Char(' ') + longText); }},
         {"no wrap", [](QLabel& l) { l.setWordWrap(false); }},
         {"wrap again", [](QLabel& l) { l.setWordWrap(true); }},
         {"minimum width", [](QLabel& l) { l.setMinimumWidth(90); }},
+        {"maximum width", [](QLabel& l) { l.setMaximumWidth(150); }},
+        {"rich text",
+         [](QLabel& l) { l.setText(QStringLiteral("<b>Gras</b> et <i>penché</i>, sur deux lignes")); }},
+        {"selectable",
+         [](QLabel& l) {
+             l.setText(QStringLiteral("Texte que l'on peut choisir à la souris"));
+             l.setTextInteractionFlags(Qt::TextSelectableByMouse);
+         }},
     };
-    const int widths[] = {400, 60, 220, 1, 221, 100, 2000, 99, 400};
-    zr::WrapLabel wrap(QStringLiteral("Glissez dans le rack"));
-    QLabel plain(QStringLiteral("Glissez dans le rack"));
+    const int widths[] = {400, 60, 220, 1, 0, 221, 100, 2000, 99, 400, 37, 150};
+    const QString first = QStringLiteral("Glissez dans le rack");
+    // The wrap label goes through every change in turn; each plain label is made afresh with the
+    // changes so far (QLabel itself keeps its hints across a change of its minimum or maximum size).
+    zr::WrapLabel wrap(first);
     wrap.setWordWrap(true);
-    plain.setWordWrap(true);
-    for (const auto& change : changes) {
+    for (size_t done = 0; done < std::size(changes); ++done) {
+        const Change& change = changes[done];
         SCOPED_TRACE(change.name);
         change.apply(wrap);
-        change.apply(plain);
+        QLabel plain(first);
+        plain.setWordWrap(true);
+        for (size_t i = 0; i <= done; ++i)
+            changes[i].apply(plain);
         for (int round = 0; round < 2; ++round) { // the second round is answered from what was kept
             EXPECT_EQ(wrap.sizeHint(), plain.sizeHint());
             EXPECT_EQ(wrap.minimumSizeHint(), plain.minimumSizeHint());
