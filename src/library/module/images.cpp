@@ -80,13 +80,8 @@ QImage fromSamples(const uchar* data, qint64 width, qint64 height, int component
     QImage out;
     switch (components) {
     case 1:
-        out = QImage(int(width), int(height), QImage::Format_Grayscale8);
-        if (out.isNull()) return {};
-        for (qint64 y = 0; y < height; ++y)
-            std::memcpy(out.scanLine(int(y)), data + y * row, size_t(row));
-        break;
-    case 3:
-        out = QImage(int(width), int(height), QImage::Format_RGB888);
+    case 3: // grey or RGB samples are the picture's lines as they are
+        out = QImage(int(width), int(height), components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
         if (out.isNull()) return {};
         for (qint64 y = 0; y < height; ++y)
             std::memcpy(out.scanLine(int(y)), data + y * row, size_t(row));
