@@ -62,6 +62,13 @@ void BM_UsdzOfTheFullestRack(benchmark::State& state) {
 }
 BENCHMARK(BM_UsdzOfTheFullestRack)->Unit(benchmark::kMillisecond);
 
+// Whether 3D can be drawn here; without an OpenGL context the benchmark says so and is skipped.
+bool drawable(benchmark::State& state) {
+    if (Gpu::available()) return true;
+    state.SkipWithError("no OpenGL context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
+    return false;
+}
+
 struct Tab3D {
     Rack rack;
     Rack3DView view;
@@ -95,10 +102,7 @@ BENCHMARK(BM_ModuleFirstLoad)->Iterations(1)->Unit(benchmark::kMillisecond)->Use
 // at work for the first time), the model built and the first frame drawn. One iteration only: run
 // the program once per figure (--benchmark_filter=BM_TabFirstShow).
 void BM_TabFirstShow(benchmark::State& state) {
-    if (!Gpu::available()) {
-        state.SkipWithError("no OpenGL context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
-        return;
-    }
+    if (!drawable(state)) return;
     const Project sample = Sample::project();
     Rack rack;
     rack.units = 12;
@@ -118,10 +122,7 @@ void BM_TabFirstShow(benchmark::State& state) {
 BENCHMARK(BM_TabFirstShow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TabRebuildAfterOneEdit(benchmark::State& state) {
-    if (!Gpu::available()) {
-        state.SkipWithError("no OpenGL context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
-        return;
-    }
+    if (!drawable(state)) return;
     Tab3D tab;
     int i = 0;
     for (auto _ : state) {
@@ -136,10 +137,7 @@ BENCHMARK(BM_TabRebuildAfterOneEdit)->Unit(benchmark::kMillisecond)->UseRealTime
 
 // The same edit without waiting for the frame: building the scene, merging it and handing it over.
 void BM_TabRebuildModelOnly(benchmark::State& state) {
-    if (!Gpu::available()) {
-        state.SkipWithError("no OpenGL context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
-        return;
-    }
+    if (!drawable(state)) return;
     Tab3D tab;
     int i = 0;
     for (auto _ : state) {
@@ -151,10 +149,7 @@ void BM_TabRebuildModelOnly(benchmark::State& state) {
 BENCHMARK(BM_TabRebuildModelOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TabOrbitFrame(benchmark::State& state) {
-    if (!Gpu::available()) {
-        state.SkipWithError("no OpenGL context (run under xvfb-run with QT_QPA_PLATFORM=xcb)");
-        return;
-    }
+    if (!drawable(state)) return;
     Tab3D tab;
     // As during a drag: the shadows come back when the hand stops.
     tab.view.viewer()->setShadows(false);
