@@ -249,6 +249,24 @@ const QHash<QString, Drawer>& drawers() {
              d.line(5, 12, 19, 12, 2);
          }},
         {"checkmark", [](Pen& d) { d.stroke(checkMark(1.3), 2.2); }},
+        {"checklist",
+         [](Pen& d) {
+             for (double y : {6.5, 12.0, 17.5}) {
+                 d.stroke(checkMark(0.55, QPointF(6, y)), 1.6);
+                 d.line(11, y, 20, y);
+             }
+         }},
+        {"sum",
+         [](Pen& d) {
+             d.stroke(polyline({{17.5, 6.5},
+                                {17.5, 4.5},
+                                {6.5, 4.5},
+                                {13, 12},
+                                {6.5, 19.5},
+                                {17.5, 19.5},
+                                {17.5, 17.5}}),
+                      2);
+         }},
         {"gearshape",
          [](Pen& d) {
              QPainterPath gear = circle(12, 12, 7);
@@ -316,6 +334,33 @@ const QHash<QString, Drawer>& drawers() {
          [](Pen& d) {
              d.line(6, 18, 18, 6);
              d.stroke(polyline({{9, 6}, {18, 6}, {18, 15}}));
+         }},
+        {"arrow.triangle.branch",
+         [](Pen& d) {
+             // A path that goes on up, and a branch that leaves it to the right.
+             d.line(9, 21, 9, 7);
+             d.fill(triangleHead(QPointF(9, 3.5), -90));
+             QPainterPath branch(QPointF(9, 16));
+             branch.cubicTo(9, 12, 16, 12.5, 16, 8);
+             branch.lineTo(16, 7);
+             d.stroke(branch);
+             d.fill(triangleHead(QPointF(16, 3.5), -90));
+         }},
+        {"point.3.connected.trianglepath.dotted",
+         [](Pen& d) {
+             const QPointF top(12, 5), left(5, 18.5), right(19, 18.5);
+             QPainterPathStroker dotted;
+             dotted.setWidth(kLine);
+             dotted.setCapStyle(Qt::RoundCap);
+             dotted.setDashPattern(QList<qreal>{0.1, 2.2});
+             for (const auto& [a, b] :
+                  {std::pair{top, left}, std::pair{left, right}, std::pair{right, top}}) {
+                 QPainterPath side(a);
+                 side.lineTo(b);
+                 d.fill(dotted.createStroke(side));
+             }
+             for (const QPointF& p : {top, left, right})
+                 d.dot(p.x(), p.y(), 2.6);
          }},
         {"arrow.triangle.2.circlepath",
          [](Pen& d) {
