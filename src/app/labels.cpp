@@ -70,8 +70,6 @@ void WrapLabel::refresh() const {
     m_sizeHint.reset();
     m_minimumSizeHint.reset();
     m_heights.clear();
-    m_unlimitedHeight.reset();
-    m_unlimitedFrom = QWIDGETSIZE_MAX;
     m_unlimitedBox.reset();
     m_boxes.clear();
 }
@@ -155,13 +153,10 @@ QSize WrapLabel::minimumSizeHint() const {
 int WrapLabel::heightForWidth(int width) const {
     refresh();
     if (!wordWrap()) return computeHeight(width);
-    if (m_unlimitedHeight && width >= m_unlimitedFrom) return *m_unlimitedHeight;
     if (const auto hit = m_heights.constFind(width); hit != m_heights.constEnd()) return *hit;
     if (m_heights.size() > 16) m_heights.clear();
     const int height = computeHeight(width);
     m_heights.insert(width, height);
-    if (!m_unlimitedHeight) m_unlimitedHeight = computeHeight(QWIDGETSIZE_MAX);
-    if (height == *m_unlimitedHeight) m_unlimitedFrom = std::min(m_unlimitedFrom, width);
     return height;
 }
 

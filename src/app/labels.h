@@ -22,8 +22,8 @@ namespace zr {
 // A label that measures its word-wrapped text once: its size hints and its heights per width are
 // kept for its current text, font, margins and policies (a layout asks for them again at every
 // change around it, and each answer of a wrapped label is a whole text layout). The answers are
-// QLabel's own. A height never grows with the width (lines break greedily), so once a width gives
-// the height of the text laid out without limit, every wider width gives it too.
+// QLabel's own; for a plain text they come from the text boxes below, laid out again only for
+// widths narrower than the text.
 class WrapLabel : public QLabel {
     Q_OBJECT
 public:
@@ -67,8 +67,6 @@ private:
     mutable QHash<int, QRect> m_boxes;
     mutable std::optional<QSize> m_sizeHint, m_minimumSizeHint;
     mutable QHash<int, int> m_heights;
-    mutable std::optional<int> m_unlimitedHeight;
-    mutable int m_unlimitedFrom = QWIDGETSIZE_MAX; // the narrowest width seen to give it
 };
 
 // A text in the secondary colour of its window; it follows the window's palette when that changes.
