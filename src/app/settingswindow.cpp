@@ -12,7 +12,6 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -359,9 +358,7 @@ QWidget* SettingsWindow::buildGeneral() {
     m_scale->setPageStep(1);
     m_scale->setTickPosition(QSlider::NoTicks);
     m_scaleText = new QLabel(legibility);
-    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    digits.setPointSizeF(Theme::font(TextStyle::callout, font()).pointSizeF());
-    m_scaleText->setFont(digits);
+    m_scaleText->setFont(Theme::monospacedDigits(Theme::font(TextStyle::callout, font())));
     m_scaleText->setFixedWidth(52);
     m_scaleText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     scaleRow->addWidget(scaleTitle, 3);

@@ -973,16 +973,18 @@ std::pair<const Drawer*, bool> lookup(const QString& name) {
     return {nullptr, false};
 }
 
-class SymbolEngine : public QIconEngine {
+// An icon drawn at each size it is asked for, in one colour (faded when disabled).
+class DrawnEngine : public QIconEngine {
 public:
-    SymbolEngine(QString name, QColor color) : m_name(std::move(name)), m_color(std::move(color)) {}
+    DrawnEngine(QString name, QColor color, IconDrawing draw)
+        : m_name(std::move(name)), m_color(std::move(color)), m_draw(std::move(draw)) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
         // On screen the picture is drawn once per size and colour and then copied; on a page
         // (PDF, printer) it stays a drawing.
         const int type = painter->device() ? painter->device()->devType() : QInternal::UnknownDevice;
         if (type != QInternal::Widget && type != QInternal::Pixmap && type != QInternal::Image) {
-            paintSymbol(*painter, rect, m_name, colour(mode));
+            m_draw(*painter, rect, colour(mode));
             return;
         }
         const qreal ratio = painter->device()->devicePixelRatioF();
@@ -1002,14 +1004,14 @@ public:
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
-        paintSymbol(p, QRect(QPoint(0, 0), size), m_name, colour(mode));
+        m_draw(p, QRect(QPoint(0, 0), size), colour(mode));
         p.end();
         cached = QPixmap::fromImage(image);
         QPixmapCache::insert(key, cached);
         return cached;
     }
 
-    QIconEngine* clone() const override { return new SymbolEngine(m_name, m_color); }
+    QIconEngine* clone() const override { return new DrawnEngine(m_name, m_color, m_draw); }
     QString key() const override { return QStringLiteral("zr.symbol"); }
     QString iconName() override { return m_name; }
 
@@ -1022,6 +1024,7 @@ private:
 
     QString m_name;
     QColor m_color;
+    IconDrawing m_draw;
 };
 
 } // namespace
@@ -1045,7 +1048,13 @@ void paintSymbol(QPainter& painter, const QRectF& rect, const QString& name, con
 }
 
 QIcon symbolIcon(const QString& name, const QColor& color) {
-    return QIcon(new SymbolEngine(name, color));
+    return drawnIcon(name, color, [name](QPainter& p, const QRectF& rect, const QColor& c) {
+        paintSymbol(p, rect, name, c);
+    });
+}
+
+QIcon drawnIcon(const QString& name, const QColor& color, IconDrawing draw) {
+    return QIcon(new DrawnEngine(name, color, std::move(draw)));
 }
 
 bool hasSymbol(const QString& name) {

@@ -1,5 +1,7 @@
 #include "app/theme.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <algorithm>
 
 namespace zr::Theme {
@@ -90,6 +92,19 @@ QFont font(TextStyle style, const QFont& base) {
         break;
     }
     return f;
+}
+
+QFont monospacedDigits(const QFont& base) {
+    const QFontMetricsF metrics(base);
+    const qreal zero = metrics.horizontalAdvance(QLatin1Char('0'));
+    bool tabular = true;
+    for (char digit = '1'; digit <= '9' && tabular; ++digit)
+        tabular = qFuzzyCompare(metrics.horizontalAdvance(QLatin1Char(digit)), zero);
+    if (tabular) return base;
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(base.pointSizeF());
+    fixed.setWeight(base.weight());
+    return fixed;
 }
 
 QPalette palette(ColorScheme scheme, const QColor& accent) {

@@ -32,6 +32,10 @@ QColor secondaryText(const QPalette& palette = QGuiApplication::palette());
 
 // Text styles, relative to the application's font so that they follow the desktop's text size.
 QFont font(TextStyle style, const QFont& base = QGuiApplication::font());
+// `base` with digits that all have one width, so that a changing figure does not shift: `base`
+// itself when its digits already do (as most interface fonts' do), else the fixed-pitch family in
+// its size and weight.
+QFont monospacedDigits(const QFont& base);
 
 // The program's palette for a colour scheme, with the accent as the highlight.
 QPalette palette(ColorScheme scheme, const QColor& accent = blue());

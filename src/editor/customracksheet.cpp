@@ -100,10 +100,7 @@ CustomRackSheet::CustomRackSheet(Create create, QWidget* parent)
     auto* stepper = new QHBoxLayout;
     stepper->setSpacing(6);
     m_baysLabel = new QLabel(this);
-    QFont digits = m_baysLabel->font();
-    digits.setStyleHint(QFont::Monospace);
-    digits.setFamily(QStringLiteral("monospace"));
-    m_baysLabel->setFont(digits);
+    m_baysLabel->setFont(Theme::monospacedDigits(m_baysLabel->font()));
     m_fewer = new QToolButton(this);
     m_fewer->setText(QStringLiteral("−"));
     m_fewer->setAccessibleName(QStringLiteral("Moins de baies"));

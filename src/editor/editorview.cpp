@@ -52,10 +52,10 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
 
     m_front = new ElevationPane(m_controller, false);
     m_rear = new ElevationPane(m_controller, true);
-    m_side = new SidePane(m_controller);
     m_main->setPage(Tab::front, m_front);
     m_main->setPage(Tab::rear, m_rear);
-    m_main->setPage(Tab::side, m_side);
+    // The side section is built when it is first needed, as the links page below.
+    if (m_controller->tab() == Tab::side) sidePane();
     const RackEdit edit = [this](const QString& title, std::function<void(Rack&)> mutation) {
         m_controller->edit(title, mutation);
     };
@@ -76,7 +76,7 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
     connect(m_controller, &EditorController::selectionChanged, this, [this] {
         m_front->refreshSelection();
         m_rear->refreshSelection();
-        m_side->refresh(m_main->contentSize());
+        if (m_side) m_side->refresh(m_main->contentSize());
         if (m_links) m_links->setSelection(m_controller->selection());
     });
     connect(m_controller, &EditorController::tabChanged, this, &EditorView::refreshViews);
@@ -104,6 +104,15 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
 
 EditorView::~EditorView() = default;
 
+SidePane* EditorView::sidePane() {
+    if (!m_side) {
+        m_side = new SidePane(m_controller);
+        m_main->setPage(Tab::side, m_side);
+        m_side->refresh(m_main->contentSize());
+    }
+    return m_side;
+}
+
 LinksView* EditorView::linksView() {
     if (!m_links) {
         m_links = new LinksView(
@@ -123,7 +132,8 @@ void EditorView::refreshViews() {
     const QSizeF available = m_main->contentSize();
     m_front->refresh(available);
     m_rear->refresh(available);
-    m_side->refresh(available);
+    if (m_controller->tab() == Tab::side) sidePane();
+    if (m_side) m_side->refresh(available);
 }
 
 void EditorView::refreshTables() {

@@ -47,7 +47,7 @@ public:
     QSplitter* splitter() const { return m_splitter; }
     ElevationPane* frontPane() const { return m_front; }
     ElevationPane* rearPane() const { return m_rear; }
-    SidePane* sidePane() const { return m_side; }
+    SidePane* sidePane(); // built on the first call
     CablesView* cablesView() const { return m_cables; }
     NetworkView* networkView() const { return m_network; }
     LinksView* linksView(); // built on the first call

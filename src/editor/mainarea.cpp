@@ -9,7 +9,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -74,13 +73,6 @@ private:
     SecondaryLabel* m_name;
     QColor m_colour;
 };
-
-QFont monospacedDigits(QFont f) {
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    fixed.setPointSizeF(f.pointSizeF());
-    fixed.setWeight(f.weight());
-    return fixed;
-}
 
 QToolButton* toolButton(const QString& text, const QString& objectName, QWidget* parent) {
     auto* b = new QToolButton(parent);
@@ -195,7 +187,7 @@ QWidget* EditorMainArea::buildToolbar() {
     m_zoomLabel->setObjectName(QStringLiteral("zoomLabel"));
     m_zoomLabel->setFixedWidth(46);
     m_zoomLabel->setAlignment(Qt::AlignCenter);
-    m_zoomLabel->setFont(monospacedDigits(m_zoomLabel->font()));
+    m_zoomLabel->setFont(Theme::monospacedDigits(m_zoomLabel->font()));
     connect(m_zoomOut, &QToolButton::clicked, m_controller, &EditorController::zoomOut);
     connect(m_zoomIn, &QToolButton::clicked, m_controller, &EditorController::zoomIn);
     row->addWidget(m_zoomOut);

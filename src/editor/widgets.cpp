@@ -63,16 +63,11 @@ void drawComposed(QPainter& p, const QRectF& r, const QString& name, const QColo
 
 QIcon editorIcon(const QString& name, const QColor& color) {
     if (hasSymbol(name)) return symbolIcon(name, color);
-    QIcon icon;
-    for (int side : {16, 20, 32, 40, 64}) {
-        QPixmap pixmap(side, side);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        drawComposed(p, QRectF(1, 1, side - 2, side - 2), name, color);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    // Drawn only at the sizes shown, one point inside the edges.
+    return drawnIcon(QStringLiteral("composed:") + name, color,
+                     [name](QPainter& p, const QRectF& rect, const QColor& c) {
+                         drawComposed(p, rect.adjusted(1, 1, -1, -1), name, c);
+                     });
 }
 
 ColorScheme systemScheme() {

@@ -63,9 +63,7 @@ GroupRow::GroupRow(QWidget* parent) : QWidget(parent) {
     m_name->setAccessibleName(QStringLiteral("Nom"));
     row->addWidget(m_name, 1);
     m_members = new QLabel(this);
-    QFont f = m_members->font();
-    f.setStyleHint(QFont::Monospace);
-    m_members->setFont(f);
+    m_members->setFont(Theme::monospacedDigits(m_members->font()));
     QPalette p = m_members->palette();
     p.setColor(QPalette::WindowText, Theme::secondaryText());
     m_members->setPalette(p);

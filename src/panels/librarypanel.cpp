@@ -192,8 +192,7 @@ LibraryRow::LibraryRow(const DeviceSpec& spec, bool favorite, const QImage& phot
     auto* height = new QLabel(QString::number(spec.units) + QStringLiteral(" U"), this);
     QFont heightFont = Theme::font(TextStyle::caption);
     heightFont.setBold(true);
-    heightFont.setStyleHint(QFont::Monospace);
-    height->setFont(heightFont);
+    height->setFont(Theme::monospacedDigits(heightFont));
     QPalette hp = height->palette();
     hp.setColor(QPalette::WindowText, LibraryPanel::tint());
     height->setPalette(hp);

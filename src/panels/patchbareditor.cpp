@@ -24,10 +24,7 @@ PatchStepper::PatchStepper(int lowest, int highest, const QString& suffix, QWidg
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(2);
     // Digits of one width, so that the column does not move as values change.
-    QFont digits = m_label->font();
-    digits.setStyleHint(QFont::Monospace);
-    digits.setFamily(QStringLiteral("monospace"));
-    m_label->setFont(digits);
+    m_label->setFont(Theme::monospacedDigits(m_label->font()));
     m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (suffix.isEmpty()) m_label->setFixedWidth(26);
     row->addWidget(m_label);

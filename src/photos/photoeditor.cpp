@@ -463,9 +463,7 @@ QWidget* PhotoEditorView::buildTools() {
     connect(m_tolerance, &QSlider::valueChanged, m_model, [this](int v) { m_model->setTolerance(v / 10.0); });
     m_toleranceText = new QLabel(panel);
     m_toleranceText->setObjectName(QStringLiteral("toleranceText"));
-    QFont mono = Theme::font(TextStyle::caption);
-    mono.setStyleHint(QFont::Monospace);
-    m_toleranceText->setFont(mono);
+    m_toleranceText->setFont(Theme::monospacedDigits(Theme::font(TextStyle::caption)));
     m_toleranceText->setFixedWidth(36);
     m_removeBackground = textButton(QStringLiteral("Supprimer le fond uni"), panel);
     m_removeBackground->setObjectName(QStringLiteral("removeBackground"));

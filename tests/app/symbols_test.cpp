@@ -241,6 +241,28 @@ TEST(Symbols, IconsGiveThePixmapSizeAskedForAndFadeWhenDisabled) {
     EXPECT_LT(maxDisabled, 128);
 }
 
+// A picture of the caller's own is drawn at each size shown, once, and fades when disabled like a
+// symbol.
+TEST(Symbols, DrawnIconsDrawTheirPictureOncePerSizeAsked) {
+    int drawn = 0;
+    const QIcon square = zr::drawnIcon(
+        QStringLiteral("test:square"), Qt::red, [&drawn](QPainter& p, const QRectF& rect, const QColor& c) {
+            ++drawn;
+            p.fillRect(
+                rect.adjusted(rect.width() / 4, rect.height() / 4, -rect.width() / 4, -rect.height() / 4), c);
+        });
+    const QImage small = square.pixmap(20, 20).toImage();
+    ASSERT_EQ(small.size(), QSize(20, 20));
+    EXPECT_EQ(QColor(small.pixel(10, 10)), QColor(Qt::red));
+    EXPECT_EQ(qAlpha(small.pixel(1, 1)), 0);
+    EXPECT_EQ(drawn, 1);
+    (void)square.pixmap(20, 20);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_EQ(square.pixmap(40, 40).size(), QSize(40, 40));
+    EXPECT_EQ(drawn, 2);
+    EXPECT_LT(qAlpha(square.pixmap(QSize(20, 20), QIcon::Disabled).toImage().pixel(10, 10)), 128);
+}
+
 // On screen a picture is drawn once per size, colour and state; on a page it stays a drawing.
 TEST(Symbols, ScreenPicturesAreDrawnOnceAndPagesKeepTheDrawing) {
     const QIcon red = zr::symbolIcon(QStringLiteral("star"), Qt::red);

@@ -1,7 +1,9 @@
 #include "app/sidetab.h"
 #include "app/theme.h"
 
+#include <QFontMetricsF>
 #include <QPalette>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -55,6 +57,33 @@ TEST(Theme, TextStylesGrowFromCaptionToTitle) {
     EXPECT_LT(body, title3);
     EXPECT_LT(title3, title2);
     EXPECT_GT(zr::Theme::font(zr::TextStyle::headline, base).weight(), base.weight());
+}
+
+// Figures that change (a zoom, a count) keep their place: every digit of the font given has one
+// width, in the size and weight asked for, and a font whose digits already share one is kept.
+TEST(Theme, MonospacedDigitsShareOneWidthInTheSizeAndWeightAsked) {
+    const auto digitWidths = [](const QFont& font) {
+        const QFontMetricsF metrics(font);
+        QList<qreal> widths;
+        for (char d = '0'; d <= '9'; ++d)
+            widths.append(metrics.horizontalAdvance(QLatin1Char(d)));
+        return widths;
+    };
+    QFont bold = zr::Theme::font(zr::TextStyle::caption);
+    bold.setBold(true);
+    for (const QFont& base :
+         {zr::Theme::font(zr::TextStyle::body), zr::Theme::font(zr::TextStyle::title3), bold}) {
+        SCOPED_TRACE(base.toString().toStdString());
+        const QFont digits = zr::Theme::monospacedDigits(base);
+        const QList<qreal> widths = digitWidths(digits);
+        for (qreal w : widths)
+            EXPECT_DOUBLE_EQ(w, widths.first());
+        EXPECT_DOUBLE_EQ(digits.pointSizeF(), base.pointSizeF());
+        EXPECT_EQ(digits.weight(), base.weight());
+        const QList<qreal> own = digitWidths(base);
+        if (std::all_of(own.begin(), own.end(), [&](qreal w) { return qFuzzyCompare(w, own.first()); }))
+            EXPECT_EQ(digits, base);
+    }
 }
 
 TEST(SideTab, TableInOrderWithTitlesIconsAndColours) {
