@@ -343,8 +343,9 @@ namespace Elevation {
 
 QList<DeviceLayout> layout(const RackDrawing& drawing, const DrawStyle& style, const QPaintDevice* device) {
     QList<DeviceLayout> out;
-    const LabelMetrics lm = labelMetrics(drawing, style, device);
     const QList<VisibleDevice> visible = drawing.visible();
+    if (visible.isEmpty()) return out; // no label to measure
+    const LabelMetrics lm = labelMetrics(drawing, style, device);
     out.reserve(visible.size());
     for (const VisibleDevice& v : visible)
         out.append(layoutOne(drawing, v, lm));

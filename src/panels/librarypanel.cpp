@@ -32,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace zr {
 
@@ -275,7 +276,9 @@ namespace {
 
 // The body of a library section: its models one under the other, 4 points apart, placed by the
 // body itself. A model's row is built only once it comes near the part of the body on screen (or
-// is asked for); until then a row never shown, the probe, stands for its size. A layout would lay
+// is asked for), and none before the window's first paint, which shows the places of the rows in
+// view so that the window shows sooner; until then a row never shown, the probe, stands for its
+// size. A layout would lay
 // the whole list out again each time one of its rows is shown, and would ask every row, hidden
 // ones included, for its size; this asks the shown rows only, once per width.
 class RowColumn : public QWidget {
@@ -328,10 +331,10 @@ public:
     void place() {
         const int w = width();
         if (w <= 0) return;
-        // Until the column is first painted only the rows on screen are built, so that the window
-        // shows sooner; those ahead follow right after that paint.
-        const int margin = m_painted ? kAhead : 0;
-        for (;;) {
+        // Once the window has been painted: the rows on screen, and those ahead once the column
+        // itself has been (at the next turn after its first paint).
+        const int margin = m_ahead ? kAhead : 0;
+        while (m_painted || windowExposed()) {
             const QRect ahead = onScreen().adjusted(0, -margin, 0, margin);
             bool built = false;
             int y = 0;
@@ -400,7 +403,11 @@ protected:
     void paintEvent(QPaintEvent* event) override {
         if (!m_painted) {
             m_painted = true;
-            QTimer::singleShot(0, this, [this] { place(); });
+            QTimer::singleShot(0, this, [this] {
+                place();
+                m_ahead = true;
+                QTimer::singleShot(0, this, [this] { place(); });
+            });
         }
         const int w = width();
         QPainter p(this);
@@ -428,6 +435,11 @@ protected:
     }
 
 private:
+    bool windowExposed() const {
+        const QWindow* handle = window()->windowHandle();
+        return handle && handle->isExposed();
+    }
+
     int heightOf(const Entry& e, int width) const {
         return (e.row ? static_cast<const QWidget*>(e.row) : m_probe)->heightForWidth(width);
     }
@@ -472,6 +484,7 @@ private:
     mutable QSize m_minimum;
     bool m_placeLater = false;
     bool m_painted = false;
+    bool m_ahead = false; // rows beyond the part on screen are built too
 };
 
 } // namespace

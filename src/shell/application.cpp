@@ -122,7 +122,7 @@ bool ZelvarRackApp::start(const QStringList& files) {
         const bool defaultLogo = settings.useCompanyLogo() && !settings.companyLogo();
         m_warmUp = std::async(std::launch::async, [defaultLogo] {
             (void)BuiltinLibrary::all();
-            if (defaultLogo) (void)AppSettings::defaultCompanyLogo();
+            if (defaultLogo) (void)AppSettings::defaultCompanyLogoOnLight(); // and the logo itself
         });
     }
     if (files.isEmpty()) {

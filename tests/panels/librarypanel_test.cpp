@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 
 using namespace zr;
@@ -348,6 +349,39 @@ TEST_F(LibraryPanelTest, RowsInViewAreShownWhereverTheListIsScrolled) {
     const QList<LibraryRow*> all = panel->rows();
     ASSERT_EQ(all.size(), BuiltinLibrary::all().size());
     EXPECT_TRUE(all.last()->isVisible());
+}
+
+// The window shows sooner: its first paint shows the places of the rows in view, and the rows
+// themselves come right after it.
+TEST_F(LibraryPanelTest, TheRowsInViewComeRightAfterTheFirstPaint) {
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    auto* panel = new LibraryPanel(*library, *formats, *photos, nullptr, folds.get());
+    scroll.setWidget(panel);
+    scroll.resize(340, 900);
+    const auto shownRows = [panel] {
+        int shown = 0;
+        for (LibraryRow* row : panel->findChildren<LibraryRow*>())
+            shown += row->isVisible();
+        return shown;
+    };
+    struct FirstPaint : QObject {
+        std::function<int()> count;
+        int rows = -1;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint && rows < 0) rows = count();
+            return false;
+        }
+    } first;
+    first.count = shownRows;
+    qApp->installEventFilter(&first);
+    scroll.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&scroll));
+    qApp->removeEventFilter(&first);
+    EXPECT_EQ(first.rows, 0);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_GT(shownRows(), 0);
 }
 
 TEST_F(LibraryPanelTest, AStarGivenWhileShownListsTheModelAmongFavorites) {
