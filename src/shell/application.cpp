@@ -18,6 +18,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <algorithm>
+#include <pthread.h>
+#include <sched.h>
 
 namespace zr {
 
@@ -86,6 +88,18 @@ private:
     QHash<int, QPixmap> m_decoded;
 };
 
+// Keeps `thread` off the processor the calling thread runs on, where the scheduler often puts a new
+// thread: there the two would take turns instead of running side by side. Nothing changes when
+// that processor is the only one allowed.
+void keepOffThisProcessor(std::jthread& thread) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int here = sched_getcpu();
+    if (here < 0 || here >= CPU_SETSIZE || sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    CPU_CLR(here, &allowed);
+    if (CPU_COUNT(&allowed) > 0) pthread_setaffinity_np(thread.native_handle(), sizeof allowed, &allowed);
+}
+
 } // namespace
 
 QIcon appIcon() {
@@ -115,15 +129,16 @@ ZelvarRackApp::ZelvarRackApp() {
 }
 
 bool ZelvarRackApp::start(const QStringList& files) {
-    if (!m_warmUp.valid()) {
+    if (!m_warmUp.joinable()) {
         // Neither needs a font or a widget, and both are kept once made (the window's own calls
         // wait for them); the settings are read here, on the main thread.
         const AppSettings& settings = AppSettings::shared();
         const bool defaultLogo = settings.useCompanyLogo() && !settings.companyLogo();
-        m_warmUp = std::async(std::launch::async, [defaultLogo] {
+        m_warmUp = std::jthread([defaultLogo] {
             (void)BuiltinLibrary::all();
             if (defaultLogo) (void)AppSettings::defaultCompanyLogoOnLight(); // and the logo itself
         });
+        keepOffThisProcessor(m_warmUp);
     }
     if (files.isEmpty()) {
         m_documents->newDocument();

@@ -8,7 +8,7 @@
 #include <QIcon>
 #include <QStringList>
 #include <QTranslator>
-#include <future>
+#include <thread>
 #include <memory>
 
 namespace zr {
@@ -41,7 +41,7 @@ private:
     // The catalogue and the default company logo, read on a thread of their own while the first
     // window is built: the window takes each when it reaches it, waiting if it is still under way.
     // Waited for before the window's end.
-    std::future<void> m_warmUp;
+    std::jthread m_warmUp;
 };
 
 } // namespace zr
