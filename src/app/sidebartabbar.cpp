@@ -3,6 +3,7 @@
 #include "app/symbols.h"
 #include "app/theme.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QResizeEvent>
 #include <cmath>
@@ -37,9 +38,17 @@ double SideTabButton::iconSide() const {
 
 QFont SideTabButton::labelFont() const {
     // The widest title in the selected weight decides, so that every button keeps one size and a
-    // change of selection moves nothing.
+    // change of selection moves nothing. Worked out once for the buttons of one width and font.
+    // (The sizes are kept, not the fonts: no font outlives the application.)
+    static QHash<std::pair<QString, int>, double> fitted;
+    const std::pair<QString, int> key{font().key(), width()};
     QFont f = Theme::font(TextStyle::callout, font());
     f.setWeight(QFont::DemiBold);
+    if (const auto it = fitted.constFind(key); it != fitted.constEnd()) {
+        f.setPointSizeF(*it);
+        return f;
+    }
+    if (fitted.size() >= 64) fitted.clear(); // widths seen while the window was resized
     const double room = width() - 2 * kPadding - iconSide() - kGap;
     const double smallest = std::max(6.0, f.pointSizeF() * 0.7);
     while (f.pointSizeF() - 0.25 >= smallest) {
@@ -50,6 +59,7 @@ QFont SideTabButton::labelFont() const {
         if (widest <= room) break;
         f.setPointSizeF(f.pointSizeF() - 0.25);
     }
+    fitted.insert(key, f.pointSizeF());
     return f;
 }
 
