@@ -25,6 +25,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QMutex>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -34,11 +35,8 @@ namespace zr {
 
 namespace {
 
-QPixmap fitted(const QImage& image, QSize box, qreal ratio) {
-    QImage scaled = image.scaled(box * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    scaled.setDevicePixelRatio(ratio);
-    return QPixmap::fromImage(scaled);
-}
+// The box of the brand header's logos, in points.
+constexpr QSize kLogoBox(240, 100);
 
 } // namespace
 
@@ -321,13 +319,31 @@ void EditorSidebar::showSearch() {
     sheet->open();
 }
 
+QImage EditorSidebar::brandPicture(const QImage& logo, qreal ratio) {
+    // The last few pictures made, by logo and ratio (a logo changed is a new image).
+    struct Made {
+        qint64 logo;
+        qreal ratio;
+        QImage picture;
+    };
+    static QMutex guard;
+    static QList<Made> made;
+    const QMutexLocker lock(&guard);
+    for (const Made& m : std::as_const(made))
+        if (m.logo == logo.cacheKey() && m.ratio == ratio) return m.picture;
+    QImage picture = logo.scaled(kLogoBox * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    picture.setDevicePixelRatio(ratio);
+    if (made.size() >= 4) made.removeFirst();
+    made.append({logo.cacheKey(), ratio, picture});
+    return picture;
+}
+
 void EditorSidebar::refreshBrand() {
     m_refreshingBrand = true;
     const AppSettings& settings = AppSettings::shared();
     const qreal ratio = devicePixelRatioF();
-    const QSize box(240, 100);
     if (const std::optional<QImage> client = settings.shownClientLogo()) {
-        m_clientLogo->setPixmap(fitted(*client, box, ratio));
+        m_clientLogo->setPixmap(QPixmap::fromImage(brandPicture(*client, ratio)));
         m_clientLogo->show();
         m_company->hide();
     } else {
@@ -338,7 +354,7 @@ void EditorSidebar::refreshBrand() {
     }
     const bool light = Theme::background(palette()).lightnessF() >= 0.5;
     if (const std::optional<QImage> company = settings.shownCompanyLogo(light)) {
-        m_companyLogo->setPixmap(fitted(*company, box, ratio));
+        m_companyLogo->setPixmap(QPixmap::fromImage(brandPicture(*company, ratio)));
         m_companyLogo->show();
     } else {
         m_companyLogo->clear();

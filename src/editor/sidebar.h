@@ -54,6 +54,9 @@ public:
 
     // The models used anywhere in the project, for the library's verification list.
     static QSet<QString> usedIDs(const Project& project);
+    // A logo as the brand header shows it: fitted to its box at `ratio` pixels per point. Kept once
+    // made, from any thread: the start-up makes the default logo's ahead, beside the window.
+    static QImage brandPicture(const QImage& logo, qreal ratio);
 
 signals:
     void customRackRequested();

@@ -4,6 +4,7 @@
 #include "app/templates.h"
 #include "app/theme.h"
 #include "cabling/builtintemplates.h"
+#include "editor/sidebar.h"
 #include "library/catalogue.h"
 #include "shell/documentwindow.h"
 #include "shell/selftest_entry.h"
@@ -17,7 +18,9 @@
 #include <QPixmap>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThreadPool>
 #include <algorithm>
+#include <chrono>
 #include <pthread.h>
 #include <sched.h>
 
@@ -100,6 +103,16 @@ void keepOffThisProcessor(std::jthread& thread) {
     if (CPU_COUNT(&allowed) > 0) pthread_setaffinity_np(thread.native_handle(), sizeof allowed, &allowed);
 }
 
+// Qt shares the large fills and picture conversions of a paint out to its global thread pool, which
+// starts its threads as it first needs them: one by one, in the middle of the first window's paint.
+// They are started beforehand here, each kept busy a moment so that the next one is a new thread.
+void startPaintThreads() {
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3);
+    for (int i = 0; i < pool->maxThreadCount(); ++i)
+        pool->start([until] { std::this_thread::sleep_until(until); });
+}
+
 } // namespace
 
 QIcon appIcon() {
@@ -134,9 +147,17 @@ bool ZelvarRackApp::start(const QStringList& files) {
         // wait for them); the settings are read here, on the main thread.
         const AppSettings& settings = AppSettings::shared();
         const bool defaultLogo = settings.useCompanyLogo() && !settings.companyLogo();
-        m_warmUp = std::jthread([defaultLogo] {
+        const bool light = Theme::background(QGuiApplication::palette()).lightnessF() >= 0.5;
+        const qreal ratio = qApp->devicePixelRatio();
+        m_warmUp = std::jthread([defaultLogo, light, ratio] {
             (void)BuiltinLibrary::all();
-            if (defaultLogo) (void)AppSettings::defaultCompanyLogoOnLight(); // and the logo itself
+            if (defaultLogo) {
+                // The logo as the sidebar shows it (its variant for light backgrounds if it has one).
+                std::optional<QImage> logo = light ? AppSettings::defaultCompanyLogoOnLight() : std::nullopt;
+                if (!logo) logo = AppSettings::defaultCompanyLogo();
+                if (logo) (void)EditorSidebar::brandPicture(*logo, ratio);
+            }
+            startPaintThreads();
         });
         keepOffThisProcessor(m_warmUp);
     }

@@ -93,3 +93,36 @@ TEST_F(SidebarPhotoTools, TheThumbnailOpensTheEditorOnTheFrontPhoto) {
     run(QStringLiteral("edit"), nullptr); // no model: nothing opens
     EXPECT_EQ(PhotoEditorWindow::windows().size(), 1);
 }
+
+namespace {
+
+// The brand header's logos fit its box (240 × 100 points) at the screen's pixel ratio, keeping
+// their shape, and each is scaled once: the start-up makes the default one ahead on its thread.
+TEST(EditorSidebarBrand, LogosFitTheBoxOnceForEachRatio) {
+    QImage wide(720, 200, QImage::Format_ARGB32_Premultiplied);
+    wide.fill(Qt::red);
+    QImage tall(100, 400, QImage::Format_ARGB32_Premultiplied);
+    tall.fill(Qt::blue);
+    struct Case {
+        const char* name;
+        const QImage* logo;
+        qreal ratio;
+        QSize pixels;
+    };
+    const QList<Case> cases{{"wide", &wide, 1, QSize(240, 66)},
+                            {"wide, twice as many pixels", &wide, 2, QSize(480, 133)},
+                            {"tall", &tall, 1, QSize(25, 100)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage picture = zr::EditorSidebar::brandPicture(*c.logo, c.ratio);
+        EXPECT_EQ(picture.size(), c.pixels);
+        EXPECT_EQ(picture.devicePixelRatio(), c.ratio);
+        EXPECT_EQ(zr::EditorSidebar::brandPicture(*c.logo, c.ratio).cacheKey(), picture.cacheKey());
+    }
+    // Another logo, even one drawn over a copy of the first, is another picture.
+    QImage changed = wide;
+    changed.fill(Qt::green);
+    EXPECT_EQ(QColor(zr::EditorSidebar::brandPicture(changed, 1).pixel(10, 10)), QColor(Qt::green));
+}
+
+} // namespace
