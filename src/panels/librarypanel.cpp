@@ -278,9 +278,8 @@ namespace {
 // body itself. A model's row is built only once it comes near the part of the body on screen (or
 // is asked for), and none before the window's first paint, which shows the places of the rows in
 // view so that the window shows sooner; until then a row never shown, the probe, stands for its
-// size. A layout would lay
-// the whole list out again each time one of its rows is shown, and would ask every row, hidden
-// ones included, for its size; this asks the shown rows only, once per width.
+// size. A layout would lay the whole list out again each time one of its rows is shown, and would
+// ask every row, hidden ones included, for its size; this asks the shown rows only, once per width.
 class RowColumn : public QWidget {
 public:
     static constexpr int kSpacing = 4;

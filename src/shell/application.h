@@ -38,9 +38,9 @@ public:
 private:
     QTranslator m_qtTexts;
     std::unique_ptr<DocumentController> m_documents;
-    // The catalogue and the default company logo, read on a thread of their own while the first
-    // window is built: the window takes each when it reaches it, waiting if it is still under way.
-    // Waited for before the window's end.
+    // The catalogue and the default company logo, read on a thread of their own (off the window's
+    // processor) while the first window is built: the window takes each when it reaches it,
+    // waiting if it is still under way. Waited for before the window's end.
     std::jthread m_warmUp;
 };
 
