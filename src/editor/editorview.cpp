@@ -132,8 +132,10 @@ void EditorView::refreshViews() {
     const QSizeF available = m_main->contentSize();
     m_front->refresh(available);
     m_rear->refresh(available);
-    if (m_controller->tab() == Tab::side) sidePane();
-    if (m_side) m_side->refresh(available);
+    if (!m_side && m_controller->tab() == Tab::side)
+        sidePane(); // built, and refreshed, on its first showing
+    else if (m_side)
+        m_side->refresh(available);
 }
 
 void EditorView::refreshTables() {
