@@ -9,6 +9,7 @@
 #include "export/pdfread.h"
 #include "library/sample.h"
 #include "model/links_fixtures.h"
+#include "model/zone_fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,24 +28,12 @@ Rack demoRack(bool zones = true) {
     Rack rack = Sample::project().racks.first();
     autoCable(rack);
     if (zones) {
-        SynoptiqueZone scene;
-        scene.name = QStringLiteral("Scène");
-        scene.icon = QStringLiteral("theatermasks");
-        scene.uppercase = true;
+        QList<QUuid> members;
         for (const Device& d : rack.devices)
-            if (!d.spec.allPorts().isEmpty() && scene.deviceIDs.size() < 2 && d.spec.category == Category::camera)
-                scene.deviceIDs.append(d.id);
-        if (scene.deviceIDs.isEmpty()) scene.deviceIDs.append(rack.devices.first().id);
-        SynoptiqueZone regie;
-        regie.name = QStringLiteral("Régie");
-        regie.fillHex = 0x32D974;
-        regie.border = SynoptiqueZone::Border::dotted;
-        regie.textPosition = SynoptiqueZone::TextPosition::bottomTrailing;
-        regie.x = 500;
-        regie.y = 300;
-        regie.w = 300;
-        regie.h = 180;
-        rack.zones = QList<SynoptiqueZone>{scene, regie};
+            if (!d.spec.allPorts().isEmpty() && members.size() < 2 && d.spec.category == Category::camera)
+                members.append(d.id);
+        if (members.isEmpty()) members.append(rack.devices.first().id);
+        rack.zones = QList<SynoptiqueZone>{test::sceneZone(members), test::regieZone()};
     }
     return rack;
 }

@@ -9,6 +9,7 @@
 #include "cabling/builtintemplates.h"
 #include "library/catalogue.h"
 #include "library/sample.h"
+#include "model/zone_fixtures.h"
 #include "selftest/harness.h"
 #include "selftest/series.h"
 #include "selftest/support.h"
@@ -24,33 +25,6 @@ inline std::string text(const QStringList& lines) {
     return lines.join(QLatin1Char('\n')).toStdString();
 }
 
-inline Rack zoneRackOf(const Rack& sample) {
-    Rack rack = sample;
-    const Device* d = nullptr;
-    for (const Device& device : rack.devices)
-        if (!device.spec.allPorts().isEmpty()) {
-            d = &device;
-            break;
-        }
-    SynoptiqueZone scene;
-    scene.name = QStringLiteral("Scène");
-    scene.icon = QStringLiteral("theatermasks");
-    scene.uppercase = true;
-    if (d) scene.deviceIDs = {d->id};
-    SynoptiqueZone regie;
-    regie.name = QStringLiteral("Régie");
-    regie.fillHex = 0x32D974;
-    regie.border = SynoptiqueZone::Border::dotted;
-    regie.textPosition = SynoptiqueZone::TextPosition::bottomTrailing;
-    regie.x = 500;
-    regie.y = 300;
-    regie.w = 300;
-    regie.h = 180;
-    rack.zones = QList<SynoptiqueZone>{scene, regie};
-    if (d) rack.nodePos = QMap<QUuid, Point>{{d->id, Point{520, 330}}};
-    return rack;
-}
-
 inline Fixtures lateRun(const QString& folder, QList<DeviceSpec> catalogue = BuiltinLibrary::all()) {
     TemplateStore::setSharedBuiltins(&builtinTemplates);
     Fixtures run;
@@ -58,7 +32,7 @@ inline Fixtures lateRun(const QString& folder, QList<DeviceSpec> catalogue = Bui
     run.sample = Sample::project().racks.first();
     autoCable(run.sample);
     run.catalogue = std::move(catalogue);
-    run.zoneRack = zoneRackOf(run.sample);
+    run.zoneRack = test::zoneRackOf(run.sample);
     return run;
 }
 

@@ -6,6 +6,7 @@
 #include "cabling/linkdiagram.h"
 #include "library/catalogue.h"
 #include "library/sample.h"
+#include "model/zone_fixtures.h"
 #include "selftest/harness.h"
 
 #include <QDir>
@@ -30,30 +31,7 @@ namespace {
 // box placed by hand at (520, 330).
 Rack zoneRack(Rack sample) {
     autoCable(sample);
-    Rack rack = sample;
-    std::optional<QUuid> d;
-    for (const Device& device : rack.devices)
-        if (!device.spec.allPorts().isEmpty()) {
-            d = device.id;
-            break;
-        }
-    SynoptiqueZone scene;
-    scene.name = QStringLiteral("Scène");
-    scene.icon = QStringLiteral("theatermasks");
-    scene.uppercase = true;
-    if (d) scene.deviceIDs = {*d};
-    SynoptiqueZone regie;
-    regie.name = QStringLiteral("Régie");
-    regie.fillHex = 0x32D974;
-    regie.border = SynoptiqueZone::Border::dotted;
-    regie.textPosition = SynoptiqueZone::TextPosition::bottomTrailing;
-    regie.x = 500;
-    regie.y = 300;
-    regie.w = 300;
-    regie.h = 180;
-    rack.zones = QList<SynoptiqueZone>{scene, regie};
-    if (d) rack.nodePos = QMap<QUuid, Point>{{*d, Point{520, 330}}};
-    return rack;
+    return test::zoneRackOf(sample);
 }
 
 Fixtures zoneRun(const QString& folder, QList<DeviceSpec> catalogue = BuiltinLibrary::all()) {
