@@ -174,15 +174,7 @@ TEST(SelfTestSeries4, PassesAfterTheEarlierSeriesAndWritesItsPictures) {
 TEST(SelfTestSeries4, PassesOnTheHalfWidthRackRebuiltAsTheThirdSeriesLeavesIt) {
     QTemporaryDir dir;
     Fixtures run = freshRun(dir.path());
-    Rack demi;
-    demi.name = QStringLiteral("Demi");
-    Device tx;
-    tx.spec = *run.model(QStringLiteral("HDMI20-OPTC-TX220-Pro"));
-    tx.name = QStringLiteral("TX");
-    tx.u = 5;
-    tx.side = 0;
-    demi.devices << tx;
-    run.demi = demi;
+    run.demi = demiAsSeries3Leaves(run);
     Lines out;
     series4(run);
     EXPECT_EQ(out.lines, kLines);

@@ -40,6 +40,19 @@ inline Fixtures freshRun(const QString& folder, QList<DeviceSpec> catalogue = Bu
     return run;
 }
 
+// The rack "Demi" as series 3 leaves it: "TX" on lane 0 of U5.
+inline Rack demiAsSeries3Leaves(const Fixtures& run) {
+    Rack demi;
+    demi.name = QStringLiteral("Demi");
+    Device tx;
+    tx.spec = *run.model(QStringLiteral("HDMI20-OPTC-TX220-Pro"));
+    tx.name = QStringLiteral("TX");
+    tx.u = 5;
+    tx.side = 0;
+    demi.devices << tx;
+    return demi;
+}
+
 // The number of colours an image holds, up to a limit: a blank picture has one.
 inline int colours(const QImage& image, int limit = 16) {
     QSet<QRgb> seen;

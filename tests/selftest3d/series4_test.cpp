@@ -35,15 +35,7 @@ Fixtures beforeSeries4(const QString& folder) {
         Lines quiet;
         series1(run);
     }
-    Rack demi;
-    demi.name = QStringLiteral("Demi");
-    Device tx;
-    tx.spec = *run.model(QStringLiteral("HDMI20-OPTC-TX220-Pro"));
-    tx.name = QStringLiteral("TX");
-    tx.u = 5;
-    tx.side = 0;
-    demi.devices << tx;
-    run.demi = demi;
+    run.demi = demiAsSeries3Leaves(run);
     return run;
 }
 
