@@ -40,14 +40,17 @@ void centredText(QPainter& p, QPointF at, const QString& text) {
 }
 
 // Device names laid out once and kept: shaping text is the dearest part of painting a full rack.
-// Keyed by the font (which carries the device's resolution) and the text.
+// Each is laid out for the device it is drawn on (a font's size in points gives other widths at
+// other resolutions), and keyed by the font, that device's resolution and the text.
 class ShapedNames {
 public:
-    const QStaticText& get(const QFont& font, const QString& text) {
+    const QStaticText& get(const QFont& font, const QString& text, const QPaintDevice* device) {
+        const int dpi = device ? device->logicalDpiY() : 0;
         // A font's key is dear to make: the last one is kept.
-        if (!(font == m_font) || m_fontKey.isEmpty()) {
+        if (!(font == m_font) || dpi != m_dpi || m_fontKey.isEmpty()) {
             m_font = font;
-            m_fontKey = font.key();
+            m_dpi = dpi;
+            m_fontKey = font.key() + QChar(0x1F) + QString::number(dpi);
         }
         const QString key = m_fontKey + QChar(0x1F) + text;
         auto it = m_texts.find(key);
@@ -55,13 +58,14 @@ public:
         if (m_texts.size() >= 4096) m_texts.clear();
         QStaticText shaped(text);
         shaped.setTextFormat(Qt::PlainText);
-        shaped.prepare(QTransform(), font);
+        shaped.prepare(QTransform(), device ? QFont(font, device) : font);
         return *m_texts.insert(key, shaped);
     }
 
 private:
     QHash<QString, QStaticText> m_texts;
     QFont m_font;
+    int m_dpi = 0;
     QString m_fontKey;
 };
 
@@ -76,6 +80,7 @@ struct LabelMetrics {
     QFont font;
     QFontMetricsF metrics;
     double editorHeight;
+    const QPaintDevice* device; // what the labels are measured on
 };
 
 LabelMetrics labelMetrics(const RackDrawing& d, const DrawStyle& style, const QPaintDevice* device) {
@@ -86,7 +91,7 @@ LabelMetrics labelMetrics(const RackDrawing& d, const DrawStyle& style, const QP
     // The inline editor: its text field (12 z, not scaled by the settings) over its swatch row.
     const QFontMetricsF editorFont(DrawStyle::font(12 * z, QFont::Bold, device), pd);
     const double editorHeight = (editorFont.height() + 6 * z) + 4 * z + (12 * z + 6 * z);
-    return LabelMetrics{size, font, QFontMetricsF(font, pd), editorHeight};
+    return LabelMetrics{size, font, QFontMetricsF(font, pd), editorHeight, device};
 }
 
 DeviceLayout layoutOne(const RackDrawing& d, const VisibleDevice& item, const LabelMetrics& lm) {
@@ -112,9 +117,10 @@ DeviceLayout layoutOne(const RackDrawing& d, const VisibleDevice& item, const La
     const double maxWidth = item.showRear ? box.width() * 0.34 : box.width() - 50 * z;
     const double pad = 10 * z;
     const double room = std::max(maxWidth - 2 * pad, 0.0);
-    const double full = shapedNames().get(lm.font, item.device.name).size().width();
+    const double full = shapedNames().get(lm.font, item.device.name, lm.device).size().width();
     out.labelText = full <= room ? item.device.name : fm.elidedText(item.device.name, Qt::ElideRight, room);
-    const double textWidth = full <= room ? full : shapedNames().get(lm.font, out.labelText).size().width();
+    const double textWidth =
+        full <= room ? full : shapedNames().get(lm.font, out.labelText, lm.device).size().width();
     const double w = std::min(textWidth + 2 * pad, std::max(maxWidth, 0.0));
     const double h = fm.height() + 6 * z;
     const double y = box.center().y() - h / 2;
@@ -168,7 +174,7 @@ void paintLabel(QPainter& p, const QRectF& r, const QString& text, const QFont& 
     p.setFont(font);
     const double room = r.width() - 20 * z;
     if (shaped) {
-        const QStaticText& st = shapedNames().get(font, text);
+        const QStaticText& st = shapedNames().get(font, text, p.device());
         const QSizeF ts = st.size();
         p.drawStaticText(QPointF(ts.width() <= room ? r.center().x() - ts.width() / 2 : r.left() + 10 * z,
                                  r.center().y() - ts.height() / 2),
@@ -274,13 +280,18 @@ void paintDevice(QPainter& p, const RackDrawing& d, const DeviceLayout& l, const
         const QColor ink = QColor::fromRgbF(float(c.red), float(c.green), float(c.blue));
         const double shade = style.highContrast ? 0.95 : 0.72;
         const std::optional<Snapped> at = snapped(p, l.label);
-        if (at && isRaster(p)) {
+        // The kept picture is painted in the drawing's units, at the painter's scale: a picture
+        // drawn three times larger has its labels three times larger.
+        const double k = at ? p.deviceTransform().m11() / at->ratio : 0;
+        if (at && isRaster(p) && k > 0 && std::isfinite(k)) {
             const QString key = QStringLiteral("L|") + l.labelText + QChar(0x1F) +
-                                QString::number(ink.rgba(), 16) + QChar(0x1F) + shared.labelLook;
+                                QString::number(ink.rgba(), 16) + QChar(0x1F) + shared.labelLook + QChar(0x1F) +
+                                QString::number(k);
             blit(p, *at,
                  FaceCache::shared().picture(key, at->size, at->ratio, [&](QPainter& q, const QRectF& r) {
-                     paintLabel(q, r, l.labelText, DrawStyle::font(l.labelSize, QFont::Bold, q.device()), ink,
-                                shade, z, false);
+                     q.scale(k, k);
+                     paintLabel(q, QRectF(r.topLeft() / k, r.size() / k), l.labelText,
+                                DrawStyle::font(l.labelSize, QFont::Bold, q.device()), ink, shade, z, false);
                  }));
         } else {
             paintLabel(p, l.label, l.labelText, l.labelFont, ink, shade, z, true);
