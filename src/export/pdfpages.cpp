@@ -69,12 +69,13 @@ void PageAdder::add(const std::function<void(QPainter&, const QSizeF&)>& paint, 
     paintPage(m_painter, size, paint);
 }
 
-QByteArray pdfDocument(const std::function<void(PageAdder&)>& build) {
+QByteArray pdfDocument(const std::function<void(PageAdder&)>& build, const QString& title) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::WriteOnly)) return {};
     QPdfWriter writer(&buffer);
     writer.setResolution(72);
+    writer.setTitle(title);
     writer.setCreator(QStringLiteral("Zelvar - Rack"));
     writer.setPageLayout(exactLayout(pageA4Landscape()));
     QPainter painter;
@@ -209,6 +210,19 @@ namespace Export {
 std::optional<ProjectInfo>& info() {
     static std::optional<ProjectInfo> value;
     return value;
+}
+
+QString documentTitle(const Project& project) {
+    if (project.info) {
+        const QString event = project.info->event.trimmed();
+        if (!event.isEmpty()) return event;
+    }
+    QStringList names;
+    for (const Rack& rack : project.racks) {
+        const QString name = rack.name.trimmed();
+        if (!name.isEmpty()) names << name;
+    }
+    return names.join(QStringLiteral(", "));
 }
 } // namespace Export
 

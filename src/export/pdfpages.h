@@ -45,7 +45,7 @@ public:
     PageAdder& operator=(const PageAdder&) = delete;
 
 private:
-    friend QByteArray pdfDocument(const std::function<void(PageAdder&)>& build);
+    friend QByteArray pdfDocument(const std::function<void(PageAdder&)>& build, const QString& title);
     PageAdder(QPdfWriter& writer, QPainter& painter) : m_writer(writer), m_painter(painter) {}
     bool begin(const QSizeF& size); // the first page: starts painting
 
@@ -57,7 +57,8 @@ private:
 
 // Builds one PDF document in memory: build is called once and adds the pages in order. A build that
 // adds no page gives one blank A4 landscape page. Empty bytes when the document could not be made.
-QByteArray pdfDocument(const std::function<void(PageAdder&)>& build);
+// The document's information names it `title`, its creator "Zelvar - Rack" and no author.
+QByteArray pdfDocument(const std::function<void(PageAdder&)>& build, const QString& title = QString());
 
 // A font of `points` PDF points on the painter's device (the same size in points whatever the
 // device's resolution), of the application's font family.
@@ -113,10 +114,16 @@ struct TablePage {
 // left, drawn over a page. dark: the page under them is dark (light logo, white footer).
 void paintPageLogos(QPainter& painter, const QSizeF& page, bool dark);
 
+// The band along the bottom edge of every page that the footer line stands in (12 points above the
+// edge, one line of 8 points, and a gap above it), in points: a page's own content ends above it.
+inline constexpr double kFooterBand = 28;
+
 namespace Export {
 // The project information printed by the footers: set at the start of each PDF export (absent
 // included) and never restored.
 std::optional<ProjectInfo>& info();
+// The title of a project's documents: its event's name, else the names of its racks.
+QString documentTitle(const Project& project);
 } // namespace Export
 
 } // namespace zr

@@ -139,7 +139,7 @@ QByteArray checklistData(const Project& project) {
                                 {QStringLiteral("Fait"), QStringLiteral("Qté"), QStringLiteral("Désignation"),
                                  QStringLiteral("Détail")},
                                 {40, 40, 300, 390}, Preparation::rows(rack));
-    });
+    }, documentTitle(project));
 }
 
 void checklist(const Project& project, QWidget* parent) {

@@ -190,7 +190,7 @@ QByteArray pdfData(const Project& project) {
     info() = project.info;
     return pdfDocument([&](PageAdder& adder) {
         for (const Rack& rack : project.racks) addRackPages(adder, rack);
-    });
+    }, documentTitle(project));
 }
 
 void pdf(const Project& project, QWidget* parent) {

@@ -172,6 +172,12 @@ void paintSynoptiquePage(QPainter& p, const Rack& rack, const QSizeF& page) {
     const bool light = AppSettings::shared().lightExports();
     p.fillRect(QRectF(QPointF(0, 0), page), light ? QColor(Qt::white) : grey(0.118));
     SynoptiqueImage image{rack, QSizeF(page.width() - 40, page.height() - 150)};
+    // A tall legend (or the client's name) would push the column into the footer's band: the
+    // diagram then gives up the height it needs.
+    const double diagramHeight = SynoptiqueImage::diagramSize(rack).height() * image.scale();
+    const double rest = image.size(p.device()).height() - margin(true) - diagramHeight;
+    const double room = page.height() - kFooterBand - rest;
+    if (room < image.fit->height()) image.fit->setHeight(std::max(room, 1.0));
     image.paint(p, p.device());
     paintPageLogos(p, page, !light);
 }
@@ -182,7 +188,7 @@ QByteArray synoptiquePDF(const Rack& rack, SynoptiqueFormat format) {
     const QSizeF size = format.size(rack);
     return pdfDocument([&](PageAdder& adder) {
         adder.add([&](QPainter& p, const QSizeF& page) { paintSynoptiquePage(p, rack, page); }, size);
-    });
+    }, rack.name);
 }
 
 QByteArray synoptiqueImageData(const Rack& rack) {

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSizeF>
@@ -48,6 +49,26 @@ inline std::vector<QSizeF> pageSizes(const QByteArray& pdf) {
         sizes.emplace_back(m.captured(1).toDouble(), m.captured(2).toDouble());
     }
     return sizes;
+}
+
+// The document information pdfinfo reports ("Title", "Author", "Creator"…), by field name.
+inline QMap<QString, QString> documentInfo(const QByteArray& pdf) {
+    const QString info =
+        QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-enc"), QStringLiteral("UTF-8")}, pdf));
+    QMap<QString, QString> fields;
+    static const QRegularExpression re(QStringLiteral(R"(^([A-Za-z ]+):[ \t]*(.*)$)"),
+                                       QRegularExpression::MultilineOption);
+    auto it = re.globalMatch(info);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        fields.insert(m.captured(1), m.captured(2).trimmed());
+    }
+    return fields;
+}
+
+// The XMP metadata stream of the document, as pdfinfo prints it.
+inline QString xmpMetadata(const QByteArray& pdf) {
+    return QString::fromUtf8(runTool(QStringLiteral("pdfinfo"), {QStringLiteral("-meta")}, pdf));
 }
 
 // The text of one page (from 1), in reading layout, or of every page when page is 0.

@@ -4,15 +4,20 @@
 #include "export/racktables.h"
 
 #include "app/filewrite.h"
+#include "app/settings.h"
+#include "elevation/rackdrawing.h"
+#include "export/preparation.h"
 #include "cabling/autocable.h"
 #include "export/exportsave.h"
 #include "export/filechooser.h"
+#include "export/labelink.h"
 #include "export/pdfread.h"
 #include "library/sample.h"
 #include "power/circuits.h"
 #include "power/power_fixtures.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -35,6 +40,20 @@ QString outputPath(const QString& name) {
     QDir().mkpath(QStringLiteral(ZR_TEST_OUTPUT));
     return QDir(QStringLiteral(ZR_TEST_OUTPUT)).filePath(name);
 }
+
+// The settings an export reads, as wanted for one test, then as they were.
+struct ExportSettings {
+    bool light = AppSettings::shared().lightExports();
+    QString company = AppSettings::shared().company();
+    ExportSettings(bool lightExports, const QString& client) {
+        AppSettings::shared().setLightExports(lightExports);
+        AppSettings::shared().setCompany(client);
+    }
+    ~ExportSettings() {
+        AppSettings::shared().setLightExports(light);
+        AppSettings::shared().setCompany(company);
+    }
+};
 
 } // namespace
 
@@ -203,4 +222,130 @@ TEST(RackPdf, SavedThroughTheChooserOrNothing) {
     EXPECT_FALSE(alerts[0].isEmpty());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
+}
+
+// Every name label of the elevation page is drawn inside its dark pill and centred in it, as on
+// screen: the ink of each label and the pill around it are both found by their colours in the
+// page as poppler renders it.
+TEST(RackPdf, ElevationLabelsAreCentredInTheirPills) {
+    Project project = demonstration();
+    Rack rack = project.racks.front();
+    const testlabels::GreyFaces faces(rack);
+    const QByteArray pdf = pdfDocument([&](PageAdder& adder) {
+        adder.add([&](QPainter& p, const QSizeF& size) { Export::paintRackPage(p, rack, size); }, pageA4Landscape());
+    });
+    constexpr int kDpi = 288; // 4 pixels a point
+    const QImage page = testpdf::renderPage(pdf, 1, kDpi);
+    ASSERT_FALSE(page.isNull());
+    page.save(outputPath(QStringLiteral("racks_elevation_labels.png")));
+
+    std::vector<QRect> labels;
+    for (const QRect& box : testlabels::inkGroups(page, testlabels::magenta, 16, 3))
+        if (box.width() >= 12 && box.height() >= 8) labels.push_back(box);
+    size_t expected = 0;
+    for (const bool rear : {false, true}) {
+        RackDrawing drawing;
+        drawing.rack = rack;
+        drawing.rearView = rear;
+        expected += size_t(drawing.visible().size());
+    }
+    ASSERT_EQ(labels.size(), expected);
+    for (const QRect& ink : labels) {
+        SCOPED_TRACE(QStringLiteral("label at %1, %2").arg(ink.x()).arg(ink.y()).toStdString());
+        const int left = testlabels::pillRun(page, ink, -1, 0);
+        const int right = testlabels::pillRun(page, ink, 1, 0);
+        const int up = testlabels::pillRun(page, ink, 0, -1);
+        const int down = testlabels::pillRun(page, ink, 0, 1);
+        EXPECT_GT(left, 4);
+        EXPECT_GT(right, 4);
+        EXPECT_GT(up, 0);
+        EXPECT_GT(down, 0);
+        // Centred across to a point.
+        EXPECT_LE(std::abs(left - right), kDpi / 72) << left << " left, " << right << " right";
+    }
+}
+
+// Every PDF the program writes names its document: the project's event, else its racks; the
+// synoptic its rack. Its creator is the program, and it names no author.
+TEST(RackPdf, EveryDocumentHasItsTitleAndCreator) {
+    const Project demo = demonstration();
+    Project unnamed = demonstration();
+    unnamed.info.reset();
+    Rack second;
+    second.name = QStringLiteral("Son");
+    unnamed.racks.append(second);
+    struct Case {
+        const char* name;
+        QByteArray pdf;
+        QString title;
+    };
+    const Case cases[] = {
+        {"racks PDF of a project with its event", Export::pdfData(demo), QStringLiteral("Gala des Lumières")},
+        {"racks PDF without project information", Export::pdfData(unnamed), QStringLiteral("Régie vidéo, Son")},
+        {"checklist", Export::checklistData(demo), QStringLiteral("Gala des Lumières")},
+        {"synoptic", Export::synoptiquePDF(demo.racks.front(), SynoptiqueFormat{}), QStringLiteral("Régie vidéo")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.pdf.isEmpty());
+        const QMap<QString, QString> info = testpdf::documentInfo(c.pdf);
+        EXPECT_EQ(info.value(QStringLiteral("Title")), c.title);
+        EXPECT_EQ(info.value(QStringLiteral("Creator")), QStringLiteral("Zelvar - Rack"));
+        EXPECT_TRUE(info.value(QStringLiteral("Author")).isEmpty());
+        const QString xmp = testpdf::xmpMetadata(c.pdf);
+        EXPECT_FALSE(xmp.contains(QStringLiteral("dc:creator"))) << xmp.toStdString();
+    }
+}
+
+// No page of any PDF draws in the band at its bottom that the footer line stands in, whatever the
+// settings: without project information that band is left blank.
+TEST(RackPdf, TheFooterBandIsFreeOnEveryPageKind) {
+    Project project = demonstration();
+    project.info.reset();
+    Rack& rack = project.racks.front();
+    rack.zones = QList<SynoptiqueZone>{};
+    for (int i = 0; i < 6; ++i) {
+        SynoptiqueZone zone;
+        zone.name = QStringLiteral("Zone nommée %1").arg(i + 1);
+        zone.x = 40 + 160 * i;
+        zone.y = 40;
+        rack.zones->append(zone);
+    }
+    struct Case {
+        const char* name;
+        bool light;
+        QString company;
+    };
+    const Case cases[] = {{"light exports", true, QString()},
+                          {"dark exports with a client name", false, QStringLiteral("Client du gala")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportSettings settings(c.light, c.company);
+        const std::pair<const char*, QByteArray> documents[] = {
+            {"racks PDF", Export::pdfData(project)},
+            {"checklist", Export::checklistData(project)},
+            {"synoptic A4", Export::synoptiquePDF(rack, SynoptiqueFormat{SynoptiqueFormat::a4})},
+            {"synoptic A3", Export::synoptiquePDF(rack, SynoptiqueFormat{SynoptiqueFormat::a3})},
+        };
+        for (const auto& [name, pdf] : documents) {
+            SCOPED_TRACE(name);
+            const auto sizes = testpdf::pageSizes(pdf);
+            ASSERT_FALSE(sizes.empty());
+            for (size_t i = 0; i < sizes.size(); ++i) {
+                SCOPED_TRACE("page " + std::to_string(i + 1));
+                const QImage page = testpdf::renderPage(pdf, int(i + 1), 72);
+                ASSERT_FALSE(page.isNull());
+                const QRgb ground = page.pixel(page.width() - 2, page.height() - 2);
+                int marked = 0;
+                for (int y = int(std::floor(page.height() - kFooterBand)); y < page.height(); ++y)
+                    for (int x = 0; x < page.width(); ++x) {
+                        const QRgb c = page.pixel(x, y);
+                        if (std::abs(qRed(c) - qRed(ground)) + std::abs(qGreen(c) - qGreen(ground)) +
+                                std::abs(qBlue(c) - qBlue(ground)) > 12)
+                            ++marked;
+                    }
+                EXPECT_EQ(marked, 0);
+            }
+        }
+    }
 }

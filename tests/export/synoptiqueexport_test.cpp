@@ -150,6 +150,65 @@ TEST(SynoptiqueExport, PdfPageReadsBackWithItsSizeTitleAndLegend) {
     out.write(pdf);
 }
 
+// On a dark synoptic page the legend's box is its own grey; the footer's ink (what the page gains
+// when it has project information) stays out of it, with a legend of several rows and a client
+// name above the diagram.
+TEST(SynoptiqueExport, TheFooterStaysOutOfTheLegendBox) {
+    SettingsGuard guard;
+    AppSettings::shared().setLightExports(false);
+    AppSettings::shared().setCompany(QStringLiteral("Client du gala"));
+    Rack rack = demoRack();
+    for (int i = 0; i < 5; ++i) {
+        SynoptiqueZone zone = test::regieZone();
+        zone.name = QStringLiteral("Plateau %1").arg(i + 1);
+        zone.x = 40 + 320 * i;
+        rack.zones->append(zone);
+    }
+    ASSERT_GE(Legend::rows(rack, true).size(), 3);
+    const ProjectInfo info{QStringLiteral("Gala des Lumières"), QStringLiteral("12 juin"), QStringLiteral("Zénith de Lille"),
+                           QStringLiteral("Léa 06 12")};
+    for (const SynoptiqueFormat& format : SynoptiqueFormat::all()) {
+        SCOPED_TRACE(format.raw().toStdString());
+        Export::info() = std::nullopt;
+        const QImage bare = testpdf::renderPage(Export::synoptiquePDF(rack, format), 1, 144);
+        Export::info() = info;
+        const QImage page = testpdf::renderPage(Export::synoptiquePDF(rack, format), 1, 144);
+        Export::info() = std::nullopt;
+        ASSERT_FALSE(page.isNull());
+        ASSERT_EQ(page.size(), bare.size());
+        page.save(QDir(outputFolder()).filePath(QStringLiteral("synoptique-footer-%1.png").arg(format.raw())));
+
+        // The legend's box: white at 6 % over the page's grey 0.118, in long runs across.
+        const auto boxGrey = [](QRgb c) {
+            return std::abs(qRed(c) - 43) <= 3 && std::abs(qGreen(c) - 43) <= 3 && std::abs(qBlue(c) - 43) <= 3;
+        };
+        QRect legend;
+        for (int y = page.height() / 2; y < page.height(); ++y) {
+            int runLength = 0;
+            for (int x = 0; x < page.width(); ++x) {
+                runLength = boxGrey(page.pixel(x, y)) ? runLength + 1 : 0;
+                if (runLength == 120) legend |= QRect(x - 119, y, 120, 1);
+            }
+        }
+        ASSERT_FALSE(legend.isEmpty());
+        // The lowest row of the box bounds it below; widen it to the page: nothing of the footer
+        // may stand beside the legend either.
+        const QRect legendRows(0, legend.top(), page.width(), legend.height());
+        QRect footer;
+        int inside = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (page.pixel(x, y) != bare.pixel(x, y)) {
+                    footer |= QRect(x, y, 1, 1);
+                    if (legendRows.contains(x, y)) ++inside;
+                }
+        ASSERT_FALSE(footer.isEmpty());
+        EXPECT_EQ(inside, 0) << "legend rows " << legend.top() << "–" << legend.bottom() << ", footer from "
+                             << footer.top();
+        EXPECT_GT(footer.top(), legend.bottom());
+    }
+}
+
 TEST(SynoptiqueExport, PngAtTwicePointsLightAndDark) {
     SettingsGuard guard;
     AppSettings::shared().setCompany(QString());
