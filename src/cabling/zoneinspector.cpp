@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <memory>
 
 namespace zr {
 
@@ -75,10 +76,29 @@ quint32 hexOf(const QColor& c) {
 
 ColourWell::ColourWell(const QString& text, QWidget* parent) : QPushButton(text, parent) {
     connect(this, &QPushButton::clicked, this, [this] {
+        // The colour applies while it is chosen; OK keeps the last one (and stores the colour shown
+        // when nothing was changed), cancelling puts back what was there before.
+        const QColor before = m_colour;
+        if (onOpened) onOpened();
+        auto live = std::make_shared<std::optional<QColor>>();
         auto* dialog = new QColorDialog(m_colour, this);
         dialog->setOptions(QColorDialog::DontUseNativeDialog);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        connect(dialog, &QColorDialog::colorSelected, this, &ColourWell::choose);
+        connect(dialog, &QColorDialog::currentColorChanged, this, [this, live](const QColor& c) {
+            if (!c.isValid() || (*live && (*live)->rgb() == c.rgb())) return;
+            *live = c;
+            choose(c);
+        });
+        connect(dialog, &QColorDialog::colorSelected, this, [this, live](const QColor& c) {
+            if (!*live || (*live)->rgb() != c.rgb()) choose(c);
+        });
+        connect(dialog, &QDialog::rejected, this, [this, live, before] {
+            if (!*live) return;
+            if (onCancelled)
+                onCancelled();
+            else
+                choose(before);
+        });
         dialog->open();
     });
 }
@@ -201,6 +221,7 @@ ZoneInspector::ZoneInspector(Change change, std::function<void()> duplicate, std
     swatches->addStretch(1);
     body->addLayout(swatches);
     m_fill = new ColourWell(QStringLiteral("Couleur du fond"), content);
+    watchChooser(m_fill);
     m_fill->onChosen = [this](const QColor& c) {
         const quint32 hex = hexOf(c);
         set(ZoneTitles::colour(), [hex](SynoptiqueZone& z) { z.fillHex = hex; });
@@ -237,6 +258,7 @@ ZoneInspector::ZoneInspector(Change change, std::function<void()> duplicate, std
     auto* borderColour = new QHBoxLayout(m_borderColourRow);
     borderColour->setContentsMargins(0, 0, 0, 0);
     m_borderWell = new ColourWell(QStringLiteral("Couleur"), m_borderColourRow);
+    watchChooser(m_borderWell);
     m_borderWell->onChosen = [this](const QColor& c) {
         const quint32 hex = hexOf(c);
         set(ZoneTitles::colour(), [hex](SynoptiqueZone& z) { z.borderHex = hex; });
@@ -270,6 +292,7 @@ ZoneInspector::ZoneInspector(Change change, std::function<void()> duplicate, std
     body->addLayout(toggles);
     auto* textColour = new QHBoxLayout();
     m_textWell = new ColourWell(QStringLiteral("Couleur"), content);
+    watchChooser(m_textWell);
     m_textWell->onChosen = [this](const QColor& c) {
         const quint32 hex = hexOf(c);
         set(ZoneTitles::colour(), [hex](SynoptiqueZone& z) { z.textHex = hex; });
@@ -387,6 +410,11 @@ ZoneInspector::ZoneInspector(Change change, std::function<void()> duplicate, std
     m_duplicate = new QPushButton(QStringLiteral("Dupliquer"), content);
     m_delete = new QPushButton(QStringLiteral("Supprimer"), content);
     m_delete->setObjectName(QStringLiteral("delete"));
+    // A destructive action: drawn in red.
+    QPalette destructive = m_delete->palette();
+    destructive.setColor(QPalette::Active, QPalette::ButtonText, Theme::red());
+    destructive.setColor(QPalette::Inactive, QPalette::ButtonText, Theme::red());
+    m_delete->setPalette(destructive);
     connect(m_duplicate, &QPushButton::clicked, this, [duplicate] {
         if (duplicate) duplicate();
     });
@@ -427,12 +455,29 @@ QWidget* ZoneInspector::sliderRow(const QString& label, double lo, double hi, QS
     slider->setRange(0, kSteps);
     layout->addWidget(slider, 1);
     text = styledLabel(QString(), row, TextStyle::caption, QColor(), false);
+    text->setFont(Theme::monospacedDigits(text->font()));
     text->setFixedWidth(40);
     text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     layout->addWidget(text);
     QSlider* s = slider;
     connect(s, &QSlider::valueChanged, this, [s, lo, hi, write](int) { write(sliderValue(s, lo, hi)); });
     return row;
+}
+
+void ZoneInspector::watchChooser(ColourWell* well) {
+    // A cancelled chooser gives the zone back the colours it had when it opened, absent ones
+    // included, in the same undo step as the colours it tried.
+    well->onOpened = [this] {
+        m_colourBefore = ColoursBefore{m_zone.fillHex, m_zone.borderHex, m_zone.textHex};
+    };
+    well->onCancelled = [this] {
+        const ColoursBefore before = m_colourBefore;
+        set(ZoneTitles::colour(), [before](SynoptiqueZone& z) {
+            z.fillHex = before.fill;
+            z.borderHex = before.border;
+            z.textHex = before.text;
+        });
+    };
 }
 
 QAbstractButton* ZoneInspector::styleButton(SynoptiqueZone::Border border) const {

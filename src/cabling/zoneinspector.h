@@ -27,7 +27,8 @@ class QVBoxLayout;
 
 namespace zr {
 
-// A button showing a colour; a click opens the colour chooser, without opacity.
+// A button showing a colour; a click opens the colour chooser, without opacity, whose colour is
+// handed on while it is being chosen (and the first one again when the chooser is cancelled).
 class ColourWell : public QPushButton {
     Q_OBJECT
 public:
@@ -37,6 +38,10 @@ public:
     // What choosing a colour in the chooser does.
     void choose(const QColor& colour);
     std::function<void(const QColor&)> onChosen;
+    // When the chooser opens, and when it is cancelled after handing on colours (without it, the
+    // colour the well showed is chosen again).
+    std::function<void()> onOpened;
+    std::function<void()> onCancelled;
 
 private:
     QColor m_colour;
@@ -93,6 +98,7 @@ public:
     QSlider* radiusSlider() const { return m_radius; }
     QLabel* radiusText() const { return m_radiusText; }
     QSlider* sizeSlider() const { return m_size; }
+    QLabel* sizeText() const { return m_sizeText; }
     QCheckBox* boldToggle() const { return m_bold; }
     QCheckBox* upperToggle() const { return m_upper; }
     ColourWell* textWell() const { return m_textWell; }
@@ -104,6 +110,7 @@ public:
     QLineEdit* cell(int i) const { return m_cells[i]; } // 0 X, 1 Y, 2 Largeur, 3 Hauteur
     QCheckBox* lockToggle() const { return m_lock; }
     QSlider* paddingSlider() const { return m_padding; }
+    QLabel* paddingText() const { return m_paddingText; }
     QCheckBox* deviceToggle(const QUuid& device) const { return m_deviceToggles.value(device); }
     int deviceToggleCount() const { return int(m_deviceToggles.size()); }
     QPushButton* frontButton() const { return m_front; }
@@ -119,9 +126,17 @@ private:
     void refresh();
     void rebuildDevices(const Rack& rack);
     void set(const QString& title, std::function<void(SynoptiqueZone&)> mutation);
+    void watchChooser(ColourWell* well);
 
     Change m_change;
     SynoptiqueZone m_zone;
+    // The zone's colours when a colour chooser opened.
+    struct ColoursBefore {
+        quint32 fill = 0;
+        std::optional<quint32> border;
+        std::optional<quint32> text;
+    };
+    ColoursBefore m_colourBefore;
     QList<std::pair<QUuid, QString>> m_devices;
 
     QLineEdit* m_name = nullptr;

@@ -1,15 +1,20 @@
 #include "cabling/zoneinspector.h"
 
+#include "app/document.h"
+#include "app/theme.h"
 #include "model/links_fixtures.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QUndoStack>
 #include <gtest/gtest.h>
 
 namespace zr {
@@ -149,6 +154,122 @@ TEST_F(InspectorFixture, DevicesLockAndOrder) {
     inspector->opacitySlider()->setValue(290);
     EXPECT_NEAR(zone.fillOpacity, 0.29, 1e-12);
     EXPECT_EQ(inspector->opacityText()->text(), QStringLiteral("28 %"));
+}
+
+// The colour chooser a well opened.
+QColorDialog* openChooser(ColourWell* well) {
+    well->click();
+    QColorDialog* dialog = nullptr;
+    for (QColorDialog* d : well->findChildren<QColorDialog*>())
+        if (d->isVisible()) dialog = d;
+    return dialog;
+}
+
+// Each well hands its colour on while it is being chosen; OK adds nothing, and cancelling gives the
+// zone back what it had, an absent colour included.
+TEST_F(InspectorFixture, ColourWellsApplyWhileChoosing) {
+    struct Case {
+        const char* name;
+        ColourWell* (ZoneInspector::*well)() const;
+        std::function<std::optional<quint32>(const SynoptiqueZone&)> field;
+        bool accept;
+    };
+    const auto fill = [](const SynoptiqueZone& z) { return std::optional<quint32>(z.fillHex); };
+    const auto border = [](const SynoptiqueZone& z) { return z.borderHex; };
+    const auto text = [](const SynoptiqueZone& z) { return z.textHex; };
+    const Case cases[] = {
+        {"fill, kept", &ZoneInspector::fillWell, fill, true},
+        {"fill, cancelled", &ZoneInspector::fillWell, fill, false},
+        {"border, kept", &ZoneInspector::borderWell, border, true},
+        {"border, cancelled: absent again", &ZoneInspector::borderWell, border, false},
+        {"text, kept", &ZoneInspector::textWell, text, true},
+        {"text, cancelled: absent again", &ZoneInspector::textWell, text, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        zone = SynoptiqueZone();
+        zone.border = SynoptiqueZone::Border::solid;
+        inspector->setZone(rack, zone);
+        titles.clear();
+        const std::optional<quint32> before = c.field(zone);
+        QColorDialog* dialog = openChooser((inspector.get()->*c.well)());
+        ASSERT_TRUE(dialog);
+        dialog->setCurrentColor(QColor(0x12, 0x34, 0x56));
+        EXPECT_EQ(c.field(zone), 0x123456u);
+        dialog->setCurrentColor(QColor(0xAB, 0xCD, 0xEF));
+        EXPECT_EQ(c.field(zone), 0xABCDEFu);
+        if (c.accept) {
+            dialog->accept();
+            EXPECT_EQ(c.field(zone), 0xABCDEFu);
+            EXPECT_EQ(titles, QStringList(2, ZoneTitles::colour()));
+        } else {
+            dialog->reject();
+            EXPECT_EQ(c.field(zone), before);
+            EXPECT_EQ(titles, QStringList(3, ZoneTitles::colour()));
+        }
+    }
+    // OK without trying a colour stores the one shown: the border then stops following the fill.
+    zone = SynoptiqueZone();
+    zone.border = SynoptiqueZone::Border::solid;
+    inspector->setZone(rack, zone);
+    QColorDialog* dialog = openChooser(inspector->borderWell());
+    ASSERT_TRUE(dialog);
+    dialog->accept();
+    EXPECT_EQ(zone.borderHex, zone.fillHex);
+}
+
+// Through the document, the colours tried one after another are one undo step.
+TEST(ZoneInspectorDocument, ColoursTriedInTheChooserAreOneUndoStep) {
+    Project project;
+    project.racks.first().zones = QList<SynoptiqueZone>{SynoptiqueZone()};
+    RackDocument document(project);
+    auto now = std::chrono::steady_clock::time_point();
+    document.setClock([&] { return now; });
+    QUndoStack undo;
+    std::unique_ptr<ZoneInspector> inspector;
+    inspector = std::make_unique<ZoneInspector>(
+        [&](const QString& title, std::function<void(SynoptiqueZone&)> m) {
+            document.change(&undo, title, [m](Project& p) { m(p.racks.first().zones->first()); });
+            inspector->setZone(document.project().racks.first(), document.project().racks.first().zones->first());
+        },
+        [] {}, [] {}, [](bool) {}, [] {});
+    inspector->setZone(document.project().racks.first(), document.project().racks.first().zones->first());
+    inspector->show();
+    const quint32 original = SynoptiqueZone().fillHex;
+
+    QColorDialog* dialog = openChooser(inspector->fillWell());
+    ASSERT_TRUE(dialog);
+    for (const QColor& c : {QColor(0x11, 0x22, 0x33), QColor(0x44, 0x55, 0x66), QColor(0x77, 0x88, 0x99)}) {
+        now += std::chrono::milliseconds(200);
+        dialog->setCurrentColor(c);
+    }
+    dialog->accept();
+    EXPECT_EQ(document.project().racks.first().zones->first().fillHex, 0x778899u);
+    ASSERT_EQ(undo.count(), 1);
+    EXPECT_EQ(undo.undoText(), ZoneTitles::colour());
+    undo.undo();
+    EXPECT_EQ(document.project().racks.first().zones->first().fillHex, original);
+}
+
+// The value texts keep their width as the digits change, and "Supprimer" is drawn as a destructive
+// action.
+TEST_F(InspectorFixture, ValueTextsUseDigitsOfOneWidthAndDeleteIsRed) {
+    const QList<std::pair<const char*, QLabel*>> texts{{"opacity", inspector->opacityText()},
+                                                       {"width", inspector->widthText()},
+                                                       {"corners", inspector->radiusText()},
+                                                       {"size", inspector->sizeText()},
+                                                       {"margin", inspector->paddingText()}};
+    for (const auto& [name, label] : texts) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(label);
+        const QFontMetricsF metrics(label->font());
+        const double zero = metrics.horizontalAdvance(QLatin1Char('0'));
+        for (char digit = '1'; digit <= '9'; ++digit)
+            EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QLatin1Char(digit)), zero) << digit;
+        EXPECT_EQ(label->font(), Theme::monospacedDigits(label->font()));
+    }
+    EXPECT_EQ(inspector->deleteButton()->palette().color(QPalette::Active, QPalette::ButtonText), Theme::red());
+    EXPECT_NE(inspector->duplicateButton()->palette().color(QPalette::Active, QPalette::ButtonText), Theme::red());
 }
 
 } // namespace
