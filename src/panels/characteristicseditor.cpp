@@ -487,13 +487,12 @@ void SpecEditor::buildPortRows() {
 }
 
 void SpecEditor::fitPortScroll(int rowHeight) {
-    // Five whole rows, and a scroll of one row at a time: never a row cut in half at the bottom.
-    constexpr int kShownRows = 5;
+    // The list keeps its height whatever the rows; it scrolls one row at a time.
     if (!m_portScroll || rowHeight <= 0) return;
     const int spacing = m_portLayout->spacing();
-    m_portScroll->setFixedHeight(kShownRows * rowHeight + (kShownRows - 1) * spacing);
+    m_portScroll->setFixedHeight(kPortListHeight);
     m_portScroll->verticalScrollBar()->setSingleStep(rowHeight + spacing);
-    m_portScroll->verticalScrollBar()->setPageStep(kShownRows * (rowHeight + spacing));
+    m_portScroll->verticalScrollBar()->setPageStep(std::max(rowHeight + spacing, kPortListHeight - rowHeight));
 }
 
 void SpecEditor::editPort(qsizetype index, const std::function<void(PortGroup&)>& change) {

@@ -157,6 +157,8 @@ public:
 
     static constexpr int kWidth = 560;
     static constexpr int kCountWidth = 80;
+    // The height of the scrolled list of port rows.
+    static constexpr int kPortListHeight = 160;
 
     // `refusal` may be empty (nothing refused).
     SpecEditor(const DeviceSpec& spec, const QString& label, bool mounted, Refusal refusal, OnSave onSave,

@@ -1077,11 +1077,11 @@ QWidget* LibraryPanel::formatRow(const RackFormat& format, bool mine) {
     row->addWidget(icon);
     auto* col = new QVBoxLayout;
     col->setSpacing(1);
-    auto* name = new WrapLabel(format.name, w);
+    auto* name = new TwoLineLabel(format.name, w);
     QFont nf = Theme::font(TextStyle::callout);
     nf.setWeight(QFont::DemiBold);
     name->setFont(nf);
-    name->setWordWrap(true);
+    name->setObjectName(QStringLiteral("formatName"));
     col->addWidget(name);
     col->addWidget(captionLabel(format.summary(), w));
     row->addLayout(col, 1);

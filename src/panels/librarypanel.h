@@ -46,8 +46,8 @@ class PhotoStore;
 class RackFormatStore;
 struct RackFormat;
 
-// A model's name, wrapped on at most two lines; a longer one ends its second line with "…". The
-// label's text stays the whole name.
+// A model's or a rack format's name, wrapped on at most two lines; a longer one ends its second
+// line with "…". The label's text stays the whole name.
 class TwoLineLabel : public WrapLabel {
     Q_OBJECT
 public:

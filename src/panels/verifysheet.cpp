@@ -3,6 +3,7 @@
 #include "app/filewrite.h"
 #include "app/labels.h"
 #include "app/theme.h"
+#include "export/filechooser.h"
 #include "library/catalogue.h"
 #include "library/store.h"
 #include "panels/characteristicseditor.h"
@@ -10,7 +11,6 @@
 #include "panels/datasheetrules.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -95,8 +95,9 @@ VerifySheet::VerifySheet(const QSet<QString>& used, LibraryStore& library, QList
     column->addLayout(bar);
 
     chooseFile = [](QWidget* parent) {
-        return QFileDialog::getSaveFileName(parent, QStringLiteral("Exporter la liste"),
-                                            QStringLiteral("Fiches à vérifier.csv"), QStringLiteral("CSV (*.csv)"));
+        return FileChooser::askSavePath(parent, SaveRequest{QStringLiteral("Fiches à vérifier.csv"),
+                                                            QStringLiteral("Texte CSV (*.csv)"),
+                                                            QStringLiteral("csv")});
     };
     connect(m_search, &QLineEdit::textChanged, this, &VerifySheet::refresh);
     connect(m_onlyUsed, &QCheckBox::toggled, this, &VerifySheet::refresh);

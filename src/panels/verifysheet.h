@@ -43,7 +43,8 @@ public:
     // Opens the editor on the row's model (as its "Modifier" does).
     SpecEditor* edit(qsizetype row);
 
-    // Where "Exporter la liste (CSV)" asks for a file; the default is the save dialog.
+    // Where "Exporter la liste (CSV)" asks for a file; the default is the shared save dialog, which
+    // gives the file the ".csv" suffix.
     std::function<QString(QWidget*)> chooseFile;
 
     QLineEdit* searchField() const { return m_search; }

@@ -15,6 +15,8 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -492,6 +494,30 @@ TEST_F(SpecEditorTest, PortRowWidthsHoldTheirTexts) {
     EXPECT_GE(count->width(), count->fontMetrics().horizontalAdvance(count->text()));
     EXPECT_TRUE(row.count->minusButton()->isEnabled());
     EXPECT_FALSE(row.count->plusButton()->isEnabled());
+}
+
+// The port list is 160 points tall whatever it holds, and scrolls a row at a time.
+TEST_F(SpecEditorTest, PortListKeepsItsHeight) {
+    struct Case {
+        const char* name;
+        int groups;
+    };
+    const Case cases[] = {{"no port", 0}, {"one row", 1}, {"more rows than it shows", 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeviceSpec spec = model();
+        spec.ports.clear();
+        for (int i = 0; i < c.groups; ++i)
+            spec.ports.append(group(Signal::sdi, QStringLiteral("Port %1").arg(i + 1)));
+        auto editor = open(spec, QString(), false);
+        QTest::qWait(1);
+        ASSERT_TRUE(editor->portScroll());
+        EXPECT_EQ(editor->portScroll()->height(), 160);
+        if (!editor->portRows().isEmpty()) {
+            EXPECT_EQ(editor->portScroll()->verticalScrollBar()->singleStep(),
+                      editor->portRows().first().row->height() + 6);
+        }
+    }
 }
 
 TEST_F(SpecEditorTest, DropsWithoutReader) {

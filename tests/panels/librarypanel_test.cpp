@@ -629,6 +629,30 @@ TEST_F(LibraryPanelTest, PendingSearchIsTakenWhenShown) {
     EXPECT_TRUE(panel->searchField()->text().isEmpty());
 }
 
+// A rack format's name takes two lines at most, like a model's.
+TEST_F(LibraryPanelTest, FormatNameShowsOnTwoLinesAtMost) {
+    RackFormat mine;
+    mine.name = QStringLiteral("Baie de régie mobile pour captation multicaméra en extérieur, "
+                               "version allégée avec tiroirs et plateaux coulissants");
+    mine.bayUnits = {12};
+    mine.bayDepths = {600};
+    formats->add(mine);
+    auto panel = makePanel();
+    panel->resize(320, 800);
+    panel->show();
+    QTest::qWait(1);
+    QWidget* row = panel->findChild<QWidget*>(QStringLiteral("format:") + mine.name);
+    ASSERT_TRUE(row);
+    auto* name = qobject_cast<TwoLineLabel*>(row->findChild<QLabel*>(QStringLiteral("formatName")));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(name->text(), mine.name);
+    const QStringList lines = name->lines(name->contentsRect().width());
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.last().endsWith(QChar(0x2026)));
+    const QFontMetrics metrics(name->font());
+    EXPECT_EQ(name->height(), metrics.height() + metrics.lineSpacing());
+}
+
 TEST_F(LibraryPanelTest, UserFormatsHeadingsAndScreenshot) {
     RackFormat mine;
     mine.name = QStringLiteral("Mon 12 U");

@@ -1,9 +1,12 @@
 #include "panels/verifysheet.h"
 
+#include "export/filechooser.h"
 #include "library/store.h"
 #include "panels/characteristicseditor.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -14,6 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -117,6 +121,48 @@ TEST_F(VerifySheetTest, ExportWritesTheRowsShownAndAFailureIsShown) {
     EXPECT_EQ(alert->text(), *failed);
     sheet->chooseFile = [](QWidget*) { return QString(); }; // cancelled: nothing written
     QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+}
+
+// "Exporter" asks through the shared save dialog for a CSV file: a name typed without a suffix
+// gets ".csv".
+TEST_F(VerifySheetTest, ExportAsksForACsvFileThroughTheSharedChooser) {
+    {
+        std::vector<SaveRequest> asked;
+        FileChooser::FakeGuard fake([&](const SaveRequest& r) {
+            asked.push_back(r);
+            return QString();
+        });
+        auto sheet = open();
+        QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].suggestedName, QStringLiteral("Fiches à vérifier.csv"));
+        EXPECT_EQ(asked[0].suffix, QStringLiteral("csv"));
+        EXPECT_TRUE(asked[0].filterName.endsWith(QStringLiteral("(*.csv)")));
+    }
+    auto sheet = open();
+    const QString typed = dir.filePath("liste");
+    bool answered = false;
+    // The dialog is modal: it is answered from inside its own event loop, and closed whatever
+    // happens so that the test cannot hang.
+    std::function<void(int)> answer = [&](int tries) {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (tries > 0) QTimer::singleShot(20, [&, tries] { answer(tries - 1); });
+            return;
+        }
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (name) {
+            name->setText(typed);
+            answered = true;
+            QMetaObject::invokeMethod(dialog, "accept");
+        }
+        if (dialog->isVisible()) dialog->reject();
+    };
+    QTimer::singleShot(0, [&] { answer(250); });
+    QTest::mouseClick(sheet->exportButton(), Qt::LeftButton);
+    ASSERT_TRUE(answered);
+    EXPECT_TRUE(QFile::exists(typed + QStringLiteral(".csv")));
+    EXPECT_FALSE(QFile::exists(typed));
 }
 
 TEST_F(VerifySheetTest, EditingABuiltInModelMakesAUserModelThatLeavesOnceConfirmed) {

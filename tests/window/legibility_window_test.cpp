@@ -22,6 +22,7 @@
 #include <QSaveFile>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 
 using namespace zr;
 using namespace zr::test;
@@ -167,8 +168,8 @@ TEST_F(Legibility, TheWindowItsSheetsAndItsAlertsAtTwoSizesInBothAppearances) {
         }
         editor.setSide(SideTab::edit);
 
-        // The characteristics sheet of the device with the most port groups: the list shows whole
-        // rows only.
+        // The characteristics sheet of the device with the most port groups: the list keeps its
+        // 160 points and scrolls a whole row at a time.
         QUuid most = switcher;
         for (const Device& d : rack.devices)
             if (d.spec.ports.size() > rack.device(most)->spec.ports.size()) most = d.id;
@@ -185,8 +186,8 @@ TEST_F(Legibility, TheWindowItsSheetsAndItsAlertsAtTwoSizesInBothAppearances) {
                 if (row->isVisible()) rows.append(row);
             ASSERT_FALSE(rows.isEmpty());
             const int pitch = rows.first()->height() + 6;
-            EXPECT_EQ((scroll->viewport()->height() + 6) % pitch, 0)
-                << scroll->viewport()->height() << " for rows of " << rows.first()->height();
+            EXPECT_EQ(scroll->height(), 160);
+            EXPECT_EQ(scroll->verticalScrollBar()->singleStep(), pitch);
         }
         view->characteristicsSheet()->reject();
         settle();
