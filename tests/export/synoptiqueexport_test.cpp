@@ -158,10 +158,11 @@ TEST(SynoptiqueExport, TheFooterStaysOutOfTheLegendBox) {
     AppSettings::shared().setLightExports(false);
     AppSettings::shared().setCompany(QStringLiteral("Client du gala"));
     Rack rack = demoRack();
-    for (int i = 0; i < 5; ++i) {
-        SynoptiqueZone zone = test::regieZone();
+    for (int i = 0; i < 6; ++i) {
+        SynoptiqueZone zone;
         zone.name = QStringLiteral("Plateau %1").arg(i + 1);
-        zone.x = 40 + 320 * i;
+        zone.x = 40 + 160 * i;
+        zone.y = 40;
         rack.zones->append(zone);
     }
     ASSERT_GE(Legend::rows(rack, true).size(), 3);
