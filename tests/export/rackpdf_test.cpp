@@ -7,6 +7,7 @@
 #include "app/settings.h"
 #include "elevation/rackdrawing.h"
 #include "export/preparation.h"
+#include "export/rack3dpage.h"
 #include "cabling/autocable.h"
 #include "export/exportsave.h"
 #include "export/filechooser.h"
@@ -321,7 +322,15 @@ TEST(RackPdf, TheFooterBandIsFreeOnEveryPageKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExportSettings settings(c.light, c.company);
+        // The 3D cover page with pictures that need no OpenGL: light grey, up to their edges.
+        QImage snapshot(1400, 1000, QImage::Format_RGB32);
+        snapshot.fill(QColor(200, 200, 200));
+        const QByteArray cover = pdfDocument([&](PageAdder& adder) {
+            adder.add([&](QPainter& p, const QSizeF& size) { paintRack3DPage(p, size, rack, snapshot, snapshot); },
+                      pageA4Landscape());
+        });
         const std::pair<const char*, QByteArray> documents[] = {
+            {"3D cover page", cover},
             {"racks PDF", Export::pdfData(project)},
             {"checklist", Export::checklistData(project)},
             {"synoptic A4", Export::synoptiquePDF(rack, SynoptiqueFormat{SynoptiqueFormat::a4})},
