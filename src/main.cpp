@@ -4,7 +4,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
-    zr::SelfTest::silenceIfRequested(argc, argv);
+    zr::SelfTest::prepareIfRequested(argc, argv);
     QApplication qapp(argc, argv);
     zr::setApplicationNames(QStringLiteral(ZR_VERSION));
     zr::ZelvarRackApp app;

@@ -30,6 +30,12 @@ Viewer3D* Viewer3D::make(QWidget* parent, QString* reason) {
     return viewer;
 }
 
+Viewer3D* Viewer3D::makeBlank(QWidget* parent) {
+    auto* viewer = new Viewer3D(parent);
+    viewer->updateCursor();
+    return viewer;
+}
+
 Viewer3D::Viewer3D(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("viewer3D"));
     setAutoFillBackground(true);
@@ -40,7 +46,7 @@ Viewer3D::Viewer3D(QWidget* parent) : QWidget(parent) {
 }
 
 void Viewer3D::setScene(const Export3D::Scene& scene, const Export3D::Dress& dress) {
-    m_surface->setModel(Quick3D::model(scene, dress));
+    if (m_surface) m_surface->setModel(Quick3D::model(scene, dress));
 }
 
 void Viewer3D::setCamera(const Export3D::Camera& camera) {
@@ -72,15 +78,15 @@ void Viewer3D::orbit(double dx, double dy) {
 
 void Viewer3D::setShadows(bool on) {
     m_shadows = on;
-    m_surface->setShadows(on);
+    if (m_surface) m_surface->setShadows(on);
 }
 
 QImage Viewer3D::grabFramebuffer() {
-    return m_surface->grab();
+    return m_surface ? m_surface->grab() : QImage();
 }
 
 void Viewer3D::pushCamera() {
-    m_surface->setPose(Quick3D::Pose{m_control.position(), m_control.rotation(), m_control.fieldOfView()});
+    if (m_surface) m_surface->setPose(Quick3D::Pose{m_control.position(), m_control.rotation(), m_control.fieldOfView()});
 }
 
 void Viewer3D::updateCursor() {

@@ -21,6 +21,9 @@ public:
     // A view, the 3D module loaded at the first one; null with the French reason when the module
     // cannot be loaded or cannot draw (then as without a GPU).
     static Viewer3D* make(QWidget* parent = nullptr, QString* reason = nullptr);
+    // A view that draws nothing, where no GPU is: its camera and its tools answer as in a drawn view
+    // (the camera is plain arithmetic), for whoever checks them without OpenGL.
+    static Viewer3D* makeBlank(QWidget* parent = nullptr);
 
     void setScene(const Export3D::Scene& scene, const Export3D::Dress& dress);
     // Stands at the camera's position, aiming at its target.
@@ -45,10 +48,11 @@ public:
     bool shadows() const { return m_shadows; }
     void setShadows(bool on);
 
-    // The frame as drawn now.
+    // The frame as drawn now (none for a blank view).
     QImage grabFramebuffer();
-    // The module's widget drawing the frames (it lets the mouse through to this view).
-    QWidget* surface() const { return m_surface->widget(); }
+    // The module's widget drawing the frames (it lets the mouse through to this view); null for a
+    // blank view.
+    QWidget* surface() const { return m_surface ? m_surface->widget() : nullptr; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

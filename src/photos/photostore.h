@@ -140,16 +140,19 @@ public:
         int trimmed = 0;
         QStringList names; // the files changed (or to be changed), each once, in processing order
         bool backupFailed = false;
+        QStringList writeErrors; // a real clean-up: why a changed photo could not be written (it is unchanged)
     };
     Tidy tidy(bool dryRun, const std::optional<QString>& backupTo = std::nullopt);
     // "Photos-avant-nettoyage.zip" in the folder that holds the photo folder.
     QString tidyBackupPath() const;
 
     // Writes every photo as the shipped set: "stem.side.heic" in `destination`, at most `maxWidth`
-    // wide, at that lossy quality (0 to 1). Counts the files written and their bytes.
+    // wide, at that lossy quality (0 to 1). Counts the files written and their bytes; stops at the
+    // first file that cannot be written (the earlier file of that name stays whole), with its reason.
     struct BundleExport {
         int count = 0;
         qint64 bytes = 0;
+        std::optional<QString> writeError;
     };
     BundleExport exportBundle(const QString& destination, int maxWidth, double quality);
 

@@ -121,7 +121,8 @@ PhotoStore::Tidy PhotoStore::tidy(bool dryRun, const std::optional<QString>& bac
         if (dryRun) continue;
         // Each file is replaced whole or not at all; a failure leaves it as it was, still counted.
         const QByteArray png = pngOf(working);
-        if (!png.isEmpty()) writeFile(name, png);
+        if (png.isEmpty()) continue;
+        if (std::optional<QString> refused = writeFile(name, png)) result.writeErrors.append(*refused);
     }
 
     if (!dryRun) {
@@ -149,7 +150,10 @@ PhotoStore::BundleExport PhotoStore::exportBundle(const QString& destination, in
         const QByteArray heic = Heic::encode(scaled, quality);
         if (heic.isEmpty()) continue;
         const QString target = out.filePath(QFileInfo(name).completeBaseName() + QStringLiteral(".heic"));
-        if (writeFileSafely(target, heic)) continue;
+        if (std::optional<QString> refused = writeFileSafely(target, heic)) {
+            result.writeError = refused;
+            break;
+        }
         ++result.count;
         const QFileInfo written(target);
         result.bytes += written.exists() ? written.size() : 0;

@@ -19,16 +19,22 @@ void printLine(const QString& line) {
     std::fflush(stdout);
 }
 
+// A writing mode's end: its line when every file is on the disk; otherwise the reasons have been
+// said on standard error, and the run is not a success.
+int finish(const Written& written) {
+    if (!written.complete) return 1;
+    printLine(written.line);
+    return 0;
+}
+
 } // namespace
 
 int run(const Request& request) {
     switch (request.mode) {
     case Mode::photoReport:
-        printLine(writePhotoReport(request.value, reportModels(), PhotoStore::shared()));
-        return 0;
+        return finish(writePhotoReport(request.value, reportModels(), PhotoStore::shared()));
     case Mode::photoSheets:
-        printLine(writePhotoSheets(request.value, reportModels(), PhotoStore::shared()));
-        return 0;
+        return finish(writePhotoSheets(request.value, reportModels(), PhotoStore::shared()));
     case Mode::selfTest:
         runAll(request.value);
         return failures() > 0 ? 1 : 0;
@@ -42,6 +48,10 @@ int run(const Request& request) {
     case Mode::exportBundlePhotos: {
         const PhotoStore::BundleExport result =
             PhotoStore::shared().exportBundle(request.value, request.maxWidth, request.quality);
+        if (result.writeError) {
+            complain(*result.writeError);
+            return 1;
+        }
         printLine(bundleLine(result.count, result.bytes));
         return 0;
     }
@@ -56,7 +66,10 @@ int run(const Request& request) {
             printLine(tidyBackupFailedLine(store.tidyBackupPath()));
             return 1;
         }
-        return 0;
+        // A photo that could not be rewritten is as it was: each one is named with its reason.
+        for (const QString& refused : result.writeErrors)
+            complain(refused);
+        return result.writeErrors.isEmpty() ? 0 : 1;
     }
     case Mode::analyseFiche:
         return analyseDatasheets(datasheetFiles(request.rest), distinctBrands(BuiltinLibrary::all()),

@@ -24,6 +24,7 @@ namespace {
 
 int g_failures = 0;
 Sink g_sink;
+Sink g_errorSink;
 
 constexpr double kScale = 1.5;
 
@@ -55,9 +56,22 @@ QString pngPath(const QString& folder, const QString& name) {
     return QDir(folder).filePath(name + QStringLiteral(".png"));
 }
 
-void failedShot(const QString& name) {
+QString pictureName(const QString& name) { return QStringLiteral("« ") + name + QStringLiteral(".png »"); }
+
+bool failedShot(const QString& name, const QString& why) {
     print(QStringLiteral("KO  capture ") + name);
     ++g_failures;
+    complain(QStringLiteral("Image ") + pictureName(name) + QStringLiteral(" non faite : ") + why);
+    return false;
+}
+
+// Writes the picture; a refusal is named, and the run goes on.
+bool writePng(const QString& folder, const QString& name, const QByteArray& bytes) {
+    if (const std::optional<QString> refused = writeFileSafely(pngPath(folder, name), bytes)) {
+        complain(QStringLiteral("Image ") + pictureName(name) + QStringLiteral(" non écrite : ") + *refused);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -65,6 +79,19 @@ void failedShot(const QString& name) {
 int failures() { return g_failures; }
 
 void setSink(Sink sink) { g_sink = std::move(sink); }
+
+void setErrorSink(Sink sink) { g_errorSink = std::move(sink); }
+
+void complain(const QString& line) {
+    const QByteArray bytes = line.toUtf8() + '\n';
+    if (g_errorSink) {
+        g_errorSink(bytes);
+        return;
+    }
+    std::fflush(stdout);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
 
 void check(bool ok, const QString& name) {
     print((ok ? QStringLiteral("ok  ") : QStringLiteral("KO  ")) + name);
@@ -77,12 +104,15 @@ void spin(int milliseconds) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, int(std::max<qint64>(deadline.remainingTime(), 1)));
 }
 
-void shot(const std::function<void(QPainter&)>& paint, const QSizeF& sizePoints, const QString& folder,
+bool shot(const std::function<void(QPainter&)>& paint, const QSizeF& sizePoints, const QString& folder,
           const QString& name) {
     const QSize pixels(qRound(sizePoints.width() * kScale), qRound(sizePoints.height() * kScale));
-    if (pixels.isEmpty() || pixels.width() > 32768 || pixels.height() > 32768) return failedShot(name);
+    if (pixels.isEmpty())
+        return failedShot(name, QStringLiteral("la vue n'a pas de taille."));
+    if (pixels.width() > 32768 || pixels.height() > 32768)
+        return failedShot(name, QStringLiteral("la vue est trop grande pour une image."));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return failedShot(name);
+    if (image.isNull()) return failedShot(name, QStringLiteral("la mémoire manque pour l'image."));
     image.setDevicePixelRatio(kScale);
     image.fill(Theme::panel(darkPalette()));
     {
@@ -92,22 +122,22 @@ void shot(const std::function<void(QPainter&)>& paint, const QSizeF& sizePoints,
         paint(painter);
     }
     const QByteArray bytes = png(image);
-    if (bytes.isEmpty()) return failedShot(name);
-    (void)writeFileSafely(pngPath(folder, name), bytes);
+    if (bytes.isEmpty()) return failedShot(name, QStringLiteral("l'encodage PNG a échoué."));
+    return writePng(folder, name, bytes);
 }
 
-void shot(QWidget* view, const QString& folder, const QString& name) {
-    if (!view) return failedShot(name);
+bool shot(QWidget* view, const QString& folder, const QString& name) {
+    if (!view) return failedShot(name, QStringLiteral("il n'y a pas de vue."));
     view->setPalette(darkPalette());
     view->setAutoFillBackground(true);
     if (view->size().isEmpty() || !view->testAttribute(Qt::WA_Resized)) view->resize(view->sizeHint());
     view->ensurePolished();
     if (QLayout* layout = view->layout()) layout->activate();
-    shot([view](QPainter& p) { view->render(&p, QPoint(), QRegion(), QWidget::DrawChildren); }, QSizeF(view->size()),
-         folder, name);
+    return shot([view](QPainter& p) { view->render(&p, QPoint(), QRegion(), QWidget::DrawChildren); },
+                QSizeF(view->size()), folder, name);
 }
 
-void window(const Project& project, Tab tab, SideTab side, const QString& folder, const QString& name) {
+bool window(const Project& project, Tab tab, SideTab side, const QString& folder, const QString& name) {
     // The whole program wears the dark appearance for the picture, as a user who chose it would see.
     const QPalette before = QGuiApplication::palette();
     QApplication::setPalette(Theme::palette(ColorScheme::dark));
@@ -131,11 +161,17 @@ void window(const Project& project, Tab tab, SideTab side, const QString& folder
     if (picture.isNull()) {
         print(QStringLiteral("KO  ") + name);
         ++g_failures;
-        return;
+        complain(QStringLiteral("Image ") + pictureName(name) +
+                 QStringLiteral(" non faite : la fenêtre n'a pas pu être capturée."));
+        return false;
     }
     const QByteArray bytes = png(picture);
-    if (bytes.isEmpty()) return;
-    (void)writeFileSafely(pngPath(folder, name), bytes);
+    if (bytes.isEmpty()) {
+        // Not counted: the window was drawn, only its picture is missing.
+        complain(QStringLiteral("Image ") + pictureName(name) + QStringLiteral(" non faite : l'encodage PNG a échoué."));
+        return false;
+    }
+    return writePng(folder, name, bytes);
 }
 
 } // namespace zr::SelfTest

@@ -112,9 +112,13 @@ QString photoReport(const QList<DeviceSpec>& models, const PhotoStore& store) {
     return lines.join(QLatin1Char('\n'));
 }
 
-QString writePhotoReport(const QString& path, const QList<DeviceSpec>& models, const PhotoStore& store) {
-    (void)writeFileSafely(path, photoReport(models, store).toUtf8());
-    return QString::number(models.size()) + QStringLiteral(" produits");
+Written writePhotoReport(const QString& path, const QList<DeviceSpec>& models, const PhotoStore& store) {
+    Written result{QString::number(models.size()) + QStringLiteral(" produits")};
+    if (const std::optional<QString> refused = writeFileSafely(path, photoReport(models, store).toUtf8())) {
+        complain(*refused);
+        result.complete = false;
+    }
+    return result;
 }
 
 QList<DeviceSpec> sortedForSheets(QList<DeviceSpec> models) {
@@ -160,18 +164,24 @@ void paintPhotoSheet(QPainter& p, const QList<DeviceSpec>& models, const PhotoSt
     }
 }
 
-QString writePhotoSheets(const QString& folder, const QList<DeviceSpec>& models, const PhotoStore& store) {
-    QDir().mkpath(folder);
+Written writePhotoSheets(const QString& folder, const QList<DeviceSpec>& models, const PhotoStore& store) {
+    Written result{QString::number(models.size()) + QStringLiteral(" produits en ") +
+                   QString::number((models.size() + 23) / 24) + QStringLiteral(" planches")};
+    if (!QDir().mkpath(folder)) {
+        complain(QStringLiteral("Le dossier « ") + folder + QStringLiteral(" » n'a pas pu être créé."));
+        result.complete = false;
+        return result;
+    }
     const QList<DeviceSpec> sorted = sortedForSheets(models);
     int sheets = 0;
     for (qsizetype start = 0; start < sorted.size(); start += kPerSheet) {
         const QList<DeviceSpec> slice = sorted.mid(start, kPerSheet);
         ++sheets;
-        shot([&](QPainter& p) { paintPhotoSheet(p, slice, store); }, photoSheetSize(slice.size()), folder,
-             sheetName(sheets));
+        if (!shot([&](QPainter& p) { paintPhotoSheet(p, slice, store); }, photoSheetSize(slice.size()), folder,
+                  sheetName(sheets)))
+            result.complete = false;
     }
-    return QString::number(models.size()) + QStringLiteral(" produits en ") + QString::number((models.size() + 23) / 24) +
-           QStringLiteral(" planches");
+    return result;
 }
 
 } // namespace zr::SelfTest

@@ -19,8 +19,16 @@ QList<DeviceSpec> reportModels();
 
 // The report's text: the header line, then one line per model, joined by line feeds, no final one.
 QString photoReport(const QList<DeviceSpec>& models, const PhotoStore& store);
-// Writes the report to path (a failed write is passed over) and gives the line to print.
-QString writePhotoReport(const QString& path, const QList<DeviceSpec>& models, const PhotoStore& store);
+// What a writing mode gives back: the line to print, and whether every file reached the disk. What
+// could not be written has been named with its French reason on the self-test's error sink.
+struct Written {
+    QString line;
+    bool complete = true;
+    friend bool operator==(const Written&, const Written&) = default;
+};
+
+// Writes the report to path (the old file stays whole when the write fails).
+Written writePhotoReport(const QString& path, const QList<DeviceSpec>& models, const PhotoStore& store);
 
 // Sorted by brand then model, comparing Unicode scalars after canonical composition, case counting;
 // equal ones keep their order.
@@ -32,7 +40,8 @@ QString sheetName(int index);
 QSizeF photoSheetSize(qsizetype models);
 void paintPhotoSheet(QPainter& painter, const QList<DeviceSpec>& models, const PhotoStore& store);
 
-// Writes every sheet into the folder through the self-test's screenshots; gives the line to print.
-QString writePhotoSheets(const QString& folder, const QList<DeviceSpec>& models, const PhotoStore& store);
+// Writes every sheet into the folder through the self-test's screenshots, each one tried even when
+// an earlier one failed.
+Written writePhotoSheets(const QString& folder, const QList<DeviceSpec>& models, const PhotoStore& store);
 
 } // namespace zr::SelfTest

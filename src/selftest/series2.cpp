@@ -228,11 +228,11 @@ void sceneChecks(const Fixtures& run) {
 }
 
 // The hand tool of the 3D view, on a viewer never shown. The viewer draws with OpenGL in the 3D
-// module: without a context, or without the module, these checks are left out.
+// module; without a context, or without the module, a blank viewer moves its camera all the same,
+// which is all these checks look at.
 void handChecks(const Fixtures& run) {
-    if (!Gpu::available()) return;
-    const std::unique_ptr<Viewer3D> viewer(Viewer3D::make());
-    if (!viewer) return;
+    std::unique_ptr<Viewer3D> viewer(Gpu::available() ? Viewer3D::make() : nullptr);
+    if (!viewer) viewer.reset(Viewer3D::makeBlank());
     viewer->setAttribute(Qt::WA_DontShowOnScreen);
     viewer->setGeometry(0, 0, 800, 600);
     viewer->setScene(Export3D::scene(run.sample, true, false, false), Export3D::dress(run.sample));

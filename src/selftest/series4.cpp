@@ -29,13 +29,17 @@ const DeviceSpec* firstOfHeight(const Fixtures& run, int units) {
 }
 
 // A picture of the series written as PNG into the output folder; nothing when there is no picture
-// (no GPU) or it cannot be encoded, and a write error is passed over.
+// (no GPU). A picture that cannot be encoded or written is named on the error sink; the run goes on.
 void writePicture(const std::optional<QImage>& image, const QString& folder, const QString& fileName) {
     if (!image || image->isNull()) return;
     QByteArray bytes;
     QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image->save(&buffer, "PNG") || bytes.isEmpty()) return;
-    (void)writeFileSafely(QDir(folder).filePath(fileName), bytes);
+    if (!buffer.open(QIODevice::WriteOnly) || !image->save(&buffer, "PNG") || bytes.isEmpty()) {
+        complain(QStringLiteral("Image « ") + fileName + QStringLiteral(" » non faite : l'encodage PNG a échoué."));
+        return;
+    }
+    if (const std::optional<QString> refused = writeFileSafely(QDir(folder).filePath(fileName), bytes))
+        complain(QStringLiteral("Image « ") + fileName + QStringLiteral(" » non écrite : ") + *refused);
 }
 
 // A rack through the file's own JSON form and back; nothing when either way fails.

@@ -367,6 +367,41 @@ TEST(LinkLayout, AutomaticRowsAimAtAWideDiagram) {
     EXPECT_EQ(LinkLayout::rowsOf(wide, kAll), 3);
 }
 
+// The automatic row count of known diagrams, exactly: columns of boxes 230 × 42 without dots, 16
+// apart; a row 320 wide per column and 138 tall per row of one box. Each diagram sits near a
+// change of answer, so that aiming at another ratio than 1.7 (as near as 1.675 or 1.75), or laying
+// the rows out differently, changes one count.
+TEST(LinkLayout, AutomaticRowsOfKnownDiagramsExactly) {
+    const Category columns[] = {Category::power,    Category::network,   Category::source,
+                                Category::router,   Category::switcher,  Category::converter,
+                                Category::processor, Category::monitor};
+    struct Case {
+        int columns;
+        int boxesPerColumn;
+        QSizeF sizes[4]; // the layout with 1, 2, 3 and 4 rows
+        int rows;
+    };
+    const Case cases[] = {
+        // 1 row: 680 × 194 is 3.51, 2 rows: 360 × 448 is 0.80; 3.51 is nearer 1.7 in ratio.
+        {2, 3, {{680, 194}, {360, 448}, {360, 448}, {360, 448}}, 1},
+        {4, 6, {{1320, 368}, {680, 796}, {680, 796}, {360, 1652}}, 2},
+        {3, 1, {{1000, 78}, {680, 216}, {360, 354}, {360, 354}}, 3},
+        {7, 4, {{2280, 252}, {1320, 564}, {1000, 876}, {680, 1188}}, 2},
+        {8, 1, {{2600, 78}, {1320, 216}, {1000, 354}, {680, 492}}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " columns of " + std::to_string(c.boxesPerColumn));
+        Rack rack;
+        for (int i = 0; i < c.columns; ++i)
+            for (int b = 0; b < c.boxesPerColumn; ++b)
+                rack.devices.append(device("X", columns[i], {portGroup(Signal::sdi, PortDirection::input, 1, "In")}));
+        for (int r = 1; r <= 4; ++r)
+            EXPECT_EQ(LinkLayout::make(rack, std::nullopt, kAll, {}, r, false).size, c.sizes[r - 1]) << r << " rows";
+        EXPECT_EQ(LinkLayout::autoRows(rack, kAll), c.rows);
+        EXPECT_EQ(LinkLayout::rowsOf(rack, kAll), c.rows);
+    }
+}
+
 TEST(LinkLayout, LiveFrames) {
     const QUuid id = QUuid::createUuid();
     LinkLayout l;

@@ -12,7 +12,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QComboBox>
 #include <QTest>
+#include <QUndoStack>
 #include <QToolButton>
 #include <QUndoStack>
 #include <gtest/gtest.h>
@@ -270,6 +272,81 @@ TEST_F(InspectorFixture, ValueTextsUseDigitsOfOneWidthAndDeleteIsRed) {
     }
     EXPECT_EQ(inspector->deleteButton()->palette().color(QPalette::Active, QPalette::ButtonText), Theme::red());
     EXPECT_NE(inspector->duplicateButton()->palette().color(QPalette::Active, QPalette::ButtonText), Theme::red());
+}
+
+// Every continuous control of the inspector, moved twice in a row as a drag or typing does, through
+// a real document: its title is one of the document's continuous names, so the two moves are one
+// undo step under that title, and that one step takes the zone back as it was.
+TEST(ZoneInspectorUndo, EachContinuousControlIsOneUndoStep) {
+    struct Control {
+        const char* name;
+        QString title;
+        bool followsDevices; // the margin only shows for a zone that follows devices
+        std::function<void(ZoneInspector&, int step)> move;
+    };
+    const auto slide = [](QSlider* (ZoneInspector::*slider)() const) {
+        return [slider](ZoneInspector& inspector, int step) {
+            QSlider* s = (inspector.*slider)();
+            s->setValue(s->minimum() + (s->maximum() - s->minimum()) * (step + 1) / 3);
+        };
+    };
+    const Control controls[] = {
+        {"fill opacity slider", ZoneTitles::opacity(), false, slide(&ZoneInspector::opacitySlider)},
+        {"border width slider", ZoneTitles::border(), false, slide(&ZoneInspector::widthSlider)},
+        {"corner slider", ZoneTitles::corners(), false, slide(&ZoneInspector::radiusSlider)},
+        {"text size slider", ZoneTitles::text(), false, slide(&ZoneInspector::sizeSlider)},
+        {"margin slider", ZoneTitles::padding(), true, slide(&ZoneInspector::paddingSlider)},
+        {"name typed", ZoneTitles::rename(), false,
+         [](ZoneInspector& inspector, int step) {
+             inspector.nameField()->setFocus();
+             QTest::keyClick(inspector.nameField(), step == 0 ? Qt::Key_A : Qt::Key_B);
+         }},
+        {"icon menu", ZoneTitles::icon(), false,
+         [](ZoneInspector& inspector, int step) { emit inspector.iconMenu()->activated(step + 1); }},
+        {"fill colour", ZoneTitles::colour(), false,
+         [](ZoneInspector& inspector, int step) { inspector.fillWell()->choose(QColor(10 * step, 100, 200)); }},
+        {"text colour", ZoneTitles::colour(), false,
+         [](ZoneInspector& inspector, int step) { inspector.textWell()->choose(QColor(200, 10 * step, 100)); }},
+        {"width cell", ZoneTitles::frame(), false,
+         [](ZoneInspector& inspector, int step) {
+             QLineEdit* cell = inspector.cell(2);
+             cell->setText(QString::number(300 + 10 * step));
+             emit cell->editingFinished();
+         }},
+    };
+    for (const Control& control : controls) {
+        SCOPED_TRACE(control.name);
+        EXPECT_TRUE(RackDocument::continuous().contains(control.title)) << control.title.toStdString();
+        Rack rack;
+        rack.devices = {test::makeDevice("Caméra", {test::portGroup(Signal::sdi, PortDirection::output, 1, "SDI")})};
+        SynoptiqueZone zone;
+        if (control.followsDevices) zone.deviceIDs = {rack.devices[0].id};
+        rack.zones = QList<SynoptiqueZone>{zone};
+        Project project;
+        project.racks = {rack};
+        RackDocument document(project);
+        QUndoStack undo;
+        const Project before = document.project();
+        QStringList titles;
+        std::unique_ptr<ZoneInspector> inspector;
+        inspector = std::make_unique<ZoneInspector>(
+            [&](const QString& title, std::function<void(SynoptiqueZone&)> m) {
+                titles << title;
+                document.change(&undo, title, [&m](Project& p) { m((*p.racks[0].zones)[0]); });
+                inspector->setZone(document.project().racks[0], (*document.project().racks[0].zones)[0]);
+            },
+            [] {}, [] {}, [](bool) {}, [] {});
+        inspector->setZone(rack, zone);
+        inspector->show();
+        control.move(*inspector, 0);
+        control.move(*inspector, 1);
+        EXPECT_EQ(titles, QStringList(2, control.title));
+        EXPECT_EQ(undo.count(), 1);
+        EXPECT_EQ(undo.undoText(), control.title);
+        EXPECT_NE(document.project().racks, before.racks);
+        undo.undo();
+        EXPECT_EQ(document.project().racks, before.racks);
+    }
 }
 
 } // namespace

@@ -396,6 +396,31 @@ TEST_F(RackPanelsTest, ProjectInformationKeepsTheFocus) {
     EXPECT_TRUE(venue->text().isEmpty());
 }
 
+// Typing in any field of the project information is one undo step per burst: the panel's title is one
+// of the document's continuous names.
+TEST_F(RackPanelsTest, TypingInEachProjectFieldIsOneUndoStep) {
+    build();
+    // Each field is typed in well apart from the one before.
+    auto now = std::chrono::steady_clock::now();
+    m_document.setClock([&now] { return now; });
+    ProjectInfoPanel* info = panels().projectInfo();
+    const struct {
+        const char* name;
+        QLineEdit* field;
+    } fields[] = {{"event", info->eventField()}, {"date", info->dateField()}, {"venue", info->venueField()},
+                  {"contact", info->contactField()}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        now += std::chrono::seconds(5);
+        const int before = steps();
+        f.field->setFocus();
+        QTest::keyClicks(f.field, QStringLiteral("12 mai"));
+        EXPECT_EQ(steps(), before + 1);
+        EXPECT_EQ(lastStep(), QStringLiteral("Infos du projet"));
+        EXPECT_TRUE(RackDocument::continuous().contains(lastStep()));
+    }
+}
+
 // ---------------------------------------------------------------- inside the window
 
 #include "view_fixture.h"

@@ -7,7 +7,12 @@ The list of pictures and samples below is the self-test's own list of what it wr
 apart from the program so that a picture the program silently stops writing is noticed. The 3D
 pictures are required when an OpenGL context can be made (under Xvfb with Mesa), which the caller
 says with ZR_EXPECT_3D=1.
+
+checks.txt beside this script is the list of the checks a passing run prints, in run order, so that
+a check that stops being made is noticed as surely as one that fails: the names printed must be
+exactly that list, with OpenGL or without it.
 """
+import difflib
 import os
 import subprocess
 import sys
@@ -27,6 +32,12 @@ SAMPLES = [
 ]
 PICTURES_3D = ["demi-largeur-3d.png", "vue-3d-hauteurs.png", "vue-3d-explosee.png", "vue-3d.png",
                "vue-3d-couvercles.png"]
+
+
+def expected_checks():
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "checks.txt")
+    with open(path, encoding="utf-8") as f:
+        return [line.rstrip("\n") for line in f if line.strip() and not line.startswith("#")]
 
 
 def main():
@@ -49,8 +60,15 @@ def main():
             problems.append(f"not a verdict line: {line!r}")
         elif line.startswith("KO  "):
             problems.append(line)
+    with_3d = os.environ.get("ZR_EXPECT_3D") == "1"
+    printed = [line[4:] for line in lines if line.startswith("ok  ") or line.startswith("KO  ")]
+    wanted = expected_checks()
+    if printed != wanted:
+        diff = difflib.unified_diff(wanted, printed, "expected checks", "printed checks", lineterm="", n=1)
+        problems.append(f"the checks printed ({len(printed)}) are not the expected ones ({len(wanted)}):\n"
+                        + "\n".join(diff))
     expected = [p + ".png" for p in PICTURES] + SAMPLES
-    if os.environ.get("ZR_EXPECT_3D") == "1":
+    if with_3d:
         expected += PICTURES_3D
     for name in expected:
         path = os.path.join(folder, name)

@@ -14,13 +14,18 @@ using namespace zr;
 
 namespace {
 
-// Collects the lines the harness prints, and sets standard output back at the end.
+// Collects the lines the harness prints and its complaints, and sets both outputs back at the end.
 struct Lines {
     QStringList lines;
+    QStringList errors;
     Lines() {
         SelfTest::setSink([this](const QByteArray& line) { lines << QString::fromUtf8(line); });
+        SelfTest::setErrorSink([this](const QByteArray& line) { errors << QString::fromUtf8(line); });
     }
-    ~Lines() { SelfTest::setSink({}); }
+    ~Lines() {
+        SelfTest::setSink({});
+        SelfTest::setErrorSink({});
+    }
 };
 
 } // namespace
@@ -47,6 +52,7 @@ TEST(SelfTestHarness, AShotIsAPngAtOneAndAHalfPixelsPerPointOnThePanelColour) {
     EXPECT_EQ(image.pixelColor(30, 30), QColor(Qt::red));
     EXPECT_NE(image.pixelColor(140, 80), QColor(Qt::red));
     EXPECT_TRUE(out.lines.isEmpty()) << out.lines.join(QString()).toStdString();
+    EXPECT_TRUE(out.errors.isEmpty()) << out.errors.join(QString()).toStdString();
 }
 
 TEST(SelfTestHarness, AShotWithNoPictureSaysSoAndCounts) {
@@ -56,6 +62,7 @@ TEST(SelfTestHarness, AShotWithNoPictureSaysSoAndCounts) {
     SelfTest::shot([](QPainter&) {}, QSizeF(0, 0), dir.path(), QStringLiteral("vide"));
     EXPECT_EQ(SelfTest::failures(), before + 1);
     EXPECT_EQ(out.lines, QStringList{QStringLiteral("KO  capture vide\n")});
+    EXPECT_EQ(out.errors, QStringList{QStringLiteral("Image « vide.png » non faite : la vue n'a pas de taille.\n")});
     EXPECT_FALSE(QFile::exists(QDir(dir.path()).filePath(QStringLiteral("vide.png"))));
 }
 

@@ -51,16 +51,21 @@ TEST(PhotoReport, TheWholeCatalogueAndTheLineToPrint) {
     Bank bank;
     const QString path = QDir(bank.dir.path()).filePath(QStringLiteral("report.csv"));
     const QList<DeviceSpec> models = BuiltinLibrary::all();
-    EXPECT_EQ(writePhotoReport(path, models, bank.store), QStringLiteral("300 produits"));
+    EXPECT_EQ(writePhotoReport(path, models, bank.store), (Written{QStringLiteral("300 produits"), true}));
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_FALSE(bytes.endsWith('\n'));
     EXPECT_EQ(bytes.count('\n'), 300);
-    // A folder that does not exist: nothing written, the line is printed all the same.
+    // A folder that does not exist: nothing written, and the reason is said.
+    QStringList complaints;
+    SelfTest::setErrorSink([&](const QByteArray& line) { complaints << QString::fromUtf8(line); });
     EXPECT_EQ(writePhotoReport(QStringLiteral("/nonexistent/dir/r.csv"), models, bank.store),
-              QStringLiteral("300 produits"));
+              (Written{QStringLiteral("300 produits"), false}));
+    SelfTest::setErrorSink({});
+    ASSERT_EQ(complaints.size(), 1);
+    EXPECT_TRUE(complaints[0].contains(QStringLiteral("n'existe pas"))) << complaints[0].toStdString();
 }
 
 TEST(PhotoSheets, SortedByUnicodeScalarsCaseCountingAndStable) {
@@ -76,9 +81,9 @@ TEST(PhotoSheets, TheCatalogueMakesThirteenSheetsOf2580Pixels) {
     Bank bank;
     const QString folder = QDir(bank.dir.path()).filePath(QStringLiteral("planches/neuves"));
     SelfTest::setSink([](const QByteArray&) {});
-    const QString line = writePhotoSheets(folder, BuiltinLibrary::all(), bank.store);
+    const Written written = writePhotoSheets(folder, BuiltinLibrary::all(), bank.store);
     SelfTest::setSink({});
-    EXPECT_EQ(line, QStringLiteral("300 produits en 13 planches"));
+    EXPECT_EQ(written, (Written{QStringLiteral("300 produits en 13 planches"), true}));
     const QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 13);
     EXPECT_EQ(files.first(), QStringLiteral("planche-01.png"));

@@ -64,7 +64,7 @@ const QStringList kChecks = {
     "modèle 3D : les câbles sont tracés",
 };
 
-// Drawn by the 3D view, which needs OpenGL.
+// The 3D view's camera: with OpenGL on a drawn view, without it on a blank one.
 const QStringList kHandChecks = {
     "3D main : caméra et point visé se déplacent ensemble",
     "3D main : glisser à droite fait suivre l'objet",
@@ -82,8 +82,8 @@ QStringList passed(const QStringList& names) {
 
 } // namespace
 
-// Every check passes on the real catalogue; the 3D view's checks run only where OpenGL does (under
-// Xvfb), and print nothing otherwise.
+// Every check passes on the real catalogue, the 3D view's camera checks too, with OpenGL (under Xvfb)
+// or without it.
 TEST(SelfTestSeries2, PassesOnTheRealCatalogueAndWritesTheRackPictureAndModel) {
     // Under Xvfb the view's checks must have run.
     if (qEnvironmentVariableIsSet("ZR_EXPECT_GPU")) {
@@ -95,7 +95,7 @@ TEST(SelfTestSeries2, PassesOnTheRealCatalogueAndWritesTheRackPictureAndModel) {
     const Rack before = run.sample;
     const int failed = failures();
     series2(run);
-    EXPECT_EQ(out.lines, passed(Gpu::available() ? kChecks + kHandChecks : kChecks))
+    EXPECT_EQ(out.lines, passed(kChecks + kHandChecks))
         << out.lines.join('\n').toStdString();
     EXPECT_EQ(failures(), failed);
     EXPECT_EQ(run.sample, before); // the sample is only read
@@ -149,11 +149,11 @@ TEST(SelfTestSeries2, WithoutTheLinkModelTheFindingsFailAndTheRunGoesOn) {
     EXPECT_TRUE(out.failed().contains("KO  format : limite de l'appareil"));
     EXPECT_TRUE(out.lines.contains("ok  débits lus dans les noms"));
     EXPECT_EQ(failures(), failed + out.failed().size());
-    EXPECT_EQ(out.lines.size(), (Gpu::available() ? kChecks + kHandChecks : kChecks).size());
+    EXPECT_EQ(out.lines.size(), (kChecks + kHandChecks).size());
 }
 
-// Forced without OpenGL, the 3D view's checks print nothing at all (never "ok").
-TEST(SelfTestSeries2, WithoutOpenGLTheViewChecksAreLeftOut) {
+// Forced without OpenGL, the 3D view's camera checks still run and pass, on a view that draws nothing.
+TEST(SelfTestSeries2, WithoutOpenGLTheViewChecksStillRun) {
     QTemporaryDir dir;
     Lines out;
     Fixtures run = cabledRun(dir.path());
@@ -161,5 +161,6 @@ TEST(SelfTestSeries2, WithoutOpenGLTheViewChecksAreLeftOut) {
         Gpu::ForceOff off;
         series2(run);
     }
-    EXPECT_EQ(out.lines, passed(kChecks));
+    EXPECT_EQ(out.lines, passed(kChecks + kHandChecks));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), (QStringList{"image-rack.png", "rack-3d.usdz"}));
 }
