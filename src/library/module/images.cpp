@@ -194,8 +194,8 @@ bool plausibleCodestream(const QByteArray& bytes) {
     if (xs <= xo || ys <= yo || xs - xo > kMaxSide || ys - yo > kMaxSide || xt < 1 || yt < 1 || xto > xo ||
         yto > yo)
         return false;
-    const qint64 tiles = ((xs - xto + xt - 1) / xt) * ((ys - yto + yt - 1) / yt);
-    return tiles >= 1 && tiles <= kMaxTiles;
+    const qint64 across = (xs - xto + xt - 1) / xt, down = (ys - yto + yt - 1) / yt;
+    return across >= 1 && down >= 1 && across <= kMaxTiles && down <= kMaxTiles && across * down <= kMaxTiles;
 }
 
 QImage decodeJpeg2000(const QByteArray& bytes, int side) {
@@ -285,20 +285,21 @@ QImage decodeJpeg2000(const QByteArray& bytes, int side) {
 
 // ---------------------------------------------------------------- streams
 
-// The image object decoded within `side` pixels both ways; `spent` grows by the bytes its decoded
+// The image object decoded within `size` pixels both ways; `spent` grows by the bytes its decoded
 // samples took.
-QImage decode(QPDFObjectHandle stream, int side, qint64& spent) {
+QImage decode(QPDFObjectHandle stream, int size, qint64& spent) {
     if (!stream.isStream()) return {};
     QPDFObjectHandle dict = stream.getDict();
     const QStringList f = filters(dict);
-    const qint64 declared = std::max<qint64>(0, integerKey(dict, "/Width")) * std::max<qint64>(0, integerKey(dict, "/Height"));
+    const auto side = [&](const char* key) { return std::clamp<qint64>(integerKey(dict, key), 0, kMaxSide); };
+    const qint64 declared = side("/Width") * side("/Height");
     if (f == QStringList{QStringLiteral("/DCTDecode")} || f == QStringList{QStringLiteral("/DCT")}) {
-        spent += std::min<qint64>(declared, kMaxSide * kMaxSide) * 4;
-        return decodeJpeg(rawData(stream), side);
+        spent += declared * 4;
+        return decodeJpeg(rawData(stream), size);
     }
     if (f == QStringList{QStringLiteral("/JPXDecode")}) {
-        spent += std::min<qint64>(declared, kMaxSide * kMaxSide) * 4;
-        return decodeJpeg2000(rawData(stream), side);
+        spent += declared * 4;
+        return decodeJpeg2000(rawData(stream), size);
     }
 
     const qint64 width = integerKey(dict, "/Width");
@@ -345,11 +346,11 @@ QImage decode(QPDFObjectHandle stream, int side, qint64& spent) {
         }
         data.clear();
         data.squeeze();
-        return fromSamples(out, width, height, 3, side);
+        return fromSamples(out, width, height, 3, size);
     }
     const qint64 components = data.size() / pixels;
     if (components != 1 && components != 3 && components != 4) return {};
-    return fromSamples(reinterpret_cast<const uchar*>(data.constData()), width, height, int(components), side);
+    return fromSamples(reinterpret_cast<const uchar*>(data.constData()), width, height, int(components), size);
 }
 
 struct Walk {
