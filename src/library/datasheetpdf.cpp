@@ -108,7 +108,7 @@ QStringList pageTexts(PageSource& source, int limit, Budget* budget) {
 
 QStringList pages(const QString& path, int limit, Recognizer& recognizer, Budget* budget) {
     const PdfModule::Table* pdf = PdfModule::table();
-    if (!pdf) return {};
+    if (!pdf || refusal(path)) return {};
     Document doc(pdf->openFile(path, nullptr), Closer{pdf});
     if (!doc) return {};
     Budget unbounded;

@@ -79,8 +79,8 @@ constexpr int kPageLimit = 30;
 // Once the budget's deadline has passed no further page is read.
 QStringList pageTexts(PageSource& source, int limit, Budget* budget = nullptr);
 
-// The page texts of the PDF at `path`; a file that does not open (or is locked) gives none, and so
-// does every file when the PDF module cannot be loaded. A page whose content streams inflate past
+// The page texts of the PDF at `path`; a file that does not open (or is locked, or is refused by
+// `refusal`) gives none, and so does every file when the PDF module cannot be loaded. A page whose content streams inflate past
 // the module's bound gives an empty text; one that draws an image past its pixel bound is not
 // recognised; both count as left in the budget.
 QStringList pages(const QString& path, int limit, Recognizer& recognizer, Budget* budget = nullptr);

@@ -181,6 +181,19 @@ TEST(DatasheetHostile, EachFileIsReadWithinBoundsAndSaysWhatIsTrue) {
         // Guards far above what a read takes, against a return of the minutes these files took.
         EXPECT_LT(m.milliseconds, 60000);
         if (kMeasuresMemory) EXPECT_LT(m.peakGrowth, 1024 * kMiB);
+        if (c.sentence == notAFileProblem()) {
+            // The steps of a read refuse it too: none of them opens it.
+            struct NoOcr : Recognizer {
+                QString recognise(const QImage&) override { return QString(); }
+            } ocr;
+            const Measured steps = measured(c.name, [&] {
+                JobResult r;
+                r.pictures = images(path, 16);
+                EXPECT_TRUE(pages(path, 30, ocr).isEmpty());
+                return r;
+            });
+            EXPECT_TRUE(steps.read.pictures.isEmpty());
+        }
     }
 }
 
