@@ -1,10 +1,14 @@
 // Datasheet reading: a whole read of a four-page text datasheet (no recognition needed), a read
-// whose one page needs recognition, and the text rules alone on 100 pages of text.
+// whose one page needs recognition, the text rules alone on 100 pages of text, and whole reads
+// (pages and pictures, as the analysis and the characteristics editor make them) of hostile files.
 
 #include "library/datasheet.h"
 #include "library/datasheetpdf.h"
 
+#include "library/datasheetjob.h"
+
 #include "../tests/library/datasheet_pdfs.h"
+#include "../tests/library/hostile_pdfs.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,6 +80,36 @@ static void RulesOnHundredPages(benchmark::State& state) {
     }
 }
 BENCHMARK(RulesOnHundredPages)->Unit(benchmark::kMillisecond);
+
+// Goal: every hostile file within 20 s and 1 GB (the figures before the bounds: 100 s and more
+// for the declared image, 113 s for a 1 GB content stream, 110 s and 5.2 GB for 24 large pictures).
+static void ReadHostileFile(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("hostile.pdf"));
+    QByteArray bytes;
+    switch (state.range(0)) {
+    case 0:
+        state.SetLabel("a declared 100000 x 100000 image");
+        bytes = hostilepdf::declaredImage(100000, 100000);
+        break;
+    case 1:
+        state.SetLabel("a content stream inflating to 1 GiB");
+        bytes = hostilepdf::pagesOf(
+            hostilepdf::streamOf("/Filter /FlateDecode", hostilepdf::deflated("0 0 m ", qint64(1) << 30)), {});
+        break;
+    default:
+        state.SetLabel("40 distinct 2400 x 1600 pictures");
+        bytes = hostilepdf::distinctPictures(40, 2400, 1600);
+        break;
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) state.SkipWithError("could not write");
+    f.close();
+    const Datasheet::JobWork work = Datasheet::defaultWork();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(work(path, {}, 16, {}).pictures.size());
+}
+BENCHMARK(ReadHostileFile)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -9,7 +9,9 @@
 #include <cstdlib>
 
 // Feeds arbitrary bytes to the datasheet reader as a PDF: page texts, the text rules and the
-// pictures. Whatever the bytes, a read returns a result with a model name or a sentence.
+// pictures. Whatever the bytes, a read returns a result with a model name or a sentence, at most 16
+// pictures within the kept size, and ends within the file's budget (CI's time and memory limits
+// make a slower or larger read a failure).
 
 namespace {
 
@@ -41,9 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     NoRecognition ocr;
     zr::Datasheet::NoLocalModel model;
-    const zr::Datasheet::Result r = zr::Datasheet::read(path, {QStringLiteral("Acme")}, model, ocr);
+    // One budget for the file's pages and pictures, as every reader of datasheets gives it.
+    zr::Datasheet::Budget budget;
+    const zr::Datasheet::Result r = zr::Datasheet::read(path, {QStringLiteral("Acme")}, model, ocr, budget);
     if (r.model.isEmpty() && !r.aiProblem) std::abort();
-    const QList<QImage> pictures = zr::Datasheet::images(path, 16);
+    const QList<QImage> pictures = zr::Datasheet::images(path, 16, budget);
     if (pictures.size() > 16) std::abort();
+    for (const QImage& picture : pictures)
+        if (picture.width() > zr::Datasheet::kPictureSide || picture.height() > zr::Datasheet::kPictureSide) std::abort();
     return 0;
 }

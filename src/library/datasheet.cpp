@@ -118,6 +118,21 @@ QString noTextProblem() { return QStringLiteral("Aucun texte lisible dans ce PDF
 QString modelMissingProblem() { return QStringLiteral("L'IA locale n'est pas disponible sur ce système."); }
 QString identityProblem() { return QStringLiteral("L'IA locale n'a pas pu identifier le produit."); }
 QString connectorsProblem() { return QStringLiteral("L'IA locale n'a pas pu lire la connectique."); }
+QString missingFileProblem() { return QStringLiteral("Ce fichier est introuvable."); }
+QString folderProblem() { return QStringLiteral("C'est un dossier, pas un fichier PDF."); }
+QString notAFileProblem() {
+    return QStringLiteral("Ce n'est pas un fichier ordinaire (tube, périphérique…) : il n'a pas été lu.");
+}
+QString unreadableProblem() { return QStringLiteral("Ce fichier ne peut pas être ouvert en lecture."); }
+QString notPdfProblem() { return QStringLiteral("Ce fichier n'est pas un PDF."); }
+QString damagedProblem() { return QStringLiteral("Ce PDF est endommagé : il n'a pas pu être ouvert."); }
+QString lockedProblem() { return QStringLiteral("Ce PDF est protégé par un mot de passe."); }
+QString timeLimitProblem() {
+    return QStringLiteral("La lecture s'est arrêtée après 20 s : le reste du PDF n'a pas été lu.");
+}
+QString sizeLimitProblem() {
+    return QStringLiteral("Une partie du PDF dépasse les limites de lecture : elle n'a pas été lue.");
+}
 QString readingProgress() { return QStringLiteral("Lecture du PDF…"); }
 QString modelProgress() { return QStringLiteral("L'IA locale lit la fiche…"); }
 
@@ -515,6 +530,56 @@ QString brandIn(const QString& text, const QStringList& brands) {
 
 // ---------------------------------------------------------------- on-device model
 
+const Field& Record::field(const QString& wanted) const {
+    static const Field none;
+    for (const Field& f : fields)
+        if (f.name == wanted) return f;
+    return none;
+}
+
+const Record& identityRecord() {
+    static const Record record{
+        QStringLiteral("Identity"),
+        {Field{QStringLiteral("brand"), QStringLiteral("Manufacturer name"), {}, {}, {}, {}},
+         Field{QStringLiteral("model"),
+               QStringLiteral("Product model name, without the manufacturer and without a generic description"),
+               {}, {}, {}, {}},
+         Field{QStringLiteral("category"),
+               QStringLiteral("source = media server or computer or player, camera = camera control unit, router = "
+                              "video matrix, switcher = vision mixer or presentation switcher, converter = converter "
+                              "or distributor, processor = LED wall or image processor, recorder, monitor = display, "
+                              "network = network switch, intercom, power = power distribution, accessory"),
+               {QStringLiteral("source"), QStringLiteral("camera"), QStringLiteral("router"),
+                QStringLiteral("switcher"), QStringLiteral("converter"), QStringLiteral("processor"),
+                QStringLiteral("recorder"), QStringLiteral("monitor"), QStringLiteral("network"),
+                QStringLiteral("intercom"), QStringLiteral("power"), QStringLiteral("accessory")},
+               {}, {}, {}}}};
+    return record;
+}
+
+const Record& connectorRecord() {
+    static const Record record{
+        QStringLiteral("Connector"),
+        {Field{QStringLiteral("signal"),
+               QString(),
+               {QStringLiteral("sdi"), QStringLiteral("hdmi"), QStringLiteral("dp"), QStringLiteral("ethernet"),
+                QStringLiteral("fiber"), QStringLiteral("ref"), QStringLiteral("usb"), QStringLiteral("audio")},
+               {}, {}, {}},
+         Field{QStringLiteral("direction"),
+               QStringLiteral("input, output, or both for network, USB and bidirectional ports"),
+               {QStringLiteral("input"), QStringLiteral("output"), QStringLiteral("both")},
+               {}, {}, {}},
+         Field{QStringLiteral("count"), QStringLiteral("Number of connectors"), {}, 1, 128, {}}}};
+    return record;
+}
+
+const Record& connectorsRecord() {
+    static const Record record{
+        QStringLiteral("Connectors"),
+        {Field{QStringLiteral("list"), QStringLiteral("One entry per connector type and direction"), {}, {}, {}, 16}}};
+    return record;
+}
+
 QString identityInstructions() {
     return QStringLiteral(
         "You read technical datasheets of professional video equipment. Answer only with facts written in the text.");
@@ -542,7 +607,8 @@ void askModel(LocalModel& model, const QString& fileName, const QStringList& pag
     if (const std::optional<Identity> id = model.identity(identityInstructions(), identityPrompt(fileName, pages))) {
         if (result.brand.isEmpty()) result.brand = trimmedHorizontal(id->brand);
         result.model = trimmedHorizontal(id->model);
-        result.category = enumFromName<Category>(id->category);
+        const bool known = identityRecord().field(QStringLiteral("category")).allows(id->category);
+        result.category = known ? enumFromName<Category>(id->category) : std::nullopt;
     } else {
         result.aiProblem = identityProblem();
     }
@@ -564,12 +630,20 @@ void askModel(LocalModel& model, const QString& fileName, const QStringList& pag
                                          "audio|XLR|SPDIF",
                                          "power",
                                          "DMX|RDM"};
+    // What the records allow: entries past the list's length, and values outside their limits,
+    // are dropped, as the model framework never gives them.
+    const Field& list = connectorsRecord().field(QStringLiteral("list"));
+    const Record& entry = connectorRecord();
+    const Field& signalField = entry.field(QStringLiteral("signal"));
+    const Field& directionField = entry.field(QStringLiteral("direction"));
+    const Field& countField = entry.field(QStringLiteral("count"));
     QList<PortGroup> groups;
-    for (const Connector& c : answer->list) {
+    for (const Connector& c : answer->list.mid(0, list.maximumCount.value_or(int(answer->list.size())))) {
+        if (!signalField.allows(c.signal) || !directionField.allows(c.direction) || !countField.allows(c.count))
+            continue;
         const std::optional<Signal> signal = enumFromName<Signal>(c.signal);
         const std::optional<PortDirection> direction = enumFromName<PortDirection>(c.direction);
-        // An entry outside the record's bounds is an answer that does not fit: dropped.
-        if (!signal || !direction || c.count < 1 || c.count > 128) continue;
+        if (!signal || !direction) continue;
         if (!found(QString::fromUtf8(kCheck[int(*signal)]), excerpt)) continue;
         auto same = std::find_if(groups.begin(), groups.end(), [&](const PortGroup& g) {
             return g.signal == *signal && g.direction == *direction;

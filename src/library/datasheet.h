@@ -41,6 +41,17 @@ QString noTextProblem();       // "Aucun texte lisible dans ce PDF."
 QString modelMissingProblem(); // "L'IA locale n'est pas disponible sur ce système."
 QString identityProblem();     // "L'IA locale n'a pas pu identifier le produit."
 QString connectorsProblem();   // "L'IA locale n'a pas pu lire la connectique."
+// The sentences of a file that cannot be read as a PDF at all.
+QString missingFileProblem(); // "Ce fichier est introuvable."
+QString folderProblem();      // "C'est un dossier, pas un fichier PDF."
+QString notAFileProblem();    // "Ce n'est pas un fichier ordinaire (tube, périphérique…) : il n'a pas été lu."
+QString unreadableProblem();  // "Ce fichier ne peut pas être ouvert en lecture."
+QString notPdfProblem();      // "Ce fichier n'est pas un PDF."
+QString damagedProblem();     // "Ce PDF est endommagé : il n'a pas pu être ouvert."
+QString lockedProblem();      // "Ce PDF est protégé par un mot de passe."
+// The sentences of a read that left part of its file.
+QString timeLimitProblem(); // "La lecture s'est arrêtée après 20 s : le reste du PDF n'a pas été lu."
+QString sizeLimitProblem(); // "Une partie du PDF dépasse les limites de lecture : elle n'a pas été lue."
 
 // Progress texts.
 QString readingProgress(); // "Lecture du PDF…"
@@ -98,6 +109,35 @@ struct Connector {
 struct Connectors {
     QList<Connector> list;
 };
+
+// One property of an answer record as the model is shown it, in the record's order: its name, the
+// description shown to the model (empty when it has none) and its limits. A value outside its
+// limits is one the model never gives; when a model does, the value is dropped (see askModel).
+struct Field {
+    QString name;
+    QString description;
+    QStringList oneOf;                // the texts allowed, in their order; empty allows any text
+    std::optional<int> minimum;       // an integer's range, both ends included
+    std::optional<int> maximum;
+    std::optional<int> maximumCount;  // a list's largest number of entries
+
+    bool allows(const QString& value) const { return oneOf.isEmpty() || oneOf.contains(value); }
+    bool allows(int value) const { return (!minimum || value >= *minimum) && (!maximum || value <= *maximum); }
+};
+
+// An answer record's properties in their order; the record itself has no description.
+struct Record {
+    QString name;
+    QList<Field> fields;
+    // The property of that name; an empty field when there is none.
+    const Field& field(const QString& name) const;
+};
+
+// The three records the model fills: the product's identity, one kind of connector, and the
+// connector answer (a list of `connectorRecord` entries).
+const Record& identityRecord();
+const Record& connectorRecord();
+const Record& connectorsRecord();
 
 // The operating system's language model. Each query runs in its own session with the given
 // instructions; nothing means the query failed.

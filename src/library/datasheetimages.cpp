@@ -4,6 +4,7 @@
 
 #include "library/datasheetimages.h"
 
+#include "library/datasheetpdf.h"
 #include "library/pdfmodule.h"
 
 #include <QSet>
@@ -16,12 +17,15 @@ namespace {
 
 constexpr int kPageCount = 20;
 
-// The pictures kept so far, in the order of the walk.
+// The pictures kept so far, in the order of the walk: those of page 1 and those of the later pages
+// apart. The answer is the later ones, then those of page 1, cut to `limit`; so no more than `limit`
+// are ever held: a later page's picture pushes out the last of page 1's, and once `limit` later
+// pictures are held the rest can only be dropped (their fingerprints are still remembered).
 struct ImageBox {
-    QList<QImage> images;
+    qsizetype limit = 0;
+    QList<QImage> first;
+    QList<QImage> later;
     QSet<QByteArray> seen;
-    // How many of them come from page 1 (the first ones).
-    qsizetype firstPage = 0;
 };
 
 bool wants(void*, qint64 width, qint64 height) { return keepsDeclaredSize(width, height); }
@@ -34,8 +38,13 @@ void take(void* context, int page, const QImage& decoded, const QImage& mask) {
         const std::optional<QByteArray> print = fingerprint(image);
         if (!print || box.seen.contains(*print)) return;
         box.seen.insert(*print);
-        box.images << trimmed(image);
-        if (page == 0) box.firstPage = box.images.size();
+        if (page == 0) {
+            if (box.first.size() < box.limit) box.first << trimmed(image);
+            return;
+        }
+        if (box.later.size() >= box.limit) return;
+        box.later << trimmed(image);
+        if (box.first.size() + box.later.size() > box.limit) box.first.removeLast();
     } catch (...) {
         // A picture that cannot be made is skipped; the walk goes on.
     }
@@ -112,17 +121,26 @@ QImage trimmed(const QImage& image) {
 }
 
 QList<QImage> images(const QString& path, int limit) {
+    Budget budget;
+    return images(path, limit, budget);
+}
+
+QList<QImage> images(const QString& path, int limit, Budget& budget) {
     const PdfModule::Table* pdf = PdfModule::table();
-    if (!pdf) return {};
+    if (!pdf || limit <= 0 || refusal(path)) return {};
+    if (budget.expired()) return {};
     ImageBox box;
+    box.limit = limit;
     PdfModule::ImageVisitor visitor;
     visitor.context = &box;
     visitor.wants = wants;
     visitor.take = take;
+    visitor.side = kPictureSide;
+    visitor.deadline = budget.deadline;
     pdf->images(path, kPageCount, visitor);
-    QList<QImage> out = box.images.mid(box.firstPage);
-    out << box.images.mid(0, box.firstPage);
-    return out.mid(0, std::max(0, limit));
+    if (visitor.stop == PdfModule::ImageVisitor::Stop::deadline) budget.pastDeadline = true;
+    if (visitor.stop == PdfModule::ImageVisitor::Stop::bytes) budget.pastBounds = true;
+    return box.later + box.first;
 }
 
 } // namespace zr::Datasheet

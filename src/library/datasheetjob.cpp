@@ -30,8 +30,13 @@ JobWork defaultWork() {
         TesseractRecognizer recognizer;
         NoLocalModel model;
         JobResult out;
-        out.result = read(path, brands, model, recognizer, progress);
-        if (pictureLimit > 0) out.pictures = images(path, pictureLimit);
+        // One budget for the whole file: its pages, then its pictures.
+        Budget budget;
+        out.result = read(path, brands, model, recognizer, budget, progress);
+        if (pictureLimit > 0 && !refusal(path)) {
+            out.pictures = images(path, pictureLimit, budget);
+            if (const std::optional<QString> left = budget.problem()) out.result.aiProblem = *left;
+        }
         return out;
     };
 }

@@ -52,6 +52,18 @@ TEST(DatasheetMeasures, TriplesBlocksHeightsWeightsAndPowerFollowTheirScores) {
         {"kg/lb pair", "Weight\n2.0 | 4.4", {}, {}, false, 2.0, {}},
         {"a pair that is not kg/lb", "Weight\n2.0 | 5.0", {}, {}, false, {}, {}},
         {"decimal comma", "Poids : 3,5 kg", {}, {}, false, 3.5, {}},
+        {"a figure alone, no word before it", "Chassis\n3.5 kg", {}, {}, false, 3.5, {}},
+        {"a figure at the very start of the text", "7 kg, fanless", {}, {}, false, 7.0, {}},
+        {"a decimal comma at the very start", "2,5 kg", {}, {}, false, 2.5, {}},
+        {"KG in capitals", "12 KG", {}, {}, false, 12.0, {}},
+        {"a bare figure loses to a labelled one", "1.5 kg\nWeight: 6 kg", {}, {}, false, 6.0, {}},
+        {"two bare figures: the first", "1.5 kg and 6 kg", {}, {}, false, 1.5, {}},
+        {"a bare figure beats a lowered one", "Flight case 20 kg\n.................................4 kg", {}, {},
+         false, 4.0, {}},
+        {"a lowering word only counts in the last 30 characters",
+         "Total ....................................... 4 kg", {}, {}, false, 4.0, {}},
+        {"0 kg is no weight", "0 kg", {}, {}, false, {}, {}},
+        {"three digits at most: the last three", "1234 kg", {}, {}, false, 234.0, {}},
         {"power consumption", "Power consumption: 45 W", {}, {}, false, {}, 45.0},
         {"max. power", "Max. power 120W", {}, {}, false, {}, 120.0},
         {"0 W is no power", "Power consumption: 0 W", {}, {}, false, {}, {}},
@@ -357,6 +369,79 @@ TEST(DatasheetModel, ConnectorAnswersCheckedMergedAndLabelled) {
     }
 }
 
+// The answer records as the model is shown them, and their limits as askModel applies them to a
+// model's answers.
+TEST(DatasheetModel, TheAnswerRecordsDescribeAndBoundEachProperty) {
+    const Record& identity = identityRecord();
+    ASSERT_EQ(identity.fields.size(), 3);
+    EXPECT_EQ(identity.fields[0].name, "brand");
+    EXPECT_EQ(identity.fields[0].description, "Manufacturer name");
+    EXPECT_EQ(identity.fields[1].description,
+              "Product model name, without the manufacturer and without a generic description");
+    EXPECT_TRUE(identity.fields[2].description.startsWith("source = media server or computer or player, camera = "));
+    EXPECT_TRUE(identity.fields[2].description.endsWith(", intercom, power = power distribution, accessory"));
+    QStringList categories;
+    for (Category c : allCases<Category>())
+        categories << enumName(c);
+    EXPECT_EQ(identity.fields[2].oneOf, categories);
+
+    const Record& connector = connectorRecord();
+    ASSERT_EQ(connector.fields.size(), 3);
+    EXPECT_EQ(connector.field("signal").description, QString());
+    EXPECT_EQ(connector.field("signal").oneOf,
+              (QStringList{"sdi", "hdmi", "dp", "ethernet", "fiber", "ref", "usb", "audio"}));
+    EXPECT_EQ(connector.field("direction").oneOf, (QStringList{"input", "output", "both"}));
+    EXPECT_EQ(connector.field("direction").description,
+              "input, output, or both for network, USB and bidirectional ports");
+    EXPECT_EQ(connector.field("count").description, "Number of connectors");
+    EXPECT_EQ(connector.field("count").minimum, 1);
+    EXPECT_EQ(connector.field("count").maximum, 128);
+    EXPECT_EQ(connectorsRecord().field("list").description, "One entry per connector type and direction");
+    EXPECT_EQ(connectorsRecord().field("list").maximumCount, 16);
+    EXPECT_EQ(connector.field("no such property").name, QString());
+
+    // What a model answers outside the limits is dropped, the rest is taken.
+    struct Case {
+        const char* name;
+        QList<Connector> list;
+        QList<int> counts; // the groups' counts, in order
+    };
+    QList<Connector> sixteen, seventeen;
+    const char* kinds[] = {"sdi", "hdmi", "dp", "ethernet", "fiber", "ref", "usb", "audio"};
+    for (int i = 0; i < 17; ++i) {
+        const Connector c{kinds[i % 8], i < 8 ? "input" : "output", i + 1};
+        if (i < 16) sixteen << c;
+        seventeen << c;
+    }
+    QList<int> first16;
+    for (int i = 1; i <= 16; ++i)
+        first16 << i;
+    const Case cases[] = {
+        {"0 connectors", {{"sdi", "input", 0}}, {}},
+        {"1 connector", {{"sdi", "input", 1}}, {1}},
+        {"128 connectors", {{"sdi", "input", 128}}, {128}},
+        {"129 connectors", {{"sdi", "input", 129}}, {}},
+        {"16 entries", sixteen, first16},
+        {"17 entries: the 17th is dropped", seventeen, first16},
+        {"a signal the record does not list", {{"power", "input", 1}, {"dmx", "input", 1}}, {}},
+    };
+    const QString excerpt = "2 x SDI HDMI DP Ethernet SFP genlock USB audio power DMX";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeModel m;
+        m.id = Identity{"Acme", "X1", "unknown category"};
+        m.conn = Connectors{c.list};
+        Result r;
+        askModel(m, "f.pdf", {excerpt}, r);
+        QList<int> counts;
+        for (const PortGroup& g : r.ports)
+            counts << g.count;
+        EXPECT_EQ(counts, c.counts);
+        EXPECT_EQ(r.aiProblem, std::nullopt);
+        EXPECT_EQ(r.category, std::nullopt);
+    }
+}
+
 TEST(DatasheetModel, FailuresSetTheLastSentence) {
     FakeModel m;
     m.conn = Connectors{{{"sdi", "input", 2}}};
@@ -413,6 +498,30 @@ TEST(DatasheetRead, MergeOfListedAndModelGroups) {
     EXPECT_EQ(three.ports.size(), 3);
     EXPECT_TRUE(std::none_of(three.ports.begin(), three.ports.end(),
                              [](const PortGroup& g) { return g.signal == Signal::hdmi; }));
+}
+
+// The weight rule reads the datasheet text, where a page's text follows the previous page's after
+// one line feed: a figure at the very start of a page is scored by the end of the page before it.
+TEST(DatasheetRead, AWeightAtTheStartOfAPageIsScoredByThePageBefore) {
+    struct Case {
+        const char* name;
+        QStringList pages;
+        std::optional<double> weight;
+    };
+    const Case cases[] = {
+        {"first page, first characters", {"4 kg", "Other page"}, 4.0},
+        {"no word before it on either page", {"Front panel", "4 kg"}, 4.0},
+        {"the label ends the page before", {"Net weight", "4 kg"}, 4.0},
+        {"a lowering word ends the page before", {"Gross weight", "4 kg"}, std::nullopt},
+        {"a lowering word beyond the last 30 characters",
+         {"Gross weight is the shipping figure; this page then goes on.", "4 kg"}, 4.0},
+        {"a better score later in the text wins", {"4 kg", "Net weight 3 kg"}, 3.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoLocalModel none;
+        EXPECT_EQ(fromPages(c.pages, "f.pdf", {}, none).weightKG, c.weight);
+    }
 }
 
 TEST(DatasheetRead, BrandPrefixRules) {

@@ -41,6 +41,16 @@ QByteArray jpegOf(const QImage& image) {
 }
 
 // A lossless JPEG 2000 code stream made with OpenJPEG.
+// A JPEG 2000 codestream whose size marker is rewritten: the two 32-bit values `at` bytes into it
+// (8: the picture's width and height, 24: the tiles') set to `value`.
+QByteArray withSize(QByteArray codestream, int at, quint32 value) {
+    const qsizetype siz = codestream.indexOf(QByteArray("\xff\x4f\xff\x51", 4));
+    for (int k = 0; k < 2; ++k)
+        for (int i = 0; i < 4; ++i)
+            codestream[siz + at + 4 * k + i] = char((value >> (24 - 8 * i)) & 0xff);
+    return codestream;
+}
+
 QByteArray jpeg2000Of(const QImage& source) {
     const QImage image = source.convertToFormat(QImage::Format_RGB888);
     const int w = image.width(), h = image.height();
@@ -253,6 +263,14 @@ TEST(DatasheetImages, StreamsOfEveryKindDecodeOrAreSkipped) {
          true, {}},
         {"broken JPEG 2000",
          [&](Builder& b) { return b.image(w, h, "\xff\x4f\xff\x51 nothing more", "/Filter /JPXDecode"); }, false, {}},
+        {"JPEG 2000 declaring a tile per pixel",
+         [&](Builder& b) { return b.image(w, h, bytesOf(withSize(jpeg2000Of(picture), 24, 1)), "/Filter /JPXDecode"); },
+         false, {}},
+        // Decoded at a quarter of its declared resolution, as a picture is kept no larger: in a
+        // fraction of a second and a few tens of megabytes instead of a gigabyte.
+        {"JPEG 2000 whose header says 8000 x 8000",
+         [&](Builder& b) { return b.image(w, h, bytesOf(withSize(jpeg2000Of(picture), 8, 8000)), "/Filter /JPXDecode"); },
+         true, {}},
         {"JPEG larger than declared and than 8000",
          [&](Builder& b) { return b.image(w, h, bytesOf(jpegOf(testpdf::productPicture(4, 9000, 100))), "/Filter /DCTDecode"); },
          false, {}},
@@ -375,7 +393,7 @@ TEST(DatasheetImages, EncryptedAndBrokenPdfsGiveNothing) {
         QString recognise(const QImage&) override { return QString(); }
     } ocr;
     NoLocalModel none;
-    EXPECT_EQ(read(secret, {}, none, ocr).aiProblem, noTextProblem());
+    EXPECT_EQ(read(secret, {}, none, ocr).aiProblem, lockedProblem());
     for (qsizetype cut : {qsizetype(10), plain.size() / 3, plain.size() - 40}) {
         SCOPED_TRACE(cut);
         EXPECT_LE(images(files.put(plain.left(cut)), 16).size(), 1);
@@ -396,14 +414,34 @@ TEST(DatasheetImages, AHugeDeclaredPictureOnASparsePageIsNeitherDecodedNorAHang)
     EXPECT_TRUE(images(path, 16).isEmpty());
     struct Counting : Recognizer {
         int calls = 0;
-        QString recognise(const QImage& page) override {
+        QString recognise(const QImage&) override {
             ++calls;
-            EXPECT_EQ(std::max(page.width(), page.height()), 2600);
             return QString();
         }
     } ocr;
     NoLocalModel none;
+    // The renderer would decode the image at its declared size: the page is not rendered, and the
+    // read says that part of the file was left.
     const Result r = read(path, {}, none, ocr);
-    EXPECT_EQ(ocr.calls, 1);
+    EXPECT_EQ(ocr.calls, 0);
     EXPECT_EQ(r.model, QStringLiteral("f0"));
+    EXPECT_EQ(r.aiProblem, sizeLimitProblem());
+
+    // An image within the renderer's bound leaves the page to recognition, rendered at 2600 pixels.
+    Builder within;
+    QPDFObjectHandle small = within.image(600, 400, std::string(600 * 400 * 3, '\x7f'), "/ColorSpace /DeviceRGB");
+    QPDFObjectHandle other =
+        within.pdf.makeIndirectObject(QPDFObjectHandle::parse("<< /Type /Page /MediaBox [0 0 612 792] >>"));
+    other.replaceKey("/Contents", within.pdf.newStream(std::string("q 612 0 0 792 0 0 cm /Im0 Do Q")));
+    other.replaceKey("/Resources", within.resources({{"/Im0", small}}));
+    QPDFPageDocumentHelper(within.pdf).addPage(other, false);
+    struct Sized : Recognizer {
+        QSize size;
+        QString recognise(const QImage& page) override {
+            size = page.size();
+            return QString();
+        }
+    } sized;
+    EXPECT_EQ(read(files.put(within.bytes()), {}, none, sized).aiProblem, modelMissingProblem());
+    EXPECT_EQ(std::max(sized.size.width(), sized.size.height()), 2600);
 }

@@ -136,22 +136,24 @@ TEST(DatasheetPdf, AScannedPageIsReadByRecognition) {
     EXPECT_EQ(r.weightKG, 3.5);
 }
 
-TEST(DatasheetPdf, BadFilesGiveTheNoTextSentenceAndNoPictures) {
+TEST(DatasheetPdf, BadFilesSayWhatTheyAreAndGiveNoPictures) {
     Files files;
     const QByteArray good = testpdf::make({testpdf::Page{testpdf::specPage("Acme", "X1"), {}, {}, false}});
     struct Case {
         const char* name;
         QString file;
         QByteArray bytes;
+        QString sentence;
     };
     QByteArray garbage(5000, '\0');
     for (int i = 0; i < garbage.size(); ++i)
         garbage[i] = char((i * 7919) % 251);
     const Case cases[] = {
-        {"zero bytes", "empty.pdf", QByteArray()},
-        {"not a PDF", "notes.pdf", "Just some notes, not a PDF at all.\n"},
-        {"random bytes", "noise.pdf", garbage},
-        {"a PDF header and nothing else", "header.pdf", "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n"},
+        {"zero bytes", "empty.pdf", QByteArray(), notPdfProblem()},
+        {"not a PDF", "notes.pdf", "Just some notes, not a PDF at all.\n", notPdfProblem()},
+        {"random bytes", "noise.pdf", garbage, notPdfProblem()},
+        {"a PDF header and nothing else", "header.pdf", "%PDF-1.7\n%\xe2\xe3\xcf\xd3\n", damagedProblem()},
+        {"a PDF header after some junk", "junk.pdf", "junk\n%PDF-1.7\n", damagedProblem()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,7 +163,7 @@ TEST(DatasheetPdf, BadFilesGiveTheNoTextSentenceAndNoPictures) {
         QStringList progress;
         const Result r = read(path, {"Acme"}, none, recognizer, [&](const QString& t) { progress << t; });
         Result expected;
-        expected.aiProblem = noTextProblem();
+        expected.aiProblem = c.sentence;
         EXPECT_EQ(r, expected);
         EXPECT_EQ(progress, QStringList{"Lecture du PDF…"});
         EXPECT_TRUE(images(path, 16).isEmpty());
@@ -173,7 +175,7 @@ TEST(DatasheetPdf, BadFilesGiveTheNoTextSentenceAndNoPictures) {
     const Result r = read(cut, {}, none, recognizer);
     EXPECT_TRUE(r.aiProblem.has_value());
     const QString missing = files.dir.filePath("absent.pdf");
-    EXPECT_EQ(read(missing, {}, none, recognizer).aiProblem, noTextProblem());
+    EXPECT_EQ(read(missing, {}, none, recognizer).aiProblem, missingFileProblem());
 }
 
 TEST(DatasheetPdf, FourTextPagesNeedNoRecognition) {

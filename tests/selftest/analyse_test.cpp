@@ -198,5 +198,5 @@ TEST(Analyse, TwoMadeDatasheetsThroughTheRealReader) {
         << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith("   4×sdi:input 2×hdmi:output")) << lines[2].toStdString();
     EXPECT_EQ(text[1], "== vide.pdf\n    |  | ? | ? U | ? mm | ? kg | ? W | images 0\n   \n"
-                       "   ! Aucun texte lisible dans ce PDF.\n");
+                       "   ! Ce fichier n'est pas un PDF.\n");
 }

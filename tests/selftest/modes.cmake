@@ -173,10 +173,24 @@ if(NOT made EQUAL 0)
 endif()
 file(COPY_FILE "${WORK}/fiches/page blanche.pdf" ${WORK}/fiches/MAJUSCULES.PDF)
 set(no_model "   ! L'IA locale n'est pas disponible sur ce système.\n")
+set(nothing "    |  | ? | ? U | ? mm | ? kg | ? W | images 0\n   \n")
 run_mode("datasheet analysis" 0
-         "== Blackmagic X1 Pro.pdf\n   Blackmagic | X1 Pro | ? | 2 U | 350.0 mm | 2.5 kg | 45.0 W | images 0\n   4×sdi:input 2×hdmi:output 1×power:input\n${no_model}== page blanche.pdf\n    | page blanche | ? | ? U | ? mm | ? kg | ? W | images 0\n   \n${no_model}== absente.pdf\n    |  | ? | ? U | ? mm | ? kg | ? W | images 0\n   \n   ! Aucun texte lisible dans ce PDF.\n"
+         "== Blackmagic X1 Pro.pdf\n   Blackmagic | X1 Pro | ? | 2 U | 350.0 mm | 2.5 kg | 45.0 W | images 0\n   4×sdi:input 2×hdmi:output 1×power:input\n${no_model}== page blanche.pdf\n    | page blanche | ? | ? U | ? mm | ? kg | ? W | images 0\n   \n${no_model}== absente.pdf\n${nothing}   ! Ce fichier est introuvable.\n"
          --analyse-fiche "fiches/Blackmagic X1 Pro.pdf" fiches/notes.txt fiches/MAJUSCULES.PDF "fiches/page blanche.pdf"
          fiches/absente.pdf)
+# Files that are no PDF: each says what it is, the files after a pipe are still read, and the status
+# stays 0.
+file(MAKE_DIRECTORY ${WORK}/fiches/dossier.pdf)
+execute_process(COMMAND mkfifo ${WORK}/fiches/tube.pdf RESULT_VARIABLE made)
+file(CREATE_LINK /dev/zero ${WORK}/fiches/zero.pdf SYMBOLIC)
+file(COPY_FILE ${WORK}/fiches/notes.txt ${WORK}/fiches/notes.pdf)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "could not make the pipe")
+endif()
+set(not_a_file "Ce n'est pas un fichier ordinaire (tube, périphérique…) : il n'a pas été lu.")
+run_mode("datasheet analysis of files that are no PDF" 0
+         "== tube.pdf\n${nothing}   ! ${not_a_file}\n== zero.pdf\n${nothing}   ! ${not_a_file}\n== dossier.pdf\n${nothing}   ! C'est un dossier, pas un fichier PDF.\n== notes.pdf\n${nothing}   ! Ce fichier n'est pas un PDF.\n== page blanche.pdf\n    | page blanche | ? | ? U | ? mm | ? kg | ? W | images 0\n   \n${no_model}"
+         --analyse-fiche fiches/tube.pdf fiches/zero.pdf fiches/dossier.pdf fiches/notes.pdf "fiches/page blanche.pdf")
 run_mode("datasheet analysis without a PDF" 0 "" --analyse-fiche fiches/notes.txt fiches/MAJUSCULES.PDF)
 
 # The self-test: every line a verdict, none of them "KO", status 0, nothing on standard error.

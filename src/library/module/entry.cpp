@@ -7,8 +7,8 @@ namespace {
 
 using namespace zr::Datasheet::PdfModule;
 
-const Table kTable{Parts::openFile, Parts::openData, Parts::close,     Parts::pageCount, Parts::pageText,
-                   Parts::pageSize, Parts::render,   Parts::recognise, Parts::images};
+const Table kTable{Parts::openFile, Parts::openData,  Parts::close,  Parts::pageCount, Parts::pageText,
+                   Parts::pageSize, Parts::render,    Parts::recognise, Parts::images, Parts::pageCost};
 
 } // namespace
 

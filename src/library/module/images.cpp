@@ -17,6 +17,7 @@
 #include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,8 @@ public:
         m_bytes.append(reinterpret_cast<const char*>(data), qsizetype(len));
     }
     void finish() override {}
+    // Room for `bytes`, reserved at once (only the part written is ever touched).
+    void reserve(qint64 bytes) { m_bytes.reserve(qsizetype(std::min(bytes, m_limit))); }
     QByteArray take() { return std::move(m_bytes); }
 
 private:
@@ -75,43 +78,55 @@ inline void cmykToRgb(const uchar* in, uchar* out) {
         out[c] = uchar(((255 - in[c]) * k + 127) / 255);
 }
 
-QImage fromSamples(const uchar* data, qint64 width, qint64 height, int components) {
+// The picture within `side` pixels both ways (scaled down, proportions kept), as a picture of its own
+// that shares nothing with `image`; `side` 0 keeps the size.
+QImage fitted(const QImage& image, int side) {
+    if (image.isNull()) return {};
+    if (side <= 0 || (image.width() <= side && image.height() <= side))
+        return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// The samples as a picture within `side` pixels: grey and RGB samples are read where they lie, so
+// that a large picture is never copied at its full size.
+QImage fromSamples(const uchar* data, qint64 width, qint64 height, int components, int side) {
     const qint64 row = width * components;
-    QImage out;
     switch (components) {
     case 1:
-    case 3: // grey or RGB samples are the picture's lines as they are
-        out = QImage(int(width), int(height), components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
-        if (out.isNull()) return {};
-        for (qint64 y = 0; y < height; ++y)
-            std::memcpy(out.scanLine(int(y)), data + y * row, size_t(row));
-        break;
-    case 4:
-        out = QImage(int(width), int(height), QImage::Format_RGB888);
-        if (out.isNull()) return {};
+    case 3:
+        return fitted(QImage(data, int(width), int(height), qsizetype(row),
+                             components == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888),
+                      side);
+    case 4: {
+        QImage rgb(int(width), int(height), QImage::Format_RGB888);
+        if (rgb.isNull()) return {};
         for (qint64 y = 0; y < height; ++y) {
-            uchar* line = out.scanLine(int(y));
+            uchar* line = rgb.scanLine(int(y));
             const uchar* in = data + y * row;
             for (qint64 x = 0; x < width; ++x)
                 cmykToRgb(in + 4 * x, line + 3 * x);
         }
-        break;
+        return fitted(rgb, side);
+    }
     default:
         return {};
     }
-    return out.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage decodeJpeg(const QByteArray& bytes) {
+QImage decodeJpeg(const QByteArray& bytes, int side) {
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly)) return {};
     QImageReader reader(&buffer, "jpeg");
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > kMaxSide || size.height() > kMaxSide) return {};
+    // Decoded straight at the size kept.
+    if (side > 0 && (size.width() > side || size.height() > side))
+        reader.setScaledSize(size.scaled(side, side, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     const QImage image = reader.read();
     if (image.isNull()) return {};
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    return fitted(image, side);
 }
 
 // ---------------------------------------------------------------- JPEG 2000
@@ -160,11 +175,35 @@ int sample8(const opj_image_comp_t& c, qint64 x, qint64 y) {
     return int(std::clamp<qint64>(v, 0, 255));
 }
 
-QImage decodeJpeg2000(const QByteArray& bytes) {
+quint32 bigEndian32(const QByteArray& bytes, qsizetype at) {
+    if (at < 0 || at + 4 > bytes.size()) return 0;
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData()) + at;
+    return (quint32(b[0]) << 24) | (quint32(b[1]) << 16) | (quint32(b[2]) << 8) | quint32(b[3]);
+}
+
+// Whether the codestream's own size marker declares a picture this reader decodes: at most kMaxSide a
+// side and a bounded number of tiles (OpenJPEG sets aside room for every tile while reading the header).
+bool plausibleCodestream(const QByteArray& bytes) {
+    const qsizetype at = bytes.indexOf(QByteArray("\xff\x4f\xff\x51", 4));
+    if (at < 0) return false;
+    const qsizetype siz = at + 8; // after SOC, the SIZ marker, Lsiz and Rsiz
+    const qint64 xs = bigEndian32(bytes, siz), ys = bigEndian32(bytes, siz + 4);
+    const qint64 xo = bigEndian32(bytes, siz + 8), yo = bigEndian32(bytes, siz + 12);
+    const qint64 xt = bigEndian32(bytes, siz + 16), yt = bigEndian32(bytes, siz + 20);
+    const qint64 xto = bigEndian32(bytes, siz + 24), yto = bigEndian32(bytes, siz + 28);
+    if (xs <= xo || ys <= yo || xs - xo > kMaxSide || ys - yo > kMaxSide || xt < 1 || yt < 1 || xto > xo ||
+        yto > yo)
+        return false;
+    const qint64 across = (xs - xto + xt - 1) / xt, down = (ys - yto + yt - 1) / yt;
+    return across >= 1 && down >= 1 && across <= kMaxTiles && down <= kMaxTiles && across * down <= kMaxTiles;
+}
+
+QImage decodeJpeg2000(const QByteArray& bytes, int side) {
     if (bytes.size() < 12) return {};
     const bool jp2 = bytes.startsWith(QByteArray("\x00\x00\x00\x0cjP  ", 8));
     const bool j2k = bytes.startsWith(QByteArray("\xff\x4f\xff\x51", 4));
     if (!jp2 && !j2k) return {};
+    if (!plausibleCodestream(bytes)) return {};
     MemoryStream memory{reinterpret_cast<const uchar*>(bytes.constData()), bytes.size(), 0};
     opj_stream_t* stream = opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE);
     if (!stream) return {};
@@ -183,11 +222,20 @@ QImage decodeJpeg2000(const QByteArray& bytes) {
         opj_dparameters_t parameters;
         opj_set_default_decoder_parameters(&parameters);
         if (opj_setup_decoder(codec, &parameters) && opj_read_header(stream, codec, &image) && image) {
-            const qint64 width = qint64(image->x1) - qint64(image->x0);
-            const qint64 height = qint64(image->y1) - qint64(image->y0);
+            qint64 width = qint64(image->x1) - qint64(image->x0);
+            qint64 height = qint64(image->y1) - qint64(image->y0);
             // The size is checked before anything is decoded.
             const bool sized = width >= 1 && height >= 1 && width <= kMaxSide && height <= kMaxSide &&
                                image->numcomps >= 1 && image->numcomps <= 4;
+            // A large picture is decoded at a lower resolution level, down to the size kept, so that
+            // neither its time nor its memory is that of its full size.
+            int reduce = 0;
+            while (side > 0 && reduce < 5 && std::max(width, height) >> (reduce + 1) >= side)
+                ++reduce;
+            while (sized && reduce > 0 && !opj_set_decoded_resolution_factor(codec, OPJ_UINT32(reduce)))
+                --reduce;
+            width = (width + (qint64(1) << reduce) - 1) >> reduce;
+            height = (height + (qint64(1) << reduce) - 1) >> reduce;
             if (sized && opj_decode(codec, stream, image) && opj_end_decompress(codec, stream)) {
                 bool complete = true;
                 for (OPJ_UINT32 c = 0; c < image->numcomps; ++c)
@@ -224,7 +272,7 @@ QImage decodeJpeg2000(const QByteArray& bytes) {
                             line[x] = qRgba(r, g, b, a);
                         }
                     }
-                    if (!rgba.isNull()) out = rgba.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+                    if (!rgba.isNull()) out = fitted(rgba, side);
                 }
             }
         }
@@ -237,13 +285,22 @@ QImage decodeJpeg2000(const QByteArray& bytes) {
 
 // ---------------------------------------------------------------- streams
 
-QImage decode(QPDFObjectHandle stream) {
+// The image object decoded within `size` pixels both ways; `spent` grows by the bytes its decoded
+// samples took.
+QImage decode(QPDFObjectHandle stream, int size, qint64& spent) {
     if (!stream.isStream()) return {};
     QPDFObjectHandle dict = stream.getDict();
     const QStringList f = filters(dict);
-    if (f == QStringList{QStringLiteral("/DCTDecode")} || f == QStringList{QStringLiteral("/DCT")})
-        return decodeJpeg(rawData(stream));
-    if (f == QStringList{QStringLiteral("/JPXDecode")}) return decodeJpeg2000(rawData(stream));
+    const auto side = [&](const char* key) { return std::clamp<qint64>(integerKey(dict, key), 0, kMaxSide); };
+    const qint64 declared = side("/Width") * side("/Height");
+    if (f == QStringList{QStringLiteral("/DCTDecode")} || f == QStringList{QStringLiteral("/DCT")}) {
+        spent += declared * 4;
+        return decodeJpeg(rawData(stream), size);
+    }
+    if (f == QStringList{QStringLiteral("/JPXDecode")}) {
+        spent += declared * 4;
+        return decodeJpeg2000(rawData(stream), size);
+    }
 
     const qint64 width = integerKey(dict, "/Width");
     const qint64 height = integerKey(dict, "/Height");
@@ -258,11 +315,12 @@ QImage decode(QPDFObjectHandle stream) {
     const qint64 pixels = width * height;
     // More than five bytes a pixel can only give "no image" below.
     BoundedPipeline sink(pixels * 5);
+    sink.reserve(pixels * 4);
     bool attempted = false;
-    if (!stream.pipeStreamData(&sink, &attempted, 0, jpeg ? qpdf_dl_all : qpdf_dl_generalized, true, false) ||
-        (jpeg && !attempted))
-        return {};
-    const QByteArray data = sink.take();
+    const bool piped = stream.pipeStreamData(&sink, &attempted, 0, jpeg ? qpdf_dl_all : qpdf_dl_generalized, true, false);
+    QByteArray data = sink.take();
+    spent += data.size();
+    if (!piped || (jpeg && !attempted)) return {};
 
     QPDFObjectHandle space = dict.getKey("/ColorSpace");
     if (space.isArray() && space.getArrayNItems() >= 1 && space.getArrayItem(0).isNameAndEquals("/Indexed")) {
@@ -286,16 +344,29 @@ QImage decode(QPDFObjectHandle stream) {
             const qint64 k = in[i];
             if (palette.size() >= 3 * k + 3) std::memcpy(out + 3 * i, palette.constData() + 3 * k, 3);
         }
-        return fromSamples(out, width, height, 3);
+        data.clear();
+        data.squeeze();
+        return fromSamples(out, width, height, 3, size);
     }
     const qint64 components = data.size() / pixels;
     if (components != 1 && components != 3 && components != 4) return {};
-    return fromSamples(reinterpret_cast<const uchar*>(data.constData()), width, height, int(components));
+    return fromSamples(reinterpret_cast<const uchar*>(data.constData()), width, height, int(components), size);
 }
 
 struct Walk {
-    const ImageVisitor& visitor;
+    ImageVisitor& visitor;
     int page = 0;
+    qint64 spent = 0;
+
+    // Whether the walk stops here: its deadline passed or its decoded bytes are spent.
+    bool over() {
+        if (visitor.stop != ImageVisitor::Stop::none) return true;
+        if (visitor.deadline.hasExpired())
+            visitor.stop = ImageVisitor::Stop::deadline;
+        else if (spent >= visitor.bytes)
+            visitor.stop = ImageVisitor::Stop::bytes;
+        return visitor.stop != ImageVisitor::Stop::none;
+    }
 };
 
 void visit(QPDFObjectHandle object, int depth, Walk& walk);
@@ -304,8 +375,10 @@ void walkResources(QPDFObjectHandle resources, int depth, Walk& walk) {
     if (depth > kMaxFormDepth || !resources.isDictionary()) return;
     QPDFObjectHandle xobjects = resources.getKey("/XObject");
     if (!xobjects.isDictionary()) return;
-    for (auto item : xobjects.ditems())
+    for (auto item : xobjects.ditems()) {
+        if (walk.over()) return;
         visit(item.second, depth, walk);
+    }
 }
 
 void visit(QPDFObjectHandle object, int depth, Walk& walk) {
@@ -319,13 +392,13 @@ void visit(QPDFObjectHandle object, int depth, Walk& walk) {
             return;
         }
         if (!subtype.isNameAndEquals("/Image")) return;
-        const ImageVisitor& v = walk.visitor;
+        ImageVisitor& v = walk.visitor;
         if (!v.wants(v.context, integerKey(dict, "/Width"), integerKey(dict, "/Height"))) return;
-        const QImage image = decode(object);
+        const QImage image = decode(object, v.side, walk.spent);
         if (image.isNull()) return;
         QImage mask;
         QPDFObjectHandle smask = dict.getKey("/SMask");
-        if (smask.isStream()) mask = decode(smask);
+        if (smask.isStream()) mask = decode(smask, v.side, walk.spent);
         v.take(v.context, walk.page, image, mask);
     } catch (...) {
         // A broken object is skipped; the walk goes on.
@@ -334,7 +407,7 @@ void visit(QPDFObjectHandle object, int depth, Walk& walk) {
 
 } // namespace
 
-void images(const QString& path, int pages, const ImageVisitor& visitor) {
+void images(const QString& path, int pages, ImageVisitor& visitor) {
     if (!visitor.wants || !visitor.take) return;
     Walk walk{visitor};
     try {
@@ -343,7 +416,7 @@ void images(const QString& path, int pages, const ImageVisitor& visitor) {
         pdf.processFile(path.toLocal8Bit().constData());
         const std::vector<QPDFPageObjectHelper> all = QPDFPageDocumentHelper(pdf).getAllPages();
         const int n = std::min<int>(pages, int(all.size()));
-        for (int i = 0; i < n; ++i) {
+        for (int i = 0; i < n && !walk.over(); ++i) {
             walk.page = i;
             try {
                 QPDFObjectHandle page = all[size_t(i)].getObjectHandle();
@@ -353,6 +426,102 @@ void images(const QString& path, int pages, const ImageVisitor& visitor) {
         }
     } catch (...) {
         // A file qpdf cannot open gives what was found so far (nothing when it did not open).
+    }
+}
+
+// ---------------------------------------------------------------- page costs
+
+struct QpdfFile {
+    QPDF pdf;
+    std::vector<QPDFPageObjectHelper> pages; // destroyed before the document they belong to
+};
+
+QpdfFile* openQpdf(const QString& path) {
+    try {
+        auto file = std::make_unique<QpdfFile>();
+        file->pdf.setSuppressWarnings(true);
+        file->pdf.processFile(path.toLocal8Bit().constData());
+        file->pages = QPDFPageDocumentHelper(file->pdf).getAllPages();
+        return file.release();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void closeQpdf(QpdfFile* file) { delete file; }
+
+namespace {
+
+// Counts decoded bytes and ends the decoding past `limit`.
+class CountingPipeline : public Pipeline {
+public:
+    explicit CountingPipeline(qint64 limit) : Pipeline("counting", nullptr), m_limit(limit) {}
+    void write(unsigned char const*, size_t len) override {
+        m_bytes += qint64(len);
+        if (m_bytes > m_limit) {
+            over = true;
+            throw std::length_error("content too long");
+        }
+    }
+    void finish() override {}
+    bool over = false;
+
+private:
+    qint64 m_limit;
+    qint64 m_bytes = 0;
+};
+
+void pipeContent(QPDFObjectHandle stream, CountingPipeline& counter) {
+    if (!stream.isStream() || counter.over) return;
+    try {
+        stream.pipeStreamData(&counter, 0, qpdf_dl_generalized, true, false);
+    } catch (...) {
+        // A stream that does not decode costs what it gave.
+    }
+}
+
+void costOfResources(QPDFObjectHandle resources, int depth, CountingPipeline& counter, PageCost& cost) {
+    if (depth > kMaxCostDepth || !resources.isDictionary()) return;
+    QPDFObjectHandle xobjects = resources.getKey("/XObject");
+    if (!xobjects.isDictionary()) return;
+    for (auto item : xobjects.ditems()) {
+        if (counter.over || !cost.imagesFit) return;
+        QPDFObjectHandle object = item.second;
+        if (!object.isStream()) continue;
+        QPDFObjectHandle dict = object.getDict();
+        QPDFObjectHandle subtype = dict.getKey("/Subtype");
+        if (subtype.isNameAndEquals("/Image")) {
+            const qint64 width = integerKey(dict, "/Width"), height = integerKey(dict, "/Height");
+            if (width > kMaxDrawnPixels || height > kMaxDrawnPixels || width * height > kMaxDrawnPixels)
+                cost.imagesFit = false;
+        } else if (subtype.isNameAndEquals("/Form")) {
+            pipeContent(object, counter);
+            costOfResources(dict.getKey("/Resources"), depth + 1, counter, cost);
+        }
+    }
+}
+
+} // namespace
+
+bool qpdfPageCost(QpdfFile* file, int index, PageCost* cost) {
+    if (!file || !cost || index < 0 || size_t(index) >= file->pages.size()) return false;
+    try {
+        PageCost found;
+        CountingPipeline counter(kMaxContentBytes);
+        QPDFPageObjectHelper& page = file->pages[size_t(index)];
+        QPDFObjectHandle contents = page.getObjectHandle().getKey("/Contents");
+        if (contents.isArray()) {
+            for (int i = 0; i < contents.getArrayNItems() && !counter.over; ++i)
+                pipeContent(contents.getArrayItem(i), counter);
+        } else {
+            pipeContent(contents, counter);
+        }
+        costOfResources(page.getAttribute("/Resources", false), 0, counter, found);
+        found.contentFits = !counter.over;
+        *cost = found;
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 

@@ -7,14 +7,21 @@
 
 namespace zr::Datasheet::PdfModule::Parts {
 
-Document* openFile(const QString& path);
+Document* openFile(const QString& path, OpenFailure* failure);
 Document* openData(const QByteArray& data);
 void close(Document* document);
 int pageCount(Document* document);
 bool pageText(Document* document, int index, QString* text);
 bool pageSize(Document* document, int index, QSizeF* size);
-QImage render(Document* document, int index, double dpi);
-QString recognise(const QImage& picture);
-void images(const QString& path, int pages, const ImageVisitor& visitor);
+QImage render(Document* document, int index, double dpi, const QDeadlineTimer& deadline);
+QString recognise(const QImage& picture, const QDeadlineTimer& deadline);
+void images(const QString& path, int pages, ImageVisitor& visitor);
+bool pageCost(Document* document, int index, PageCost* cost);
+
+// The file as qpdf opens it, for the pages' costs (images.cpp).
+struct QpdfFile;
+QpdfFile* openQpdf(const QString& path);
+void closeQpdf(QpdfFile* file);
+bool qpdfPageCost(QpdfFile* file, int index, PageCost* cost);
 
 } // namespace zr::Datasheet::PdfModule::Parts
