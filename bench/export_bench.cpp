@@ -1,5 +1,5 @@
-// The exports and the result tab on the large show: the racks PDF of 20 racks, the PNG of a
-// six-bay rack with both faces, and the result tab's refresh after one edit of the fullest rack.
+// The exports on the large show: the racks PDF of 20 racks and the PNG of a six-bay rack with both
+// faces. The result tab has its own benchmark (resulttab_bench).
 
 // GCC 12 sees the generator's optional cable format as possibly uninitialised once inlined here
 // (a false positive).
@@ -7,16 +7,12 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "large_show.h"
 #pragma GCC diagnostic pop
-#include "app/document.h"
-#include "editor/editorcontroller.h"
-#include "editor/resultpanels.h"
 #include "export/rackimage.h"
 #include "export/rackpdf.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QUndoStack>
 #include <benchmark/benchmark.h>
 
 using namespace zr;
@@ -57,31 +53,5 @@ void BM_RackPngSixBaysBothFaces(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RackPngSixBaysBothFaces)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_ResultTabRefreshAfterOneEdit(benchmark::State& state) {
-    RackDocument document;
-    Project p = bench::largeShow();
-    qsizetype fullest = 0;
-    for (qsizetype i = 0; i < p.racks.size(); ++i)
-        if (p.racks[i].devices.size() > p.racks[fullest].devices.size()) fullest = i;
-    std::swap(p.racks[0], p.racks[fullest]);
-    document.change(nullptr, QString(), [&](Project& project) { project = p; });
-    QUndoStack undo;
-    EditorController controller(&document, &undo, Tab::front, SideTab::result);
-    ResultPanels panels(&controller);
-    panels.resize(360, 3000);
-    panels.show();
-    QCoreApplication::processEvents();
-    int n = 0;
-    for (auto _ : state) {
-        // One rename of a device: the panels refresh at once from the new rack.
-        controller.edit(QStringLiteral("Renommer"),
-                        [&](Rack& rack) { rack.devices.front().name = QStringLiteral("Nom %1").arg(++n); });
-        state.PauseTiming();
-        QCoreApplication::processEvents();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_ResultTabRefreshAfterOneEdit)->Unit(benchmark::kMillisecond);
 
 } // namespace

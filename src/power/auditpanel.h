@@ -10,12 +10,13 @@
 #include <functional>
 
 class QLabel;
-class QToolButton;
+#include <QToolButton>
 class QVBoxLayout;
 
 namespace zr {
 
 class FoldPanel;
+class FindingList;
 class FoldStates;
 
 class AuditPanel : public QWidget {
@@ -29,15 +30,17 @@ public:
 
     FoldPanel* section() const { return m_section; }
     QLabel* summary() const { return m_summary; }
-    // The rows of errors and warnings, then those of information, in order.
-    QList<QWidget*> rows() const { return m_rows; }
-    QToolButton* infoToggle() const { return m_infoToggle; }
+    // The errors and warnings, then (folded away under "À savoir") the information.
+    FindingList* list() const { return m_list; }
+    FindingList* infoList() const { return m_infoList; }
+    // None while the check has no information.
+    QToolButton* infoToggle() const { return m_infoToggle->isHidden() ? nullptr : m_infoToggle; }
     QWidget* infoBox() const { return m_infoBox; }
     QLabel* emptyLabel() const { return m_empty; }
 
 private:
     void rebuild();
-    QWidget* row(const Finding& finding, QWidget* parent);
+    void buildParts();
 
     Rack m_rack;
     bool m_built = false;
@@ -45,11 +48,15 @@ private:
     Select m_onSelect;
     FoldPanel* m_section;
     QVBoxLayout* m_body;
-    QLabel* m_summary = nullptr;
     QLabel* m_empty = nullptr;
+    QWidget* m_summaryRow = nullptr;
+    QLabel* m_summaryMark = nullptr;
+    QString m_summarySymbol;
+    QLabel* m_summary = nullptr;
+    FindingList* m_list = nullptr;
     QToolButton* m_infoToggle = nullptr;
     QWidget* m_infoBox = nullptr;
-    QList<QWidget*> m_rows;
+    FindingList* m_infoList = nullptr;
 };
 
 } // namespace zr

@@ -38,6 +38,26 @@ void BlanksPanel::setRack(const Rack& rack) {
 }
 
 void BlanksPanel::rebuild() {
+    Shown shown;
+    shown.empty = emptyRuns(m_rack).isEmpty();
+    if (!shown.empty) {
+        shown.units = emptyUnits(m_rack);
+        shown.lines = blankPanels(m_rack);
+    }
+    shown.toggled = m_rack.blanks.value_or(false);
+    if (m_built && m_shown) {
+        Shown before = *m_shown;
+        before.toggled = shown.toggled;
+        if (before == shown) {
+            m_shown = shown;
+            if (m_toggle && m_toggle->isChecked() != shown.toggled) {
+                const QSignalBlocker block(m_toggle);
+                m_toggle->setChecked(shown.toggled);
+            }
+            return;
+        }
+    }
+    m_shown = shown;
     m_built = true;
     panel::clear(m_body);
     m_rows.clear();

@@ -5,6 +5,9 @@
 
 #include "app/rackedit.h"
 #include "model/model.h"
+#include "power/blanks.h"
+
+#include <optional>
 
 #include <QWidget>
 
@@ -35,6 +38,15 @@ private:
 
     Rack m_rack;
     bool m_built = false;
+    // What the panel shows, to leave it alone when a change of the rack does not touch it.
+    struct Shown {
+        bool empty = true;
+        qint64 units = 0;
+        QList<BlankPanelLine> lines;
+        bool toggled = false;
+        friend bool operator==(const Shown&, const Shown&) = default;
+    };
+    std::optional<Shown> m_shown;
     RackEdit m_edit;
     FoldPanel* m_section;
     QVBoxLayout* m_body;

@@ -32,7 +32,7 @@ void setColour(QLabel* label, const QColor& colour) {
 QLabel* label(const QString& text, TextStyle style, const QColor& colour, bool semibold, QWidget* parent) {
     // The secondary colour follows the scheme when the palette changes.
     const bool secondary = colour.isValid() && colour == Theme::secondaryText();
-    QLabel* l = secondary ? new SecondaryLabel(text, parent) : new QLabel(text, parent);
+    QLabel* l = secondary ? new SecondaryLabel(text, parent) : new WrapLabel(text, parent);
     l->setTextFormat(Qt::PlainText);
     QFont font = Theme::font(style);
     if (semibold) font.setWeight(QFont::DemiBold);

@@ -7,6 +7,7 @@
 #include "power/text.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -260,7 +261,7 @@ PowerPanel::Consumer PowerPanel::makeConsumer() {
     return r;
 }
 
-void PowerPanel::updateConsumer(Consumer& r, const Device& d) {
+void PowerPanel::updateConsumer(Consumer& r, const Device& d, const QList<Circuit>& circuits) {
     r.id = d.id;
     QString symbol, tip;
     QColor colour;
@@ -284,8 +285,7 @@ void PowerPanel::updateConsumer(Consumer& r, const Device& d) {
     }
     setText(r.name, d.name);
     setText(r.watts, power::wholeText(d.spec.powerW) + QStringLiteral(" W"));
-    const QList<Circuit> circuits = feeds(m_rack);
-    r.circuit->setVisible(!circuits.isEmpty());
+    if (r.circuit->isHidden() != circuits.isEmpty()) r.circuit->setVisible(!circuits.isEmpty());
     QStringList items{QStringLiteral("—")};
     for (const Circuit& c : circuits) items << c.name;
     QStringList current;
@@ -339,18 +339,60 @@ void PowerPanel::refresh() {
                                .arg(estimated)
                                .arg(list.size()));
 
+    refreshConsumers(std::move(list), circuits);
+}
+
+void PowerPanel::refreshConsumers(QList<Device> list, const QList<Circuit>& circuits) {
     std::stable_sort(list.begin(), list.end(),
                      [](const Device& a, const Device& b) { return a.spec.powerW > b.spec.powerW; });
-    while (m_consumers.size() > static_cast<size_t>(list.size())) {
-        m_consumers.back().widget->hide();
-        m_consumers.back().widget->deleteLater();
-        m_consumers.pop_back();
+    // Each device keeps its row: a change moves the rows that changed places, and the others keep
+    // their texts and their measures.
+    QHash<QUuid, size_t> old;
+    for (size_t i = 0; i < m_consumers.size(); ++i) old.insert(m_consumers[i].id, i);
+    std::vector<bool> taken(m_consumers.size(), false);
+    std::vector<Consumer> rows(static_cast<size_t>(list.size()));
+    std::vector<size_t> missing;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const auto found = old.constFind(list[i].id);
+        if (found != old.constEnd() && !taken[*found]) {
+            rows[static_cast<size_t>(i)] = m_consumers[*found];
+            taken[*found] = true;
+        } else {
+            missing.push_back(static_cast<size_t>(i));
+        }
     }
-    while (m_consumers.size() < static_cast<size_t>(list.size())) {
-        m_consumers.push_back(makeConsumer());
-        m_consumerList->addWidget(m_consumers.back().widget);
+    std::vector<Consumer> spare;
+    for (size_t i = 0; i < m_consumers.size(); ++i)
+        if (!taken[i]) spare.push_back(m_consumers[i]);
+    QWidget* holder = m_consumerList->parentWidget();
+    // Rows added one by one to a list on screen are each shown by a call of their own, and each
+    // such show lays out every panel around them again: many new rows are added to a hidden list.
+    const bool batch = missing.size() > spare.size() + 1 && holder->isVisible();
+    if (batch) holder->hide();
+    for (size_t i : missing) {
+        if (!spare.empty()) {
+            rows[i] = spare.back();
+            spare.pop_back();
+        } else {
+            rows[i] = makeConsumer();
+        }
     }
-    for (qsizetype i = 0; i < list.size(); ++i) updateConsumer(m_consumers[static_cast<size_t>(i)], list[i]);
+    for (Consumer& r : spare) {
+        m_consumerList->removeWidget(r.widget);
+        r.widget->hide();
+        r.widget->deleteLater();
+    }
+    m_consumers = std::move(rows);
+    for (size_t i = 0; i < m_consumers.size(); ++i) {
+        QWidget* w = m_consumers[i].widget;
+        const QLayoutItem* item = m_consumerList->itemAt(static_cast<int>(i));
+        if (item && item->widget() == w) continue;
+        if (m_consumerList->indexOf(w) >= 0) m_consumerList->removeWidget(w);
+        m_consumerList->insertWidget(static_cast<int>(i), w);
+    }
+    for (qsizetype i = 0; i < list.size(); ++i)
+        updateConsumer(m_consumers[static_cast<size_t>(i)], list[i], circuits);
+    if (batch) holder->show();
 }
 
 } // namespace zr

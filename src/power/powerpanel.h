@@ -69,7 +69,8 @@ public:
 private:
     void refresh();
     void updateBlock(Block& block, const Circuit& circuit);
-    void updateConsumer(Consumer& row, const Device& device);
+    void updateConsumer(Consumer& row, const Device& device, const QList<Circuit>& circuits);
+    void refreshConsumers(QList<Device> list, const QList<Circuit>& circuits);
     Block makeBlock();
     Consumer makeConsumer();
     void changeCircuit(const QUuid& id, const std::function<void(Circuit&)>& change);

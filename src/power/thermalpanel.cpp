@@ -40,6 +40,10 @@ void ThermalPanel::setRack(const Rack& rack) {
 }
 
 void ThermalPanel::rebuild() {
+    const QList<BayHeat> bays = bayHeat(m_rack);
+    std::pair<QList<BayHeat>, bool> shown{bays, m_rack.bays < 2};
+    if (m_built && m_shown == shown) return;
+    m_shown = std::move(shown);
     m_built = true;
     panel::clear(m_body);
     m_values.clear();
@@ -48,7 +52,6 @@ void ThermalPanel::rebuild() {
     m_empty = nullptr;
     QWidget* body = m_section->content();
 
-    const QList<BayHeat> bays = bayHeat(m_rack);
     double total = 0;
     double most = bays.isEmpty() ? 1 : 0;
     for (const BayHeat& h : bays) {

@@ -4,6 +4,10 @@
 // rise of 10 K, and each bay's power with a bar coloured by the heat thresholds.
 
 #include "model/model.h"
+#include "power/heat.h"
+
+#include <optional>
+#include <utility>
 
 #include <QColor>
 #include <QWidget>
@@ -41,6 +45,8 @@ private:
 
     Rack m_rack;
     bool m_built = false;
+    // What the panel shows, to leave it alone when a change of the rack does not touch it.
+    std::optional<std::pair<QList<BayHeat>, bool>> m_shown;
     FoldPanel* m_section;
     QVBoxLayout* m_body;
     QLabel* m_empty = nullptr;

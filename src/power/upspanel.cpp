@@ -30,13 +30,15 @@ void UPSPanel::setRack(const Rack& rack) {
 }
 
 void UPSPanel::rebuild() {
+    const QList<UPSStatus> statuses = upsStatuses(m_rack);
+    if (m_built && m_shown == statuses) return;
+    m_shown = statuses;
     m_built = true;
     panel::clear(m_body);
     m_nameRows.clear();
     m_bars.clear();
     m_loads.clear();
     m_autonomies.clear();
-    const QList<UPSStatus> statuses = upsStatuses(m_rack);
     // No section at all without a UPS (a widget without a parent is never shown as a window).
     if (statuses.isEmpty()) {
         hide();

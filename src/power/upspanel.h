@@ -4,6 +4,9 @@
 // estimated autonomy. No section at all without a UPS.
 
 #include "model/model.h"
+#include "power/ups.h"
+
+#include <optional>
 
 #include <QWidget>
 #include <functional>
@@ -37,6 +40,8 @@ private:
 
     Rack m_rack;
     bool m_built = false;
+    // What the panel shows, to leave it alone when a change of the rack does not touch it.
+    std::optional<QList<UPSStatus>> m_shown;
     Select m_onSelect;
     FoldPanel* m_section;
     QVBoxLayout* m_body;

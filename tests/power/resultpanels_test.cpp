@@ -1,5 +1,6 @@
 #include "power/auditpanel.h"
 #include "power/blankspanel.h"
+#include "power/findinglist.h"
 #include "power/panelparts.h"
 #include "power/panels_fixture.h"
 #include "power/power_fixtures.h"
@@ -57,14 +58,45 @@ TEST_F(AuditPanelTest, EmptyRackAndSummaries) {
     QCoreApplication::processEvents(); // new rows are shown by a queued call
     ASSERT_NE(panel.summary(), nullptr);
     EXPECT_TRUE(panel.summary()->text().contains(QStringLiteral("erreur(s) · ")));
-    EXPECT_FALSE(panel.rows().isEmpty());
-    QWidget* withDevice = nullptr;
-    for (QWidget* row : panel.rows())
-        if (row->isVisible()) withDevice = row;
-    ASSERT_NE(withDevice, nullptr);
-    QTest::mouseClick(withDevice, Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_GT(panel.list()->count(), 0);
+    ASSERT_TRUE(panel.list()->isVisible());
+    qsizetype withDevice = -1;
+    for (qsizetype i = 0; i < panel.list()->count(); ++i)
+        if (panel.list()->finding(i).device) withDevice = i;
+    ASSERT_GE(withDevice, 0);
+    QTest::mouseClick(panel.list(), Qt::LeftButton, {}, panel.list()->rowRect(withDevice).topLeft() + QPoint(4, 4));
     EXPECT_EQ(m_selected.size(), 1);
     EXPECT_EQ(m_selected.front(), rack.devices.front().id);
+}
+
+// A rack of many devices has hundreds of findings: the list keeps one widget, gives each row its
+// own place under the one before, and a change of one finding's text keeps the other rows' places.
+TEST_F(AuditPanelTest, ManyFindingsAreOneListWhoseRowsFollowEachOther) {
+    QList<Device> devices;
+    for (int i = 0; i < 60; ++i) devices << mainsDevice(QStringLiteral("Appareil %1").arg(i), 0, 1 + i % 40);
+    Rack rack = rackOf(devices);
+    AuditPanel panel(rack, selector(), nullptr, m_folds.get());
+    showPanel(panel);
+    FindingList* list = panel.list();
+    ASSERT_GT(list->count(), 30);
+    for (qsizetype i = 1; i < list->count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GT(list->rowRect(i).top(), list->rowRect(i - 1).bottom());
+        EXPECT_EQ(list->rowAt(list->rowRect(i).center()), i);
+    }
+    EXPECT_EQ(list->heightForWidth(list->width()), list->rowRect(list->count() - 1).bottom() + 1);
+    const QRect last = list->rowRect(list->count() - 1);
+
+    rack.devices[0].name = QStringLiteral("Un nom bien plus long que les autres, qui tient sur deux lignes ou plus");
+    panel.setRack(rack);
+    QCoreApplication::processEvents();
+    EXPECT_GE(list->rowRect(list->count() - 1).top(), last.top());
+    // A click selects the row's own device, wherever it is.
+    const qsizetype row = list->count() - 1;
+    ASSERT_TRUE(list->finding(row).device.has_value());
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->rowRect(row).center());
+    ASSERT_FALSE(m_selected.isEmpty());
+    EXPECT_EQ(m_selected.back(), *list->finding(row).device);
 }
 
 TEST_F(AuditPanelTest, InformationStartsClosed) {

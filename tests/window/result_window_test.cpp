@@ -13,6 +13,7 @@
 #include "library/sample.h"
 #include "model/coding.h"
 #include "power/auditpanel.h"
+#include "power/findinglist.h"
 #include "power/blankspanel.h"
 #include "power/powerpanel.h"
 #include "power/thermalpanel.h"
@@ -131,15 +132,13 @@ TEST_F(ResultTab, PanelsCommandsExportsAndReminder) {
     EXPECT_EQ(lastUndo(view), QStringLiteral("Départ"));
 
     // A click on a finding that names a device selects it, the tab stays.
-    QWidget* finding = nullptr;
-    for (QWidget* row : results->audit()->rows())
-        if (row->isVisible()) {
-            finding = row;
-            break;
-        }
-    if (finding) {
+    FindingList* findings = results->audit()->list();
+    qsizetype finding = -1;
+    for (qsizetype i = 0; findings->isVisible() && i < findings->count() && finding < 0; ++i)
+        if (findings->finding(i).device) finding = i;
+    if (finding >= 0) {
         editor.setSelection(std::nullopt);
-        QTest::mouseClick(finding, Qt::LeftButton, {}, QPoint(20, 5));
+        QTest::mouseClick(findings, Qt::LeftButton, {}, findings->rowRect(finding).topLeft() + QPoint(20, 5));
         settle();
         EXPECT_TRUE(editor.selection().has_value());
         EXPECT_EQ(editor.side(), SideTab::result);
