@@ -195,7 +195,7 @@ LibraryRow::LibraryRow(const DeviceSpec& spec, bool favorite, const QImage& phot
     heightFont.setBold(true);
     height->setFont(Theme::monospacedDigits(heightFont));
     QPalette hp = height->palette();
-    hp.setColor(QPalette::WindowText, LibraryPanel::tint());
+    hp.setColor(QPalette::WindowText, Theme::legible(LibraryPanel::tint(), hp));
     height->setPalette(hp);
     height->setObjectName(QStringLiteral("height"));
     row->addWidget(height);
