@@ -36,7 +36,8 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
     setObjectName(QStringLiteral("editor"));
     // The panels take their colours from the appearance as they are built.
     Theme::applyAppearance(AppSettings::shared().scheme(), AppSettings::shared().accent());
-    setMinimumSize(1100, 700);
+    // The window holding the view sets its least height (the view's, with the menu bar above).
+    setMinimumWidth(kMinimumWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_splitter = new QSplitter(Qt::Horizontal, this);
