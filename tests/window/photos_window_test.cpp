@@ -16,6 +16,7 @@
 #include "window_fixture.h"
 
 #include <QBuffer>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -191,15 +192,26 @@ TEST_F(PhotoWindow, ImportAFolderFromTheLibraryPanelAndReadTheAlert) {
     ASSERT_TRUE(import && import->isVisible());
     QString message;
     QString informative;
+    int width = 0;
+    int lines = 0;
     whenShown<QMessageBox>([&](QMessageBox* box) {
         message = box->text();
         informative = box->informativeText();
+        width = box->width();
+        // The informative text on lines of a usual length: one line for one file name.
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+            lines = label->height() / std::max(1, label->fontMetrics().lineSpacing());
+        const QString folder = QDir(QStringLiteral(ZR_TEST_OUTPUT)).filePath(QStringLiteral("window"));
+        QDir().mkpath(folder);
+        box->grab().save(QDir(folder).filePath(QStringLiteral("alert-photo-import.png")));
         box->accept();
     });
     QTest::mouseClick(import, Qt::LeftButton); // the alert is modal: returns when it is closed
     settle();
     EXPECT_EQ(message, QStringLiteral("1 photo importée"));
     EXPECT_EQ(informative, QStringLiteral("Non reconnues : vacances.jpg"));
+    EXPECT_GE(width, 440);
+    EXPECT_EQ(lines, 1);
     const std::optional<DeviceSpec> spec = view->controller()->services().findModel(kRouter);
     ASSERT_TRUE(spec);
     EXPECT_EQ(PhotoStore::shared().image(*spec, PhotoStore::Side::rear).size(), QSize(1200, 200));
