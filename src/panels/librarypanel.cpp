@@ -43,9 +43,9 @@ QColor systemYellow() {
 }
 
 QLabel* captionLabel(const QString& text, QWidget* parent, TextStyle style = TextStyle::caption) {
-    auto* label = new WrapLabel(text, parent);
+    // The secondary colour of the palette in use, after a change of appearance too.
+    auto* label = new SecondaryLabel(text, parent);
     label->setFont(Theme::font(style));
-    setSecondary(label);
     label->setWordWrap(true);
     return label;
 }

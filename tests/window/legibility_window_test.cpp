@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QToolButton>
 #include <QJsonArray>
 #include <QMessageBox>
@@ -358,6 +359,12 @@ TEST_F(Legibility, TheBlanksSectionUnfoldedKeepsTheSidebarWithoutAHorizontalBar)
         view->controller()->setSide(SideTab::result);
         settle();
         ResultPanels* results = view->sidebar()->results();
+        // The sidebar at its narrowest.
+        auto* split = view->findChild<QSplitter*>();
+        ASSERT_TRUE(split);
+        split->setSizes({0, size.width()});
+        settle();
+        EXPECT_LE(view->sidebar()->width(), 310);
         // Unfolded as the user does it, by a click on its header.
         for (FoldPanel* section : {results->totalsSection(), results->blanks()->section()})
             if (section->folded()) section->header()->click();

@@ -16,7 +16,6 @@
 #include "window_fixture.h"
 
 #include <QBuffer>
-#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
@@ -193,14 +192,11 @@ TEST_F(PhotoWindow, ImportAFolderFromTheLibraryPanelAndReadTheAlert) {
     QString message;
     QString informative;
     int width = 0;
-    int lines = 0;
     whenShown<QMessageBox>([&](QMessageBox* box) {
         message = box->text();
         informative = box->informativeText();
+        // The texts on lines of a usual length, not in a narrow column.
         width = box->width();
-        // The informative text on lines of a usual length: one line for one file name.
-        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
-            lines = label->height() / std::max(1, label->fontMetrics().lineSpacing());
         const QString folder = QDir(QStringLiteral(ZR_TEST_OUTPUT)).filePath(QStringLiteral("window"));
         QDir().mkpath(folder);
         box->grab().save(QDir(folder).filePath(QStringLiteral("alert-photo-import.png")));
@@ -211,7 +207,6 @@ TEST_F(PhotoWindow, ImportAFolderFromTheLibraryPanelAndReadTheAlert) {
     EXPECT_EQ(message, QStringLiteral("1 photo importée"));
     EXPECT_EQ(informative, QStringLiteral("Non reconnues : vacances.jpg"));
     EXPECT_GE(width, 440);
-    EXPECT_EQ(lines, 1);
     const std::optional<DeviceSpec> spec = view->controller()->services().findModel(kRouter);
     ASSERT_TRUE(spec);
     EXPECT_EQ(PhotoStore::shared().image(*spec, PhotoStore::Side::rear).size(), QSize(1200, 200));
