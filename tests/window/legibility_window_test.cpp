@@ -14,6 +14,7 @@
 #include "cabling/linksview.h"
 #include "cabling/synoptiquelegend.h"
 #include "cabling/zoneinspector.h"
+#include "editor/customracksheet.h"
 #include "editor/mainarea.h"
 #include "editor/rackpanels.h"
 #include "editor/resultpanels.h"
@@ -218,6 +219,7 @@ TEST_F(Legibility, TheSynoptiqueKeepsItsCanvasWideAndItsToolbarAndLegendWhole) {
         const QImage picture = shot(window, QStringLiteral("window-synoptique-columns-") + name);
 
         EXPECT_GE(links->scrollArea()->width(), window->width() / 2) << "the canvas keeps half the window";
+        RecordProperty("canvasWidth-" + name.toStdString(), links->scrollArea()->width());
         // The toolbar: every chip and command at its natural width, inside the tab.
         QList<QWidget*> tools{links->alignButton(), links->rowsPicker(), links->allPortsToggle(),
                               links->legendToggle(), links->zoneButton()};
@@ -440,6 +442,12 @@ TEST_F(Legibility, TheSheetsFitTheSmallestWindowAndScrollWithin) {
     model->bodyScroll()->verticalScrollBar()->setValue(model->bodyScroll()->verticalScrollBar()->maximum());
     shot(model, QStringLiteral("sheet-model-scrolled-1100x700"));
     model->reject();
+    settle();
+    emit view->sidebar()->customRackRequested();
+    settle();
+    auto* custom = window->findChild<CustomRackSheet*>();
+    check(custom, QStringLiteral("custom-rack"));
+    if (custom) custom->reject();
     settle();
 }
 
