@@ -167,6 +167,10 @@ void EditorView::applyAppearance() {
     QPalette background = palette();
     background.setColor(QPalette::Window, Theme::background(p));
     setPalette(background);
+    // Widgets styled by a style sheet take their colours when the sheet is applied: applied again,
+    // they take the new appearance's.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->styleSheet().isEmpty()) w->setStyleSheet(w->styleSheet());
 }
 
 void EditorView::showEvent(QShowEvent* event) {

@@ -334,7 +334,7 @@ TEST_F(Legibility, TheResultTabAndTheSidebarTabsReadWellInBothAppearances) {
             EXPECT_GE(inkContrast(picture, inWindow(b.remove)), 3.0);
             RecordProperty("circuitLineContrast-" + scheme.toStdString(), QString::number(line, 'f', 2).toStdString());
         }
-        checkTab(window->editor(), SideTab::result, other + QStringLiteral("-then-") + scheme);
+        for (SideTab tab : allSideTabs()) checkTab(window->editor(), tab, other + QStringLiteral("-then-") + scheme);
         close(window);
 
         // Every tab of a window opened in this appearance.
