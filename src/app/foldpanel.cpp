@@ -103,12 +103,14 @@ void FoldHeader::paintEvent(QPaintEvent*) {
     const double chevronSide = QFontMetrics(Theme::font(TextStyle::caption, font())).height() * 0.85;
 
     const QRectF iconRect(r.left(), r.center().y() - iconSide / 2, iconSide, iconSide);
-    paintSymbol(p, iconRect, m_icon, m_tint);
+    // The tint, darkened as far as a light background needs for the title to read.
+    const QColor ink = Theme::legible(m_tint, palette());
+    paintSymbol(p, iconRect, m_icon, ink);
     const QRectF chevron(r.right() - chevronSide, r.center().y() - chevronSide / 2, chevronSide, chevronSide);
     const QRectF titleRect(iconRect.right() + 6, r.top(), chevron.left() - 8 - iconRect.right() - 6,
                            r.height());
     p.setFont(headline);
-    p.setPen(m_tint);
+    p.setPen(ink);
     p.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                fm.elidedText(text(), Qt::ElideRight, int(titleRect.width())));
 

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QSettings>
+#include <QShortcut>
 #include <QSlider>
 #include <QTabWidget>
 #include <QToolButton>
@@ -298,7 +299,18 @@ SettingsWindow::SettingsWindow(AppSettings& settings, QWidget* parent)
     m_tabs->addTab(buildGeneral(), QStringLiteral("Général"));
     m_tabs->addTab(m_backups, QStringLiteral("Sauvegardes"));
     m_tabs->addTab(buildIdentity(), QStringLiteral("Identité"));
+    paintPanels();
     paintTabIcons();
+
+    // Closed by the keyboard as any preferences window: Escape, or the desktop's close keys.
+    QList<QKeySequence> closing = QKeySequence::keyBindings(QKeySequence::Close);
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)})
+        if (!closing.contains(keys)) closing.append(keys);
+    for (const QKeySequence& keys : closing) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
 
     connect(&m_settings, &AppSettings::changed, this, &SettingsWindow::reload);
     reload();
@@ -311,9 +323,26 @@ void SettingsWindow::paintTabIcons() {
         m_tabs->setTabIcon(i, symbolIcon(QString::fromLatin1(icons[i]), ink));
 }
 
+void SettingsWindow::paintPanels() {
+    // As the editor window: the window's background around, its pages on the panel colour.
+    const QScopedValueRollback<bool> guard(m_painting, true);
+    QPalette window = palette();
+    window.setColor(QPalette::Window, Theme::background(QGuiApplication::palette()));
+    setPalette(window);
+    setAutoFillBackground(true);
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        QWidget* page = m_tabs->widget(i);
+        QPalette p = page->palette();
+        p.setColor(QPalette::Window, Theme::panel(QGuiApplication::palette()));
+        page->setPalette(p);
+        page->setAutoFillBackground(true);
+    }
+}
+
 void SettingsWindow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange && !m_painting) {
+        paintPanels();
         paintTabIcons();
         reload();
     }

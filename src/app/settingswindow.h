@@ -165,6 +165,8 @@ protected:
 
 private:
     void paintTabIcons();
+    void paintPanels();
+    bool m_painting = false;
     QWidget* buildGeneral();
     QWidget* buildIdentity();
     void reload();

@@ -10,6 +10,13 @@
 
 namespace zr {
 
+namespace {
+
+// The bar's own fill: the panel colour over the sidebar.
+constexpr float kBarOpacity = 0.6f;
+
+} // namespace
+
 // ---------------------------------------------------------------- SideTabButton
 
 SideTabButton::SideTabButton(SideTab tab, QWidget* parent) : QAbstractButton(parent), m_tab(tab) {
@@ -73,6 +80,10 @@ void SideTabButton::paintEvent(QPaintEvent*) {
         ink = QColor(0, 0, 0, int(0.85 * 255));
     } else {
         fill.setAlphaF(0.14f);
+        // The tint as a text on its own pale fill, over the bar: darkened on a light bar.
+        QColor bar = Theme::panel(palette());
+        bar.setAlphaF(kBarOpacity);
+        ink = Theme::legibleOn(tint, Theme::over(fill, Theme::over(bar, Theme::background(palette()))));
     }
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
@@ -175,7 +186,7 @@ void SidebarTabBar::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = Theme::panel(palette());
-    fill.setAlphaF(0.6f);
+    fill.setAlphaF(kBarOpacity);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(QRectF(rect()), 12, 12);

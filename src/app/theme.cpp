@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <algorithm>
+#include <cmath>
 
 namespace zr::Theme {
 
@@ -64,8 +65,73 @@ void applyAppearance(const std::optional<ColorScheme>& scheme, const QColor& acc
 
 QColor secondaryText(const QPalette& palette) {
     QColor c = palette.color(QPalette::Active, QPalette::WindowText);
-    c.setAlphaF(0.55f);
+    c.setAlphaF(0.66f);
     return c;
+}
+
+namespace {
+
+double channel(double c) {
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double luminance(const QColor& c) {
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+QColor mixed(const QColor& from, const QColor& to, double t) {
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
+                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
+                            float(from.alphaF() + (1 - from.alphaF()) * t));
+}
+
+} // namespace
+
+QColor over(const QColor& top, const QColor& bottom) {
+    const double a = top.alphaF();
+    return QColor::fromRgbF(float(top.redF() * a + bottom.redF() * (1 - a)),
+                            float(top.greenF() * a + bottom.greenF() * (1 - a)),
+                            float(top.blueF() * a + bottom.blueF() * (1 - a)));
+}
+
+double contrast(const QColor& text, const QColor& background) {
+    const QColor bottom = opaque(background);
+    const double a = luminance(over(text, bottom));
+    const double b = luminance(bottom);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+namespace {
+
+QColor legibleOnAll(const QColor& colour, std::initializer_list<QColor> grounds) {
+    if (!colour.isValid()) return colour;
+    const auto least = [&grounds](const QColor& c) {
+        double worst = 21;
+        for (const QColor& g : grounds) worst = std::min(worst, contrast(c, g));
+        return worst;
+    };
+    if (least(colour) >= kLegibleContrast) return colour;
+    // A little beyond the least, so that the text's edges, blended with the background, read too.
+    const double aim = kLegibleContrast + 0.3;
+    // Towards black on a light background, towards white on a dark one, in small steps: the
+    // colour keeps as much of its hue as legibility allows.
+    const bool light = luminance(opaque(*grounds.begin())) > 0.18;
+    const QColor end = light ? QColor(Qt::black) : QColor(Qt::white);
+    QColor c = colour;
+    for (int step = 1; step <= 20 && least(c) < aim; ++step)
+        c = mixed(colour, end, step / 20.0);
+    return c;
+}
+
+} // namespace
+
+QColor legibleOn(const QColor& colour, const QColor& background) {
+    return legibleOnAll(colour, {background});
+}
+
+QColor legible(const QColor& colour, const QPalette& palette) {
+    return legibleOnAll(colour, {background(palette), panel(palette)});
 }
 
 QFont font(TextStyle style, const QFont& base) {

@@ -27,8 +27,22 @@ QColor green();
 QColor orange();
 QColor red();
 
-// The secondary colour of texts: notes, summaries, captions.
+// The secondary colour of texts: notes, summaries, captions. Legible (see below) on the window and
+// panel backgrounds of both of the program's schemes.
 QColor secondaryText(const QPalette& palette = QGuiApplication::palette());
+
+// The contrast ratio of a text colour (over `background` when it is translucent) on an opaque
+// background, from 1 to 21, as the accessibility guidelines measure it.
+double contrast(const QColor& text, const QColor& background);
+// The least contrast of a text on its background.
+constexpr double kLegibleContrast = 4.5;
+// A translucent colour laid over an opaque one.
+QColor over(const QColor& top, const QColor& bottom);
+// `colour`, darkened on a light background or lightened on a dark one as far as needed for a text
+// of that colour to be legible on `background`.
+QColor legibleOn(const QColor& colour, const QColor& background);
+// The same on both the window and the panel backgrounds of `palette`.
+QColor legible(const QColor& colour, const QPalette& palette = QGuiApplication::palette());
 
 // Text styles, relative to the application's font so that they follow the desktop's text size.
 QFont font(TextStyle style, const QFont& base = QGuiApplication::font());

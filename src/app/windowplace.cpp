@@ -43,11 +43,11 @@ int titleBarWidth(const QString& title) {
     return QFontMetrics(font).horizontalAdvance(title) + 160;
 }
 
-void keepTitleWhole(QMessageBox* box) {
+void keepTitleWhole(QMessageBox* box, int atLeast) {
     if (!box) return;
     auto* grid = qobject_cast<QGridLayout*>(box->layout());
     if (!grid) return;
-    const int width = std::min(720, titleBarWidth(box->windowTitle()));
+    const int width = std::min(720, std::max(atLeast, titleBarWidth(box->windowTitle())));
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }

@@ -24,7 +24,8 @@ void centreWindow(QWidget* window, const QWidget* opener);
 int titleBarWidth(const QString& title);
 
 // Makes an alert at least as wide as its title bar needs (within 720 pixels), so that a long title
-// such as "Projet plus récent que cette version" is not cut.
-void keepTitleWhole(QMessageBox* box);
+// such as "Projet plus récent que cette version" is not cut, and at least `atLeast` pixels wide, so
+// that a long text reads in lines of a usual length rather than in a narrow column.
+void keepTitleWhole(QMessageBox* box, int atLeast = 0);
 
 } // namespace zr

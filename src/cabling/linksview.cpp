@@ -8,13 +8,17 @@
 #include "cabling/zoneinspector.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -44,6 +48,88 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
+// A row of items that goes on to a next line when the width runs out, its last item at the
+// right of its line: the toolbar's chips, then its commands kept together.
+class FlowRow : public QLayout {
+public:
+    FlowRow(QWidget* parent, int spacing) : QLayout(parent), m_gap(spacing) {}
+    ~FlowRow() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem* item) override { m_items.append(item); }
+    int count() const override { return int(m_items.size()); }
+    QLayoutItem* itemAt(int i) const override { return m_items.value(i); }
+    QLayoutItem* takeAt(int i) override {
+        return i >= 0 && i < m_items.size() ? m_items.takeAt(i) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override {
+        int w = 0, h = 0;
+        for (QLayoutItem* item : m_items) {
+            if (item->isEmpty()) continue;
+            w += (w ? m_gap : 0) + item->sizeHint().width();
+            h = std::max(h, item->sizeHint().height());
+        }
+        const QMargins m = contentsMargins();
+        return QSize(w + m.left() + m.right(), h + m.top() + m.bottom());
+    }
+    // As narrow as its widest item: the others go on to further lines.
+    QSize minimumSize() const override {
+        QSize s;
+        for (QLayoutItem* item : m_items)
+            if (!item->isEmpty()) s = s.expandedTo(item->sizeHint());
+        const QMargins m = contentsMargins();
+        return s + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    // Lays the items out within `rect` (or only measures them); returns the height used.
+    int arrange(const QRect& rect, bool place) const {
+        const QRect area = rect.marginsRemoved(contentsMargins());
+        QList<QList<QLayoutItem*>> lines(1);
+        int x = 0;
+        for (QLayoutItem* item : m_items) {
+            if (item->isEmpty()) continue;
+            const int w = item->sizeHint().width();
+            if (!lines.last().isEmpty() && x + m_gap + w > area.width()) {
+                lines.append(QList<QLayoutItem*>());
+                x = 0;
+            }
+            x += (lines.last().isEmpty() ? 0 : m_gap) + w;
+            lines.last().append(item);
+        }
+        int y = area.top();
+        QLayoutItem* last = nullptr;
+        for (QLayoutItem* item : m_items)
+            if (!item->isEmpty()) last = item;
+        for (const QList<QLayoutItem*>& line : lines) {
+            if (line.isEmpty()) continue;
+            int height = 0;
+            for (QLayoutItem* item : line) height = std::max(height, item->sizeHint().height());
+            int lx = area.left();
+            for (QLayoutItem* item : line) {
+                const QSize hint = item->sizeHint();
+                int ix = lx;
+                if (item == last) ix = std::max(lx, area.right() + 1 - hint.width());
+                if (place) item->setGeometry(QRect(QPoint(ix, y + (height - hint.height()) / 2), hint));
+                lx += hint.width() + m_gap;
+            }
+            y += height + m_gap;
+        }
+        const QMargins m = contentsMargins();
+        return y - m_gap - area.top() + m.top() + m.bottom();
+    }
+
+    QList<QLayoutItem*> m_items;
+    int m_gap;
+};
+
 QString deviceName(const Rack& rack, const QUuid& id) {
     const Device* d = rack.device(id);
     return d ? d->name : QStringLiteral("?");
@@ -71,9 +157,16 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
     column->setSpacing(0);
 
     // Toolbar.
+    // The chips go on to a second line rather than shrink; the commands stay whole together at the
+    // right.
     auto* toolbar = new QWidget(this);
-    auto* bar = new QHBoxLayout(toolbar);
-    bar->setContentsMargins(8, 8, 8, 8);
+    toolbar->setObjectName(QStringLiteral("synoptiqueToolbar"));
+    auto* flow = new FlowRow(toolbar, 6);
+    flow->setContentsMargins(8, 8, 8, 8);
+    auto* commands = new QWidget(toolbar);
+    commands->setObjectName(QStringLiteral("synoptiqueCommands"));
+    auto* bar = new QHBoxLayout(commands);
+    bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(6);
     const QColor ink = palette().color(QPalette::WindowText);
     for (Signal s : allCases<Signal>()) {
@@ -89,11 +182,10 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
             m_signals.toggle(s);
             refresh();
         });
-        bar->addWidget(chip);
+        flow->addWidget(chip);
         m_chips.append(chip);
     }
-    bar->addStretch(1);
-    m_align = new QToolButton(toolbar);
+    m_align = new QToolButton(commands);
     m_align->setObjectName(QStringLiteral("align"));
     m_align->setPopupMode(QToolButton::InstantPopup);
     m_align->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -107,7 +199,7 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
     }
     m_align->setMenu(menu);
     bar->addWidget(m_align);
-    m_rows = new QComboBox(toolbar);
+    m_rows = new QComboBox(commands);
     m_rows->setObjectName(QStringLiteral("rows"));
     m_rows->setAccessibleName(QStringLiteral("Rangées"));
     m_rows->setToolTip(QStringLiteral("Replie le schéma sur plusieurs rangées. Changer la disposition remet les "
@@ -118,7 +210,7 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
     m_rows->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     connect(m_rows, &QComboBox::activated, this, [this](int i) { m_commands.setRows(m_rows->itemData(i).toInt()); });
     bar->addWidget(m_rows);
-    m_allPortsButton = new QToolButton(toolbar);
+    m_allPortsButton = new QToolButton(commands);
     m_allPortsButton->setObjectName(QStringLiteral("allPorts"));
     m_allPortsButton->setCheckable(true);
     m_allPortsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -131,7 +223,7 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
         refresh();
     });
     bar->addWidget(m_allPortsButton);
-    m_legendButton = new QToolButton(toolbar);
+    m_legendButton = new QToolButton(commands);
     m_legendButton->setObjectName(QStringLiteral("legend"));
     m_legendButton->setCheckable(true);
     m_legendButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -143,7 +235,7 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
     });
     bar->addWidget(m_legendButton);
     m_zoneButton = new QPushButton(symbolIcon(QStringLiteral("plus.rectangle.on.rectangle"), Qt::white),
-                                   QStringLiteral("Zone"), toolbar);
+                                   QStringLiteral("Zone"), commands);
     m_zoneButton->setObjectName(QStringLiteral("addZone"));
     m_zoneButton->setDefault(true);
     m_zoneButton->setToolTip(QStringLiteral("Ajouter une zone colorée (Scène, Régie…)"));
@@ -152,6 +244,7 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
         refreshColumns();
     });
     bar->addWidget(m_zoneButton);
+    flow->addWidget(commands);
     column->addWidget(toolbar);
 
     m_messageLabel = secondaryLabel(hint(), this, TextStyle::caption, true);
@@ -172,26 +265,41 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
     m_scroll->setWidget(m_canvas);
     main->addWidget(m_scroll, 1);
 
-    m_legendColumn = new QWidget(this);
+    // The legend and the inspector stand side by side, or one above the other when the canvas
+    // would be left too narrow (see arrangeColumns).
+    // One divider before them; a second one between them when they stand side by side.
+    m_sideColumns = new QWidget(this);
+    m_sideColumns->setObjectName(QStringLiteral("synoptiqueColumns"));
+    auto* sideRow = new QHBoxLayout(m_sideColumns);
+    sideRow->setContentsMargins(0, 0, 0, 0);
+    sideRow->setSpacing(0);
+    sideRow->addWidget(divider(m_sideColumns));
+    m_sideLayout = new QBoxLayout(QBoxLayout::LeftToRight);
+    m_sideLayout->setContentsMargins(0, 0, 0, 0);
+    m_sideLayout->setSpacing(0);
+    sideRow->addLayout(m_sideLayout);
+    main->addWidget(m_sideColumns);
+
+    m_legendColumn = new QWidget(m_sideColumns);
     auto* legendRow = new QHBoxLayout(m_legendColumn);
     legendRow->setContentsMargins(0, 0, 0, 0);
     legendRow->setSpacing(0);
-    legendRow->addWidget(divider(m_legendColumn));
-    auto* legendBox = new QWidget(m_legendColumn);
-    legendBox->setFixedWidth(260 + 20);
-    auto* legendLayout = new QVBoxLayout(legendBox);
+    m_legendBox = new QWidget(m_legendColumn);
+    m_legendBox->setFixedWidth(kLegendWidth + 20);
+    auto* legendLayout = new QVBoxLayout(m_legendBox);
     legendLayout->setContentsMargins(10, 10, 10, 10);
-    m_legendView = new LegendView(legendBox);
+    m_legendView = new LegendView(m_legendBox);
     legendLayout->addWidget(m_legendView);
     legendLayout->addStretch(1);
-    legendRow->addWidget(legendBox);
-    main->addWidget(m_legendColumn);
+    legendRow->addWidget(m_legendBox);
+    m_sideLayout->addWidget(m_legendColumn);
 
-    m_inspectorColumn = new QWidget(this);
+    m_inspectorColumn = new QWidget(m_sideColumns);
     auto* inspectorRow = new QHBoxLayout(m_inspectorColumn);
     inspectorRow->setContentsMargins(0, 0, 0, 0);
     inspectorRow->setSpacing(0);
-    inspectorRow->addWidget(divider(m_inspectorColumn));
+    m_inspectorDivider = divider(m_inspectorColumn);
+    inspectorRow->addWidget(m_inspectorDivider);
     m_inspector = new ZoneInspector(
         [this](const QString& title, std::function<void(SynoptiqueZone&)> mutation) {
             if (m_zoneID) m_commands.changeZone(*m_zoneID, title, std::move(mutation));
@@ -216,10 +324,76 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
         },
         m_inspectorColumn);
     inspectorRow->addWidget(m_inspector);
-    main->addWidget(m_inspectorColumn);
+    // Folded, the inspector is a narrow strip that unfolds it.
+    m_unfold = new QToolButton(m_inspectorColumn);
+    m_unfold->setObjectName(QStringLiteral("unfoldZone"));
+    m_unfold->setAutoRaise(true);
+    m_unfold->setIcon(symbolIcon(QStringLiteral("rectangle.dashed"), ink));
+    m_unfold->setIconSize(QSize(16, 16));
+    m_unfold->setFixedWidth(kFoldedWidth);
+    connect(m_unfold, &QToolButton::clicked, this, [this] {
+        m_unfolded = m_zoneID;
+        arrangeColumns();
+    });
+    inspectorRow->addWidget(m_unfold, 0, Qt::AlignTop);
+    inspectorRow->addStretch(1);
+    m_sideLayout->addWidget(m_inspectorColumn, 1);
     column->addLayout(main, 1);
 
+    // Escape gives up a click wiring under way.
+    m_cancelWiring = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_cancelWiring->setContext(Qt::WindowShortcut);
+    m_cancelWiring->setEnabled(false);
+    connect(m_cancelWiring, &QShortcut::activated, this, &LinksView::cancelWiring);
+
     refresh();
+}
+
+void LinksView::cancelWiring() {
+    if (!m_pending) return;
+    m_pending.reset();
+    setMessage(QString());
+    refreshCanvas();
+}
+
+bool LinksView::inspectorFolded() const {
+    return !m_inspectorColumn->isHidden() && m_inspector->isHidden();
+}
+
+void LinksView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    arrangeColumns();
+}
+
+void LinksView::arrangeColumns() {
+    const bool legend = !m_legendColumn->isHidden();
+    const bool zone = !m_inspectorColumn->isHidden();
+    // The canvas keeps at least half the window's width; the columns share what is left.
+    const int window = this->window() ? this->window()->width() : width();
+    const int canvas = std::max(window / 2, width() / 3) + m_scroll->verticalScrollBar()->sizeHint().width();
+    const int room = std::max(0, width() - canvas);
+    const int legendWidth = kLegendWidth + 20 + 1;
+    const int zoneWidth = m_inspector->width() + (legend ? 1 : 0);
+    bool folded = false;
+    bool stacked = false;
+    if (legend && zone && legendWidth + zoneWidth > room) stacked = true;
+    if (zone && zoneWidth > room) folded = !(m_unfolded && m_unfolded == m_zoneID);
+    m_inspector->setVisible(!folded);
+    m_unfold->setVisible(folded);
+    if (folded) {
+        const SynoptiqueZone* z = shownZone();
+        m_unfold->setToolTip(QStringLiteral("Afficher la zone") +
+                             (z && !z->name.isEmpty() ? QStringLiteral(" « ") + z->name + QStringLiteral(" »")
+                                                      : QString()));
+    }
+    m_sideLayout->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_inspectorDivider->setVisible(legend && !stacked);
+    // Stacked, the legend takes the column's width: the inspector's, or what is left when the
+    // inspector is folded; its entries go on to further lines within it.
+    int box = kLegendWidth + 20;
+    if (stacked) box = folded ? std::clamp(room - 1, kLegendMinimum, kLegendWidth + 20) : zoneWidth - 1;
+    else if (legend && legendWidth > room) box = std::clamp(room - 1, kLegendMinimum, kLegendWidth + 20);
+    m_legendBox->setFixedWidth(box);
 }
 
 void LinksView::followSettings(AppSettings& settings, ColorScheme fallback) {
@@ -305,6 +479,7 @@ void LinksView::refreshCanvas() {
     d.allPorts = m_allPorts;
     d.zoneSelection = m_zoneID;
     d.multi = m_multi;
+    m_cancelWiring->setEnabled(m_pending.has_value());
     d.onSelect = [this](const QUuid& id) {
         if (m_selection == id && !m_pending) {
             m_selection.reset();
@@ -342,18 +517,22 @@ void LinksView::refreshCanvas() {
     m_canvas->setDiagram(d);
 }
 
+const SynoptiqueZone* LinksView::shownZone() const {
+    if (m_zoneID && m_rack.zones)
+        for (const SynoptiqueZone& z : *m_rack.zones)
+            if (z.id == *m_zoneID) return &z;
+    return nullptr;
+}
+
 void LinksView::refreshColumns() {
     m_legendColumn->setVisible(m_legend);
     if (m_legend) m_legendView->setRack(m_rack);
-    const SynoptiqueZone* shown = nullptr;
-    if (m_zoneID && m_rack.zones)
-        for (const SynoptiqueZone& z : *m_rack.zones)
-            if (z.id == *m_zoneID) {
-                shown = &z;
-                break;
-            }
+    const SynoptiqueZone* shown = shownZone();
     m_inspectorColumn->setVisible(shown != nullptr);
+    m_sideColumns->setVisible(m_legend || shown);
     if (shown) m_inspector->setZone(m_rack, *shown);
+    if (m_unfolded != m_zoneID) m_unfolded.reset();
+    arrangeColumns();
 }
 
 void LinksView::tap(const PortRef& port) {

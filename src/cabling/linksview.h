@@ -13,7 +13,9 @@
 #include <QWidget>
 #include <functional>
 
+class QBoxLayout;
 class QComboBox;
+class QShortcut;
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -73,8 +75,24 @@ public:
 
     // Runs an align mode on the multiple selection (the align menu's entries).
     void align(Align mode);
+    // Gives up the click wiring under way (Escape): no start port, and the hint again.
+    void cancelWiring();
+
+    // The side columns: folded, the zone inspector is a strip with a button that unfolds it.
+    QWidget* sideColumns() const { return m_sideColumns; }
+    QToolButton* unfoldButton() const { return m_unfold; }
+    bool inspectorFolded() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    static constexpr int kLegendWidth = 260;
+    static constexpr int kLegendMinimum = 150;
+    static constexpr int kFoldedWidth = 30;
+    const SynoptiqueZone* shownZone() const;
+    // Places the legend and the inspector within the width the canvas leaves them.
+    void arrangeColumns();
     void refresh();
     void refreshToolbar();
     void refreshCanvas();
@@ -111,6 +129,13 @@ private:
     LegendView* m_legendView = nullptr;
     ZoneInspector* m_inspector = nullptr;
     QWidget* m_inspectorColumn = nullptr;
+    QWidget* m_sideColumns = nullptr;
+    QBoxLayout* m_sideLayout = nullptr;
+    QWidget* m_legendBox = nullptr;
+    QToolButton* m_unfold = nullptr;
+    QWidget* m_inspectorDivider = nullptr;
+    std::optional<QUuid> m_unfolded; // the zone the user unfolded the inspector for
+    QShortcut* m_cancelWiring = nullptr;
 };
 
 } // namespace zr

@@ -30,6 +30,42 @@ double markWidth(const LegendItem& item) {
     return item.signal ? 22 : 16;
 }
 
+// One item as drawn: its text, elided when the item alone is wider than the line, and its width.
+struct Placed {
+    LegendItem item;
+    QString text;
+    double width = 0;
+};
+
+// The lines the rows are drawn on. Without a width (0) a row is one line; within a width, the
+// items of a row that do not fit go on to the next line, and an item wider than a whole line
+// is elided.
+QList<QList<Placed>> lines(const Rack& rack, bool compact, const QFontMetricsF& text, double width) {
+    const double inner = width > 0 ? std::max(1.0, width - 2 * kMargin) : 0;
+    QList<QList<Placed>> out;
+    for (const QList<LegendItem>& row : Legend::rows(rack, compact)) {
+        QList<Placed> line;
+        double used = 0;
+        for (const LegendItem& item : row) {
+            Placed placed{item, item.text, markWidth(item) + 5 + text.horizontalAdvance(item.text)};
+            if (inner > 0 && !line.isEmpty() && used + kItemGap + placed.width > inner) {
+                out.append(line);
+                line.clear();
+                used = 0;
+            }
+            if (inner > 0 && placed.width > inner) {
+                const double room = std::max(0.0, inner - markWidth(item) - 5);
+                placed.text = text.elidedText(item.text, Qt::ElideRight, room);
+                placed.width = markWidth(item) + 5 + text.horizontalAdvance(placed.text);
+            }
+            used += (line.isEmpty() ? 0 : kItemGap) + placed.width;
+            line.append(placed);
+        }
+        if (!line.isEmpty()) out.append(line);
+    }
+    return out;
+}
+
 } // namespace
 
 namespace Legend {
@@ -63,23 +99,25 @@ QList<QList<LegendItem>> rows(const Rack& rack, bool compact) {
     return out;
 }
 
-QSizeF size(const Rack& rack, bool compact, const QPaintDevice* device) {
+QSizeF size(const Rack& rack, bool compact, const QPaintDevice* device, double width) {
     const QFontMetricsF titleMetrics(legendFont(10, QFont::Bold, device), device);
     const QFontMetricsF text(legendFont(11, QFont::Normal, device), device);
     double w = titleMetrics.horizontalAdvance(title().toUpper());
     double h = titleMetrics.height();
-    for (const QList<LegendItem>& row : rows(rack, compact)) {
+    for (const QList<Placed>& line : lines(rack, compact, text, width)) {
         double rw = 0;
-        for (int i = 0; i < row.size(); ++i)
-            rw += (i ? kItemGap : 0) + markWidth(row[i]) + 5 + text.horizontalAdvance(row[i].text);
+        for (int i = 0; i < line.size(); ++i)
+            rw += (i ? kItemGap : 0) + line[i].width;
         w = std::max(w, rw);
         h += kLineGap + text.height();
     }
-    return QSizeF(w + 2 * kMargin, h + 2 * kMargin);
+    w += 2 * kMargin;
+    if (width > 0) w = std::min(w, width);
+    return QSizeF(w, h + 2 * kMargin);
 }
 
-void paint(QPainter& p, const Rack& rack, bool compact, QPointF origin, const DrawStyle& style) {
-    const QSizeF s = size(rack, compact, p.device());
+void paint(QPainter& p, const Rack& rack, bool compact, QPointF origin, const DrawStyle& style, double width) {
+    const QSizeF s = size(rack, compact, p.device(), width);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -92,15 +130,16 @@ void paint(QPainter& p, const Rack& rack, bool compact, QPointF origin, const Dr
     double y = origin.y() + kMargin;
     p.setFont(titleFont);
     p.setPen(style.secondaryText());
-    p.drawText(QRectF(origin.x() + kMargin, y, s.width(), titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               title().toUpper());
+    p.drawText(QRectF(origin.x() + kMargin, y, s.width() - kMargin, titleMetrics.height()),
+               Qt::AlignLeft | Qt::AlignVCenter, title().toUpper());
     y += titleMetrics.height();
     p.setFont(textFont);
-    for (const QList<LegendItem>& row : rows(rack, compact)) {
+    for (const QList<Placed>& line : lines(rack, compact, text, width)) {
         y += kLineGap;
         const double mid = y + text.height() / 2;
         double x = origin.x() + kMargin;
-        for (const LegendItem& item : row) {
+        for (const Placed& placed : line) {
+            const LegendItem& item = placed.item;
             if (item.signal) {
                 p.setPen(Qt::NoPen);
                 p.setBrush(qcolour(color(*item.signal)));
@@ -114,8 +153,8 @@ void paint(QPainter& p, const Rack& rack, bool compact, QPointF origin, const Dr
             }
             x += markWidth(item) + 5;
             p.setPen(style.text());
-            const double tw = text.horizontalAdvance(item.text);
-            p.drawText(QRectF(x, y, tw + 2, text.height()), Qt::AlignLeft | Qt::AlignVCenter, item.text);
+            const double tw = text.horizontalAdvance(placed.text);
+            p.drawText(QRectF(x, y, tw + 2, text.height()), Qt::AlignLeft | Qt::AlignVCenter, placed.text);
             x += tw + kItemGap;
         }
         y += text.height();
@@ -127,6 +166,10 @@ void paint(QPainter& p, const Rack& rack, bool compact, QPointF origin, const Dr
 
 LegendView::LegendView(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("synoptiqueLegend"));
+    // Its height follows its width: a fixed one would cut the lines its entries wrap on to.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void LegendView::setRack(const Rack& rack) {
@@ -144,9 +187,17 @@ QSize LegendView::sizeHint() const {
     return Legend::size(m_rack, true, this).toSize();
 }
 
+QSize LegendView::minimumSizeHint() const {
+    return QSize(40, 0);
+}
+
+int LegendView::heightForWidth(int width) const {
+    return int(std::ceil(Legend::size(m_rack, true, this, width).height()));
+}
+
 void LegendView::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    Legend::paint(p, m_rack, true, QPointF(0, 0), m_style);
+    Legend::paint(p, m_rack, true, QPointF(0, 0), m_style, width());
 }
 
 } // namespace zr

@@ -26,12 +26,14 @@ QList<LegendItem> items(const Rack& rack);
 // The rows of items, 4 or 8 a row.
 QList<QList<LegendItem>> rows(const Rack& rack, bool compact);
 QString title();
-// The legend's whole box, margins included.
-QSizeF size(const Rack& rack, bool compact, const QPaintDevice* device);
-void paint(QPainter& painter, const Rack& rack, bool compact, QPointF origin, const DrawStyle& style);
+// The legend's whole box, margins included. Within a `width` (0: as wide as its rows), a row's
+// items that do not fit go on to the next line and an item wider than the box is elided.
+QSizeF size(const Rack& rack, bool compact, const QPaintDevice* device, double width = 0);
+void paint(QPainter& painter, const Rack& rack, bool compact, QPointF origin, const DrawStyle& style,
+           double width = 0);
 } // namespace Legend
 
-// The compact legend beside the synoptic tab.
+// The compact legend beside the synoptic tab, laid out within the width it is given.
 class LegendView : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +42,8 @@ public:
     void setDrawStyle(const DrawStyle& style);
     const Rack& rack() const { return m_rack; }
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

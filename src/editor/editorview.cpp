@@ -36,7 +36,8 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
     setObjectName(QStringLiteral("editor"));
     // The panels take their colours from the appearance as they are built.
     Theme::applyAppearance(AppSettings::shared().scheme(), AppSettings::shared().accent());
-    setMinimumSize(1100, 700);
+    // The window holding the view sets its least height (the view's, with the menu bar above).
+    setMinimumWidth(kMinimumWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_splitter = new QSplitter(Qt::Horizontal, this);
@@ -166,6 +167,10 @@ void EditorView::applyAppearance() {
     QPalette background = palette();
     background.setColor(QPalette::Window, Theme::background(p));
     setPalette(background);
+    // Widgets styled by a style sheet take their colours when the sheet is applied: applied again,
+    // they take the new appearance's.
+    for (QWidget* w : findChildren<QWidget*>())
+        if (!w->styleSheet().isEmpty()) w->setStyleSheet(w->styleSheet());
 }
 
 void EditorView::showEvent(QShowEvent* event) {

@@ -33,6 +33,9 @@ class RackDocument;
 class EditorView : public QWidget {
     Q_OBJECT
 public:
+    // The smallest window that holds the view, menu bar included.
+    static constexpr int kMinimumWidth = 1100;
+    static constexpr int kMinimumHeight = 700;
     // The document and the undo stack belong to the window; they outlive the view.
     EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack* undo, QWidget* parent = nullptr,
                EditorServices services = EditorServices::shared());

@@ -223,6 +223,7 @@ QWidget* EditorSidebar::buildInspector() {
     m_inspector->library = &LibraryStore::shared();
     m_inspector->onDuplicate = [this] { m_controller->duplicate(); };
     m_inspector->onDelete = [this] { m_controller->deleteSelection(); };
+    m_inspector->onRefusal = [this](const QString& text) { m_controller->setMessage(text); };
     return m_inspector;
 }
 

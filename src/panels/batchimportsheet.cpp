@@ -22,6 +22,13 @@
 
 namespace zr {
 
+QString BatchImportSheet::explanation() {
+    // This system has no language model: the connectors come from the program's own rules.
+    return QStringLiteral("L'app lit chaque fiche (son texte, ou la reconnaissance de caractères pour une page "
+                          "numérisée, puis ses propres règles pour la connectique). Vérifiez les lignes en orange "
+                          "avant d'importer : une valeur introuvable est mise à zéro.");
+}
+
 BatchImportSheet::BatchImportSheet(const QStringList& urls, LibraryStore& library, QWidget* parent)
     : BatchImportSheet(urls, library, BuiltinLibrary::all(), Datasheet::defaultWork(), parent) {}
 
@@ -41,10 +48,9 @@ BatchImportSheet::BatchImportSheet(const QStringList& urls, LibraryStore& librar
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(12);
     column->addWidget(sheetTitle(QStringLiteral("Importer des fiches PDF"), this));
-    column->addWidget(styledLabel(QStringLiteral("L'app lit chaque fiche (texte, puis IA locale pour la connectique). "
-                                                 "Vérifiez les lignes en orange avant d'importer : une valeur "
-                                                 "introuvable est mise à zéro."),
-                                  this, TextStyle::caption, Theme::secondaryText()));
+    QLabel* explanation = styledLabel(this->explanation(), this, TextStyle::caption, Theme::secondaryText());
+    explanation->setObjectName(QStringLiteral("explanation"));
+    column->addWidget(explanation);
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(320);

@@ -46,6 +46,9 @@ public:
     BatchImportSheet(const QStringList& urls, LibraryStore& library, QList<DeviceSpec> builtin,
                      Datasheet::JobWork work, QWidget* parent);
 
+    // What the sheet says of how it reads the PDFs.
+    static QString explanation();
+
     const QList<Item>& items() const { return m_items; }
     bool running() const { return m_running; }
     bool finished() const { return m_finished; }

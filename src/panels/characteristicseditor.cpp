@@ -1,6 +1,7 @@
 #include "panels/characteristicseditor.h"
 
 #include "app/labels.h"
+#include "app/sheetscroll.h"
 #include "app/symbols.h"
 #include "app/theme.h"
 #include "library/catalogue.h"
@@ -148,9 +149,18 @@ SpecEditor::SpecEditor(const DeviceSpec& spec, const QString& label, bool mounte
     setModal(true);
     setAcceptDrops(true);
 
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 20, 20, 20);
+    // The body scrolls within the sheet when the window is too short for it; the buttons stay.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    m_bodyScroll = new SheetScroll(this);
+    auto* body = new QWidget(m_bodyScroll);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(20, 20, 20, 8);
     column->setSpacing(12);
+    m_bodyScroll->setWidget(body);
+    outer->addWidget(m_bodyScroll, 1);
+    keepInsideWindow(this);
 
     m_title = new QLabel(title, this);
     QFont titleFont = Theme::font(TextStyle::title3);
@@ -209,7 +219,8 @@ SpecEditor::SpecEditor(const DeviceSpec& spec, const QString& label, bool mounte
     connect(m_save, &QPushButton::clicked, this, &SpecEditor::save);
     footer->addWidget(m_cancel);
     footer->addWidget(m_save);
-    column->addLayout(footer);
+    footer->setContentsMargins(20, 8, 20, 20);
+    outer->addLayout(footer);
 
     setFixedWidth(kWidth);
     fillFields();

@@ -206,6 +206,8 @@ public:
     SpecStepper* holesStepper() const { return m_holes; }
     // The scrolled list of port rows.
     QScrollArea* portScroll() const { return m_portScroll; }
+    // The sheet's body, which scrolls when the window is shorter than the sheet.
+    QScrollArea* bodyScroll() const { return m_bodyScroll; }
     QLineEdit* measureField(Measure m) const { return m_measureFields[int(m)]; }
     QCheckBox* checkedBox(Measure m) const { return m_checkedBoxes[int(m)]; }
     QLineEdit* maxFormatField() const { return m_maxFormat; }
@@ -278,6 +280,7 @@ private:
     QCheckBox* m_checkedBoxes[3] = {};
     QLineEdit* m_maxFormat = nullptr;
     QWidget* m_portList = nullptr;
+    QScrollArea* m_bodyScroll = nullptr;
     QScrollArea* m_portScroll = nullptr;
     QVBoxLayout* m_portLayout = nullptr;
     QList<SpecPortRow> m_rows;

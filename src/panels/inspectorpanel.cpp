@@ -316,11 +316,14 @@ void InspectorPanel::build() {
     connect(m_offsets, &QButtonGroup::idClicked, this, [this, id](int k) {
         const Device* d = shown();
         if (d && k == d->hole.value_or(0)) return; // the offset it has already: no undo step
-        if (d && Inspector::canOffset(m_rack, *d, k) && m_edit)
+        if (!d) return;
+        if (const std::optional<QString> refusal = Inspector::offsetRefusal(m_rack, *d, k)) {
+            if (onRefusal) onRefusal(*refusal);
+            fill(*d);
+        } else if (m_edit) {
             m_edit(QStringLiteral("Décaler d'un trou"),
                    [i = id(), k](Rack& r) { Inspector::setOffset(r, i, k); });
-        else if (d)
-            fill(*d);
+        }
     });
     connect(m_photoMenu, &QMenu::aboutToShow, this, [this] {
         m_photoMenu->clear();

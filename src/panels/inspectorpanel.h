@@ -43,6 +43,8 @@ public:
     // The editor window's commands on the selected device.
     std::function<void()> onDuplicate;
     std::function<void()> onDelete;
+    // Tells the window why a choice of the panel was refused (its message line).
+    std::function<void(const QString&)> onRefusal;
     // The library the replacement sheet offers products from (not owned). Without it, or when
     // `onReplace` is set, the button calls `onReplace`, whose choice is handed to `replaceWith`.
     LibraryStore* library = nullptr;

@@ -43,6 +43,24 @@ bool canOffset(const Rack& rack, const Device& device, int offset) {
                        device.lane(), device.id);
 }
 
+std::optional<QString> offsetRefusal(const Rack& rack, const Device& device, int offset) {
+    if (canOffset(rack, device, offset)) return std::nullopt;
+    const qint64 start = (qint64(device.u) - 1) * 3 + offset;
+    const qint64 last = start + device.spec.holeCount() - 1;
+    if (device.bay >= 0 && device.bay < rack.bays && last >= qint64(rack.unitsOf(device.bay)) * 3)
+        return QStringLiteral("Décalage impossible : l'appareil dépasserait le haut de la baie.");
+    // The device in the way: on the same face and bay, over one of the thirds, in the same lane
+    // unless both are half width.
+    for (const Device& d : rack.devices) {
+        if (d.id == device.id || d.bay != device.bay || d.rear != device.rear) continue;
+        if (last < d.start() || d.end() < start) continue;
+        if (device.spec.isHalf() && d.spec.isHalf() && d.lane() != device.lane()) continue;
+        return QStringLiteral("Décalage impossible : la place est occupée par « ") + d.name +
+               QStringLiteral(" ».");
+    }
+    return QStringLiteral("Décalage impossible : la place est occupée.");
+}
+
 void setNote(Rack& rack, const QUuid& id, const QString& text) {
     if (Device* d = find(rack, id)) d->note = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }

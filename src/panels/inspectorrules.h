@@ -26,6 +26,8 @@ bool canTurn(const Rack& rack, const Device& device, bool rear);
 bool canMoveToLane(const Rack& rack, const Device& device, int lane);
 // Whether the device may sit `offset` thirds above its unit (0, 1 or 2), inside its bay.
 bool canOffset(const Rack& rack, const Device& device, int offset);
+// Why the device may not sit `offset` thirds above its unit, for the message line; none when it may.
+std::optional<QString> offsetRefusal(const Rack& rack, const Device& device, int offset);
 
 void setNote(Rack& rack, const QUuid& id, const QString& text); // empty removes it
 void setLabel(Rack& rack, const QUuid& id, std::optional<quint32> hex);

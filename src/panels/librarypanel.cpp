@@ -10,6 +10,7 @@
 #include "panels/librarylists.h"
 #include "photos/photobuttons.h"
 #include "photos/photostore.h"
+#include "power/panelparts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,9 +44,9 @@ QColor systemYellow() {
 }
 
 QLabel* captionLabel(const QString& text, QWidget* parent, TextStyle style = TextStyle::caption) {
-    auto* label = new WrapLabel(text, parent);
+    // The secondary colour of the palette in use, after a change of appearance too.
+    auto* label = new SecondaryLabel(text, parent);
     label->setFont(Theme::font(style));
-    setSecondary(label);
     label->setWordWrap(true);
     return label;
 }
@@ -190,13 +191,12 @@ LibraryRow::LibraryRow(const DeviceSpec& spec, bool favorite, const QImage& phot
     column->addWidget(caption);
     row->addLayout(column, 1);
 
-    auto* height = new QLabel(QString::number(spec.units) + QStringLiteral(" U"), this);
+    // In the tint, kept legible on the appearance in use.
+    auto* height = new panel::InkLabel(QString::number(spec.units) + QStringLiteral(" U"), this);
     QFont heightFont = Theme::font(TextStyle::caption);
     heightFont.setBold(true);
     height->setFont(Theme::monospacedDigits(heightFont));
-    QPalette hp = height->palette();
-    hp.setColor(QPalette::WindowText, LibraryPanel::tint());
-    height->setPalette(hp);
+    height->setInk(LibraryPanel::tint());
     height->setObjectName(QStringLiteral("height"));
     row->addWidget(height);
 
@@ -219,6 +219,9 @@ int LibraryRow::heightForWidth(int width) const {
 
 void LibraryRow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) m_heights.fill({-1, 0});
+    // The empty star is drawn in the secondary colour of the appearance in use.
+    if (event->type() == QEvent::PaletteChange && m_star && !m_favorite)
+        m_star->setIcon(symbolIcon(QStringLiteral("star"), Theme::secondaryText(palette())));
     QFrame::changeEvent(event);
 }
 

@@ -95,7 +95,7 @@ private:
     mutable int m_nextHeight = 0;
     QImage m_photo;
     bool m_favorite = false;
-    QToolButton* m_star;
+    QToolButton* m_star = nullptr;
     QPoint m_pressAt;
     bool m_pressed = false;
 };

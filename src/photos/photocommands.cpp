@@ -1,5 +1,7 @@
 #include "photos/photocommands.h"
 
+#include "app/windowplace.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -8,6 +10,9 @@
 namespace zr::PhotoCommands {
 
 namespace {
+
+// The least width of the photo alerts: their lists of file names wrap in lines of a usual length.
+constexpr int kAlertWidth = 440;
 
 QString plural(int count) {
     return count >= 2 ? QStringLiteral("s") : QString();
@@ -43,6 +48,8 @@ Dialogs platformDialogs() {
                         parent ? parent->window() : nullptr);
         box.setObjectName(QStringLiteral("photoAlert"));
         box.setInformativeText(alert.informative);
+        // A list of file names reads in lines of a usual length, not in a narrow column.
+        keepTitleWhole(&box, kAlertWidth);
         QList<QPushButton*> buttons;
         if (alert.buttons.isEmpty()) {
             buttons.append(box.addButton(QMessageBox::Ok));

@@ -358,23 +358,8 @@ QWidget* PhotoEditorView::buildPreview() {
     stack->setStackingMode(QStackedLayout::StackAll);
     stack->setContentsMargins(1, 1, 1, 1);
 
-    // On top: the progress sign while the cut-out runs, then the placeholder, then the canvas.
-    m_progress = new QWidget(frame);
-    m_progress->setObjectName(QStringLiteral("cutoutProgress"));
-    m_progress->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* progressLayout = new QVBoxLayout(m_progress);
-    progressLayout->setAlignment(Qt::AlignCenter);
-    auto* bar = new QProgressBar(m_progress);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setFixedWidth(160);
-    auto* plate = new QFrame(m_progress);
-    plate->setStyleSheet(QStringLiteral("QFrame { background: rgba(128,128,128,150); border-radius: 10px; }"));
-    auto* plateLayout = new QVBoxLayout(plate);
-    plateLayout->setContentsMargins(20, 20, 20, 20);
-    plateLayout->addWidget(bar);
-    progressLayout->addWidget(plate);
-
+    // On top: the placeholder, then the canvas. The cut-out's progress sign stands in the tools,
+    // beside its button, so that the picture stays in full view while it runs.
     m_placeholder = new QWidget(frame);
     m_placeholder->setObjectName(QStringLiteral("photoPlaceholder"));
     m_placeholder->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -394,11 +379,9 @@ QWidget* PhotoEditorView::buildPreview() {
     frame->clipped = m_canvas;
     connect(m_canvas, &CropCanvas::selectionChanged, m_model, &PhotoEditorModel::setSelection);
 
-    stack->addWidget(m_progress);
     stack->addWidget(m_placeholder);
     stack->addWidget(m_canvas);
     m_placeholder->raise();
-    m_progress->raise();
     return frame;
 }
 
@@ -450,6 +433,13 @@ QWidget* PhotoEditorView::buildTools() {
     m_cutout = textButton(QStringLiteral("Détourer (auto)"), panel);
     m_cutout->setObjectName(QStringLiteral("autoCutout"));
     connect(m_cutout, &QPushButton::clicked, m_model, &PhotoEditorModel::autoCutout);
+    auto* progress = new QProgressBar(panel);
+    progress->setObjectName(QStringLiteral("cutoutProgress"));
+    progress->setRange(0, 0);
+    progress->setTextVisible(false);
+    progress->setFixedSize(80, 8);
+    progress->hide();
+    m_progress = progress;
     auto* divider = new QFrame(panel);
     divider->setFrameShape(QFrame::VLine);
     divider->setFixedHeight(18);
@@ -469,6 +459,7 @@ QWidget* PhotoEditorView::buildTools() {
     m_removeBackground->setObjectName(QStringLiteral("removeBackground"));
     connect(m_removeBackground, &QPushButton::clicked, m_model, &PhotoEditorModel::removeBackground);
     background->addWidget(m_cutout);
+    background->addWidget(m_progress);
     background->addWidget(divider);
     background->addWidget(toleranceLabel);
     background->addWidget(m_tolerance);

@@ -7,6 +7,7 @@
 #include "power/findinglist.h"
 #include "power/panelparts.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -83,6 +84,18 @@ void AuditPanel::buildParts() {
     m_body->addWidget(m_infoBox);
 }
 
+void AuditPanel::paintSummaryMark() {
+    const QString symbol = m_summaryMark->property("symbol").toString();
+    if (symbol.isEmpty()) return;
+    m_summaryMark->setPixmap(
+        symbolIcon(symbol, Theme::legible(m_summaryColour, m_summaryMark->palette())).pixmap(14, 14));
+}
+
+void AuditPanel::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_summaryMark) paintSummaryMark();
+}
+
 void AuditPanel::rebuild() {
     m_built = true;
     QList<Finding> errors, warnings, infos;
@@ -119,8 +132,9 @@ void AuditPanel::rebuild() {
     const QString symbol = anything ? QStringLiteral("flag.fill") : QStringLiteral("checkmark.circle.fill");
     if (const QString key = symbol + colour.name(); m_summarySymbol != key) {
         m_summarySymbol = key;
-        m_summaryMark->setPixmap(symbolIcon(symbol, colour).pixmap(14, 14));
+        m_summaryColour = colour;
         m_summaryMark->setProperty("symbol", symbol);
+        paintSummaryMark();
         panel::setColour(m_summary, colour);
     }
     const QString summary =

@@ -6,6 +6,7 @@
 
 #include "model/model.h"
 
+#include <QColor>
 #include <QWidget>
 #include <functional>
 
@@ -38,9 +39,13 @@ public:
     QWidget* infoBox() const { return m_infoBox; }
     QLabel* emptyLabel() const { return m_empty; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void rebuild();
     void buildParts();
+    void paintSummaryMark();
 
     Rack m_rack;
     bool m_built = false;
@@ -52,6 +57,7 @@ private:
     QWidget* m_summaryRow = nullptr;
     QLabel* m_summaryMark = nullptr;
     QString m_summarySymbol;
+    QColor m_summaryColour;
     QLabel* m_summary = nullptr;
     FindingList* m_list = nullptr;
     QToolButton* m_infoToggle = nullptr;

@@ -93,10 +93,25 @@ void BlanksPanel::rebuild() {
         m_rows.append(qMakePair(name, count));
         m_body->addWidget(row);
     }
-    m_toggle = new QCheckBox(QStringLiteral("Prévoir les cache-vides dans la fiche de préparation"), body);
+    // The box's text wraps within the column rather than widen it; a click on the text ticks the
+    // box too.
+    const QString toggleText = QStringLiteral("Prévoir les cache-vides dans la fiche de préparation");
+    auto* toggleRow = new panel::ClickRow(body);
+    toggleRow->setObjectName(QStringLiteral("blanksToggleRow"));
+    toggleRow->setCursor(Qt::ArrowCursor);
+    auto* toggleLine = new QHBoxLayout(toggleRow);
+    toggleLine->setContentsMargins(0, 0, 0, 0);
+    toggleLine->setSpacing(6);
+    m_toggle = new QCheckBox(toggleRow);
     m_toggle->setObjectName(QStringLiteral("blanksToggle"));
-    m_toggle->setFont(Theme::font(TextStyle::callout));
+    m_toggle->setAccessibleName(toggleText);
     m_toggle->setChecked(m_rack.blanks.value_or(false));
+    QLabel* toggleLabel = panel::label(toggleText, TextStyle::callout, QColor(), false, toggleRow);
+    toggleLabel->setObjectName(QStringLiteral("blanksToggleText"));
+    toggleLabel->setWordWrap(true);
+    toggleLine->addWidget(m_toggle, 0, Qt::AlignTop);
+    toggleLine->addWidget(toggleLabel, 1);
+    toggleRow->onClick = [toggle = m_toggle] { toggle->click(); };
     connect(m_toggle, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_edit) return;
         m_edit(QStringLiteral("Cache-vides"), [on](Rack& rack) {
@@ -106,7 +121,7 @@ void BlanksPanel::rebuild() {
                 rack.blanks.reset(); // never stored as false
         });
     });
-    m_body->addWidget(m_toggle);
+    m_body->addWidget(toggleRow);
     QLabel* note =
         panel::label(QStringLiteral("Ils limitent la recirculation de l'air chaud devant le rack."),
                      TextStyle::caption, Theme::secondaryText(), false, body);

@@ -20,8 +20,8 @@ constexpr int kTextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 QColor levelColour(Finding::Level level, const QPalette& palette) {
     switch (Finding::tint(level)) {
-    case Finding::Tint::red: return Theme::red();
-    case Finding::Tint::orange: return Theme::orange();
+    case Finding::Tint::red: return Theme::legible(Theme::red(), palette);
+    case Finding::Tint::orange: return Theme::legible(Theme::orange(), palette);
     default: return Theme::secondaryText(palette);
     }
 }

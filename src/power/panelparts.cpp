@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,32 +23,107 @@ QColor sectionTint() {
     return QColor::fromRgbF(0.4f, 0.85f, 0.45f);
 }
 
+namespace {
+
+// Calls `apply` now and whenever the widget's palette changes.
+class PaletteFollower : public QObject {
+public:
+    PaletteFollower(QWidget* widget, std::function<void()> apply) : QObject(widget), m_apply(std::move(apply)) {
+        widget->installEventFilter(this);
+        m_apply();
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange && !m_applying) {
+            m_applying = true;
+            m_apply();
+            m_applying = false;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_apply;
+    bool m_applying = false;
+};
+
+} // namespace
+
+InkLabel::InkLabel(const QString& text, QWidget* parent) : WrapLabel(text, parent) {}
+
+void InkLabel::setInk(const QColor& colour, bool secondary) {
+    if (m_secondary == secondary && m_ink == colour && testAttribute(Qt::WA_SetPalette)) return;
+    m_ink = colour;
+    m_secondary = secondary;
+    recolour();
+}
+
+void InkLabel::changeEvent(QEvent* event) {
+    WrapLabel::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !m_recolouring) recolour();
+}
+
+void InkLabel::recolour() {
+    m_recolouring = true;
+    // Only the text colour is the label's own: everything else keeps following the window.
+    const QPalette inherited = parentWidget() ? parentWidget()->palette() : QGuiApplication::palette();
+    QPalette p = palette();
+    if (m_secondary)
+        p.setColor(QPalette::WindowText, Theme::secondaryText(inherited));
+    else if (m_ink.isValid())
+        p.setColor(QPalette::WindowText, Theme::legible(m_ink, inherited));
+    else
+        p.setColor(QPalette::WindowText, inherited.color(QPalette::WindowText));
+    setPalette(p);
+    m_recolouring = false;
+}
+
 void setColour(QLabel* label, const QColor& colour) {
+    const bool secondary = colour.isValid() && colour == Theme::secondaryText();
+    if (auto* ink = qobject_cast<InkLabel*>(label)) {
+        ink->setInk(secondary ? QColor() : colour, secondary);
+        return;
+    }
     if (!colour.isValid()) return;
     QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::WindowText, secondary ? colour : Theme::legible(colour, p));
     label->setPalette(p);
 }
 
 QLabel* label(const QString& text, TextStyle style, const QColor& colour, bool semibold, QWidget* parent) {
     // The secondary colour follows the scheme when the palette changes.
     const bool secondary = colour.isValid() && colour == Theme::secondaryText();
-    QLabel* l = secondary ? new SecondaryLabel(text, parent) : new WrapLabel(text, parent);
+    QLabel* l = nullptr;
+    if (secondary) {
+        l = new SecondaryLabel(text, parent);
+    } else {
+        auto* ink = new InkLabel(text, parent);
+        if (colour.isValid()) ink->setInk(colour);
+        l = ink;
+    }
     l->setTextFormat(Qt::PlainText);
     QFont font = Theme::font(style);
     if (semibold) font.setWeight(QFont::DemiBold);
     l->setFont(font);
-    if (!secondary) setColour(l, colour);
     return l;
 }
 
 QLabel* symbol(const QString& name, const QColor& colour, int size, QWidget* parent) {
     auto* l = new QLabel(parent);
-    l->setPixmap(symbolIcon(name, colour).pixmap(size, size));
     l->setFixedWidth(size + 2);
     l->setAlignment(Qt::AlignCenter);
     l->setProperty("symbol", name);
+    new PaletteFollower(l, [l, name, colour, size] {
+        l->setPixmap(symbolIcon(name, Theme::legible(colour, l->palette())).pixmap(size, size));
+    });
     return l;
+}
+
+QToolButton* symbolButton(const QString& name, const QString& tip, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setAutoRaise(true);
+    b->setToolTip(tip);
+    new PaletteFollower(b, [b, name] { b->setIcon(symbolIcon(name, Theme::secondaryText(b->palette()))); });
+    return b;
 }
 
 QWidget* valueRow(const QString& text, const QString& value, TextStyle style, QWidget* parent,

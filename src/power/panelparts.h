@@ -3,6 +3,7 @@
 // Small pieces shared by the result tab's panels: coloured labels, a label and value row, the
 // load bar, a row that reacts to a click, and a column whose rows are replaced safely.
 
+#include "app/labels.h"
 #include "app/theme.h"
 
 #include <QColor>
@@ -16,6 +17,7 @@ class FoldPanel;
 class FoldStates;
 } // namespace zr
 class QHBoxLayout;
+class QToolButton;
 class QVBoxLayout;
 
 namespace zr::panel {
@@ -25,12 +27,38 @@ QColor green();
 // The tint of the power, UPS, blanks, totals and export sections.
 QColor sectionTint();
 
-// A label of one text style and colour (an invalid colour keeps the palette's text colour).
+// A label of one text style and colour (an invalid colour keeps the palette's text colour). The
+// colour follows the appearance: the secondary colour is the palette's, and any other colour is
+// darkened on a light background as far as legibility needs (`Theme::legible`).
 QLabel* label(const QString& text, TextStyle style, const QColor& colour = QColor(), bool semibold = false,
               QWidget* parent = nullptr);
+// A new colour for a label of `label()`: `Theme::secondaryText()` gives the secondary colour, an
+// invalid colour the palette's text colour.
 void setColour(QLabel* label, const QColor& colour);
-// A symbol of `size` points as a label.
+// A symbol of `size` points as a label, in a colour kept legible as the label's.
 QLabel* symbol(const QString& name, const QColor& colour, int size = 14, QWidget* parent = nullptr);
+// A flat button showing a symbol in the secondary colour of its palette (the × of a row).
+QToolButton* symbolButton(const QString& name, const QString& tip, QWidget* parent = nullptr);
+
+// A label whose text colour is kept legible on the palette it inherits, as the appearance changes.
+class InkLabel : public WrapLabel {
+    Q_OBJECT
+public:
+    explicit InkLabel(const QString& text = QString(), QWidget* parent = nullptr);
+    // An invalid colour: the palette's text colour; `secondary`: the palette's secondary colour.
+    void setInk(const QColor& colour, bool secondary = false);
+    QColor ink() const { return m_ink; }
+    bool secondary() const { return m_secondary; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void recolour();
+    QColor m_ink;
+    bool m_secondary = false;
+    bool m_recolouring = false;
+};
 // A row: the label in the secondary colour, a flexible space, the value semibold (digits aligned).
 QWidget* valueRow(const QString& label, const QString& value, TextStyle style = TextStyle::callout,
                   QWidget* parent = nullptr, QLabel** valueLabel = nullptr);

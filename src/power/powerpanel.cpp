@@ -154,10 +154,7 @@ PowerPanel::Block PowerPanel::makeBlock() {
     b.rating = new QComboBox(b.widget);
     for (int amps : kRatings) b.rating->addItem(QStringLiteral("%1 A").arg(amps), amps);
     b.rating->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    b.remove = new QToolButton(b.widget);
-    b.remove->setAutoRaise(true);
-    b.remove->setIcon(symbolIcon(QStringLiteral("xmark"), Theme::secondaryText()));
-    b.remove->setToolTip(QStringLiteral("Supprimer le départ"));
+    b.remove = panel::symbolButton(QStringLiteral("xmark"), QStringLiteral("Supprimer le départ"), b.widget);
     row->addWidget(b.name, 1);
     row->addWidget(b.rating);
     row->addWidget(b.remove);

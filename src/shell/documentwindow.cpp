@@ -22,6 +22,8 @@ DocumentWindow::DocumentWindow(DocumentController* controller, RackDocument* doc
     m_document->setParent(this);
     m_editor = new EditorView(m_document, Tab::front, SideTab::library, m_undo, this);
     setCentralWidget(m_editor);
+    // The smallest window, menu bar included.
+    setMinimumSize(EditorView::kMinimumWidth, EditorView::kMinimumHeight);
     resize(kDefaultWidth, kDefaultHeight);
     buildMenus();
     connect(m_undo, &QUndoStack::cleanChanged, this, [this](bool clean) { setWindowModified(!clean); });

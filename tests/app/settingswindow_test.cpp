@@ -76,6 +76,32 @@ TEST_F(SettingsWindowTest, ThreeTabsAndNothingWrittenByOpening) {
     EXPECT_EQ(w->appearanceBox()->currentText(), "Sombre");
 }
 
+TEST_F(SettingsWindowTest, EscapeAndControlWCloseIt) {
+    struct Keys {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Keys cases[] = {
+        {"Escape", Qt::Key_Escape, Qt::NoModifier},
+        {"Ctrl+W", Qt::Key_W, Qt::ControlModifier},
+    };
+    for (const Keys& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = window();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        // From a field of the window as well.
+        w->tabs()->setCurrentIndex(2);
+        QLineEdit* field = w->tabs()->currentWidget()->findChild<QLineEdit*>();
+        ASSERT_TRUE(field);
+        field->setFocus();
+        QTest::keyClick(field, c.key, c.modifiers);
+        EXPECT_FALSE(w->isVisible());
+    }
+}
+
 TEST_F(SettingsWindowTest, AppearanceChoicesStoreTheirNames) {
     store.setValue("zlr.appearance", "Dark");
     auto w = window();

@@ -44,6 +44,68 @@ TEST(Theme, SchemesGiveDarkAndLightPalettesWithTheAccent) {
     EXPECT_EQ(light.color(QPalette::Highlight), accent);
 }
 
+TEST(Theme, ContrastRatiosAsTheGuidelinesMeasureThem) {
+    struct Case {
+        const char* name;
+        QColor text, background;
+        double ratio;
+    };
+    const Case cases[] = {
+        {"black on white", Qt::black, Qt::white, 21},
+        {"white on white", Qt::white, Qt::white, 1},
+        {"either way round", Qt::white, Qt::black, 21},
+        {"mid grey on white", QColor(0x76, 0x76, 0x76), Qt::white, 4.54},
+        {"half-transparent black on white is mid grey", QColor(0, 0, 0, 128), Qt::white, 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(zr::Theme::contrast(c.text, c.background), c.ratio, 0.02);
+    }
+}
+
+TEST(Theme, EveryTextColourIsLegibleOnItsBackgroundInBothSchemes) {
+    using zr::Theme::contrast;
+    for (const zr::ColorScheme scheme : {zr::ColorScheme::dark, zr::ColorScheme::light}) {
+        const QPalette p = zr::Theme::palette(scheme);
+        SCOPED_TRACE(scheme == zr::ColorScheme::dark ? "dark" : "light");
+        struct Pair {
+            const char* name;
+            QColor text, background;
+        };
+        const QColor window = zr::Theme::background(p), panel = zr::Theme::panel(p);
+        const Pair pairs[] = {
+            {"text on the window", p.color(QPalette::WindowText), window},
+            {"text in a field", p.color(QPalette::Text), p.color(QPalette::Base)},
+            {"text on a button", p.color(QPalette::ButtonText), p.color(QPalette::Button)},
+            {"text in a list's other rows", p.color(QPalette::Text), p.color(QPalette::AlternateBase)},
+            {"a tooltip", p.color(QPalette::ToolTipText), p.color(QPalette::ToolTipBase)},
+            {"secondary text on the window", zr::Theme::secondaryText(p), window},
+            {"secondary text on a panel", zr::Theme::secondaryText(p), panel},
+            {"secondary text on a button", zr::Theme::secondaryText(p), p.color(QPalette::Button)},
+            {"green made legible, on the window", zr::Theme::legible(zr::Theme::green(), p), window},
+            {"green made legible, on a panel", zr::Theme::legible(zr::Theme::green(), p), panel},
+            {"orange made legible, on the window", zr::Theme::legible(zr::Theme::orange(), p), window},
+            {"orange made legible, on a panel", zr::Theme::legible(zr::Theme::orange(), p), panel},
+            {"red made legible, on the window", zr::Theme::legible(zr::Theme::red(), p), window},
+            {"red made legible, on a panel", zr::Theme::legible(zr::Theme::red(), p), panel},
+            {"blue made legible, on a panel", zr::Theme::legible(zr::Theme::blue(), p), panel},
+            {"white made legible, on a panel", zr::Theme::legible(Qt::white, p), panel},
+        };
+        for (const Pair& pair : pairs) {
+            SCOPED_TRACE(pair.name);
+            EXPECT_GE(contrast(pair.text, pair.background), zr::Theme::kLegibleContrast);
+        }
+    }
+    // A colour legible already is left as it is; one that is not keeps its hue.
+    const QPalette light = zr::Theme::palette(zr::ColorScheme::light);
+    EXPECT_EQ(zr::Theme::legible(QColor(0x1C, 0x1C, 0x1E), light), QColor(0x1C, 0x1C, 0x1E));
+    const QColor orange = zr::Theme::legible(zr::Theme::orange(), light);
+    EXPECT_NE(orange, zr::Theme::orange());
+    EXPECT_NEAR(orange.hueF(), zr::Theme::orange().hueF(), 0.02);
+    const QPalette dark = zr::Theme::palette(zr::ColorScheme::dark);
+    EXPECT_EQ(zr::Theme::legible(zr::Theme::orange(), dark), zr::Theme::orange());
+}
+
 TEST(Theme, TextStylesGrowFromCaptionToTitle) {
     QFont base;
     base.setPointSizeF(10);

@@ -109,6 +109,29 @@ TEST_F(LinksFixture, ClickWiring) {
     EXPECT_EQ(titles, QStringList{"Câbler"});
 }
 
+TEST_F(LinksFixture, EscapeGivesUpAClickWiringAndItsMessage) {
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    view->tap(ref(camera, "0.0"));
+    ASSERT_TRUE(view->pending());
+    EXPECT_TRUE(view->messageLabel()->text().startsWith(QStringLiteral("Départ : SDI 1.")));
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_FALSE(view->pending());
+    EXPECT_EQ(view->messageLabel()->text(), LinksView::hint());
+    EXPECT_FALSE(view->canvas()->diagram().pending);
+    // The next click starts a wiring again; nothing was cabled.
+    view->tap(ref(router, "0.0"));
+    EXPECT_TRUE(view->pending());
+    EXPECT_TRUE(rack.cables.isEmpty());
+    // Without a wiring under way, Escape leaves the message line alone.
+    view->tap(ref(router, "0.1"));
+    const QString refusal = view->messageLabel()->text();
+    EXPECT_EQ(refusal, QStringLiteral("Les deux ports sont sur le même appareil"));
+    QTest::keyClick(view.get(), Qt::Key_Escape);
+    EXPECT_EQ(view->messageLabel()->text(), refusal);
+}
+
 TEST_F(LinksFixture, WireDropsAndUnplugging) {
     view->connectPorts(ref(camera, "0.1"), ref(monitor, "0.0"));
     EXPECT_EQ(view->message(), QStringLiteral("Relié : Caméra 1 → Moniteur."));

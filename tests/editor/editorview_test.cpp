@@ -52,7 +52,10 @@ class EditorViewTest : public ViewFixture {};
 TEST_F(EditorViewTest, LaysOutTheSidebarBesideTheMainArea) {
     open();
     EXPECT_GE(view().minimumWidth(), 1100);
-    EXPECT_GE(view().minimumHeight(), 700);
+    // The window holding the view is at least 700 high with its menu bar: the view's content fits
+    // in what is left.
+    EXPECT_EQ(EditorView::kMinimumHeight, 700);
+    EXPECT_LE(view().minimumSizeHint().height(), EditorView::kMinimumHeight - 40);
     const QList<int> sizes = view().splitter()->sizes();
     ASSERT_EQ(sizes.size(), 2);
     EXPECT_GE(sizes[0], 300);

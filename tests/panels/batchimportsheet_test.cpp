@@ -103,6 +103,12 @@ TEST_F(BatchImportTest, NoFileFinishesAtOnce) {
     EXPECT_EQ(sheet->statusLabel()->text(), "0 fiche à importer");
     EXPECT_EQ(sheet->importButton()->text(), "Importer 0 fiche");
     EXPECT_FALSE(sheet->importButton()->isEnabled());
+    // This system has no language model: the sheet does not promise one.
+    auto* explanation = sheet->findChild<QLabel*>(QStringLiteral("explanation"));
+    ASSERT_TRUE(explanation);
+    EXPECT_EQ(explanation->text(), BatchImportSheet::explanation());
+    EXPECT_FALSE(explanation->text().contains(QStringLiteral("IA")));
+    EXPECT_TRUE(explanation->text().contains(QStringLiteral("ses propres règles pour la connectique")));
     sheet->close();
 }
 

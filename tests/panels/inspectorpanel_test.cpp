@@ -159,9 +159,13 @@ TEST_F(InspectorPanelTest, EditsAndRefusals) {
     panel->offsets()->button(1)->click();
     EXPECT_EQ(rack.devices[0].hole, 1);
     select(2);
+    QStringList refusals;
+    panel->onRefusal = [&refusals](const QString& text) { refusals.append(text); };
     panel->offsets()->button(2)->click(); // top unit: the run would leave the bay
     EXPECT_FALSE(rack.devices[2].hole);
     EXPECT_EQ(panel->offsets()->checkedId(), 0);
+    EXPECT_EQ(refusals, QStringList{QStringLiteral("Décalage impossible : l'appareil dépasserait le haut de la baie.")});
+    panel->onRefusal = nullptr;
 
     panel->facePicker()->setCurrentIndex(1);
     emit panel->facePicker()->activated(1);

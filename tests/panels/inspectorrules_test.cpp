@@ -104,6 +104,38 @@ TEST(InspectorRules, OffsetsAndFaces) {
     Inspector::setOffset(rack, low.id, 0);
     EXPECT_FALSE(rack.devices[1].hole);
 
+    // A refused offset says why, naming the device in the way.
+    struct Refusal {
+        const char* name;
+        Device above;
+        int offset;
+        const char* text; // none: accepted
+    };
+    Device upper = at(product(1), 6);
+    upper.name = QStringLiteral("Routeur");
+    Device halfRight = at(product(1, true), 6, false, 1);
+    halfRight.name = QStringLiteral("Conv droit");
+    const Refusal refusals[] = {
+        {"the unit above taken", upper, 1, "Décalage impossible : la place est occupée par « Routeur »."},
+        {"the unit above taken, two thirds", upper, 2, "Décalage impossible : la place est occupée par « Routeur »."},
+        {"back down to the unit", upper, 0, nullptr},
+        {"the unit above free", at(product(1), 8), 2, nullptr},
+        {"a half-width device above, on the other lane", halfRight, 1, nullptr},
+    };
+    for (const Refusal& c : refusals) {
+        SCOPED_TRACE(c.name);
+        Rack one;
+        Device device = at(product(1, c.above.spec.isHalf()), 5, false,
+                           c.above.spec.isHalf() ? std::optional<int>(0) : std::nullopt);
+        one.devices = {device, c.above};
+        const std::optional<QString> why = Inspector::offsetRefusal(one, device, c.offset);
+        EXPECT_EQ(why.has_value(), c.text != nullptr);
+        if (c.text) EXPECT_EQ(why.value_or(QString()), QString::fromUtf8(c.text));
+        EXPECT_EQ(Inspector::canOffset(one, device, c.offset), c.text == nullptr);
+    }
+    EXPECT_EQ(Inspector::offsetRefusal(rack, top, 2),
+              QStringLiteral("Décalage impossible : l'appareil dépasserait le haut de la baie."));
+
     // Turning looks at whole units only: the offset third reaching unit 6 does not count.
     Rack faces;
     Device raised = at(product(1), 5);

@@ -234,6 +234,13 @@ TEST_F(Editor, CutOutRunsOffTheMainThreadWithTheToolsOff) {
     child(*view, "autoCutout")->click();
     EXPECT_TRUE(m.busy());
     EXPECT_TRUE(child<QWidget>(*view, "cutoutProgress")->isVisible());
+    // Beside its button, not over the picture.
+    const QWidget* progress = child<QWidget>(*view, "cutoutProgress");
+    const QWidget* preview = child<QWidget>(*view, "photoPreview");
+    const QRect sign(progress->mapTo(view.get(), QPoint(0, 0)), progress->size());
+    const QRect picture(preview->mapTo(view.get(), QPoint(0, 0)), preview->size());
+    EXPECT_FALSE(sign.intersects(picture));
+    EXPECT_EQ(progress->parentWidget(), child<QWidget>(*view, "photoTools"));
     EXPECT_FALSE(child(*view, "autoCutout")->isEnabled());
     EXPECT_FALSE(child(*view, "trimMargins")->isEnabled());
     EXPECT_TRUE(child<QSlider>(*view, "tolerance")->isEnabled());

@@ -191,15 +191,22 @@ TEST_F(PhotoWindow, ImportAFolderFromTheLibraryPanelAndReadTheAlert) {
     ASSERT_TRUE(import && import->isVisible());
     QString message;
     QString informative;
+    int width = 0;
     whenShown<QMessageBox>([&](QMessageBox* box) {
         message = box->text();
         informative = box->informativeText();
+        // The texts on lines of a usual length, not in a narrow column.
+        width = box->width();
+        const QString folder = QDir(QStringLiteral(ZR_TEST_OUTPUT)).filePath(QStringLiteral("window"));
+        QDir().mkpath(folder);
+        box->grab().save(QDir(folder).filePath(QStringLiteral("alert-photo-import.png")));
         box->accept();
     });
     QTest::mouseClick(import, Qt::LeftButton); // the alert is modal: returns when it is closed
     settle();
     EXPECT_EQ(message, QStringLiteral("1 photo importée"));
     EXPECT_EQ(informative, QStringLiteral("Non reconnues : vacances.jpg"));
+    EXPECT_GE(width, 440);
     const std::optional<DeviceSpec> spec = view->controller()->services().findModel(kRouter);
     ASSERT_TRUE(spec);
     EXPECT_EQ(PhotoStore::shared().image(*spec, PhotoStore::Side::rear).size(), QSize(1200, 200));
