@@ -102,17 +102,43 @@ void removeLeftovers(const QString& path) {
     }
 }
 
+std::optional<QString> writeFile(const QString& path, const QByteArray& bytes, bool batch);
+
+} // namespace
+
 // Makes the rename itself last: the folder's entry is synced too. Best effort: the data is
 // already safe, and a failure here cannot be undone.
-void syncFolder(const QString& path) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncFolder(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
-} // namespace
+std::optional<QString> syncFileSystem(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return writeErrorSentence(errno, QDir(folder).filePath(QStringLiteral(".")));
+    const int result = ::syncfs(fd);
+    ::close(fd);
+    if (result != 0)
+        return QStringLiteral("Le disque a signalé une erreur en écrivant dans le dossier « %1 ».")
+            .arg(shown(folder));
+    return std::nullopt;
+}
+
+void removeLeftovers(const QString& folder, const std::function<bool(const QString& fileName)>& target) {
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (name.size() < 8 || name[name.size() - 7] != QLatin1Char('.')) continue;
+        const QString written = name.left(name.size() - 7);
+        if (!target(written) || !isLeftoverName(name, written)) continue;
+        const QFileInfo info(dir.filePath(name));
+        if (info.isFile() && !info.isSymLink()) QFile::remove(info.filePath());
+    }
+}
 
 namespace writefault {
 void set(const Fault& fault) {
@@ -159,6 +185,16 @@ QString writeErrorSentence(int errorNumber, const QString& path) {
 }
 
 std::optional<QString> writeFileSafely(const QString& path, const QByteArray& bytes) {
+    return writeFile(path, bytes, false);
+}
+
+std::optional<QString> writeFileSafely(const QString& path, const QByteArray& bytes, BatchWrite) {
+    return writeFile(path, bytes, true);
+}
+
+namespace {
+
+std::optional<QString> writeFile(const QString& path, const QByteArray& bytes, bool batch) {
     ++g_calls;
     const writefault::Fault& fault = activeFault();
     const QFileInfo target(path);
@@ -188,7 +224,7 @@ std::optional<QString> writeFileSafely(const QString& path, const QByteArray& by
         return writeErrorSentence(fault.error, path);
     }
     const int fd = file.handle();
-    if (fd >= 0 && ::fsync(fd) != 0) {
+    if (!batch && fd >= 0 && ::fsync(fd) != 0) {
         const int syncError = errno;
         file.cancelWriting();
         return writeErrorSentence(syncError, path);
@@ -202,9 +238,13 @@ std::optional<QString> writeFileSafely(const QString& path, const QByteArray& by
         const int commitError = errno != 0 ? errno : EIO;
         return writeErrorSentence(commitError, path);
     }
-    syncFolder(path);
-    removeLeftovers(path);
+    if (!batch) {
+        syncFolder(QFileInfo(path).absolutePath());
+        removeLeftovers(path);
+    }
     return std::nullopt;
 }
+
+} // namespace
 
 } // namespace zr

@@ -31,6 +31,10 @@ protected:
             shown.append(a);
             return answers.isEmpty() ? 0 : answers.takeFirst();
         };
+        dialogs().runWithProgress = [this](QWidget*, const QString& label, const Dialogs::Work& work) {
+            progressLabels.append(label);
+            work({});
+        };
     }
     void TearDown() override { dialogs() = saved; }
 
@@ -41,6 +45,7 @@ protected:
     QList<int> answers;
     QStringList asked;
     QList<Alert> shown;
+    QStringList progressLabels;
 };
 
 } // namespace
