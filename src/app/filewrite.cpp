@@ -28,7 +28,7 @@ const writefault::Fault& activeFault() {
 
 // Writes all of bytes to an unbuffered file, so that every failure of the system's write is seen
 // here and not later inside a flush.
-bool writeAll(QSaveFile& file, const QByteArray& bytes, int& error) {
+bool writeAll(QFileDevice& file, const QByteArray& bytes, int& error) {
     const writefault::Fault& fault = activeFault();
     qint64 done = 0;
     const qint64 total = bytes.size();
@@ -194,6 +194,29 @@ std::optional<QString> writeFileSafely(const QString& path, const QByteArray& by
 
 namespace {
 
+// A file of a batch: a new file in a folder of the batch's own, which nothing reads before the
+// batch is synced and moved into place, so it is written where it is (QSaveFile would sync it).
+std::optional<QString> writeNewFile(const QString& path, const QByteArray& bytes, const writefault::Fault& fault) {
+    if (fault.at == writefault::At::Open) return writeErrorSentence(fault.error, path);
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        const int error = errno != 0 ? errno : EACCES;
+        return writeErrorSentence(error, path);
+    }
+    int error = 0;
+    const bool written = writeAll(file, bytes, error);
+    if (written && (fault.at == writefault::At::Sync || fault.at == writefault::At::Rename)) error = fault.error;
+    errno = 0;
+    file.close();
+    if (written && error == 0 && file.error() != QFileDevice::NoError) error = errno != 0 ? errno : EIO;
+    if (!written || error != 0) {
+        QFile::remove(path);
+        return writeErrorSentence(error != 0 ? error : EIO, path);
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> writeFile(const QString& path, const QByteArray& bytes, bool batch) {
     ++g_calls;
     const writefault::Fault& fault = activeFault();
@@ -204,6 +227,8 @@ std::optional<QString> writeFile(const QString& path, const QByteArray& bytes, b
     if (!folder.isDir()) return writeErrorSentence(ENOENT, path);
     if (target.exists() && !target.isWritable())
         return QStringLiteral("Le fichier « %1 » est protégé en écriture.").arg(target.fileName());
+
+    if (batch) return writeNewFile(path, bytes, fault);
 
     QSaveFile file(path);
     // Never write in place: a failure must leave the old file whole.

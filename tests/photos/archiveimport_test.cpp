@@ -4,8 +4,9 @@
 #include "photos/photo_fixtures.h"
 #include "photos/photocommands.h"
 #include "photos/photostore.h"
+#include "support/writefaults.h"
 
-#include <QProcess>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -348,4 +349,36 @@ TEST(ArchiveImport, PicturesAreCheckedFromTheirHeaderThenWhole) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(!PhotoArchive::pictureProblem(c.bytes, c.whole).has_value(), c.ok);
     }
+}
+
+// A real disk that fills up during the import: the alert says so, and the bank is as it was.
+TEST(ArchiveImport, AFullDiskIsAnErrorAndTheBankStaysAsItWas) {
+    zr::testsupport::SmallDisk disk("size=512k");
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    const QString folder = disk.path(u"Photos"_qs);
+    PhotoStore store(folder, disk.path(u"Aucune"_qs));
+    const QByteArray mine = photoPng(30, 10, Qt::darkGreen);
+    ASSERT_FALSE(store.writeFile(u"X.front.png"_qs, mine));
+    // Photos of noise, which do not compress: more than the disk holds.
+    QList<RawEntry> entries;
+    QRandomGenerator random(3);
+    for (int i = 0; i < 6; ++i) {
+        QImage noise(200, 200, QImage::Format_ARGB32);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                noise.setPixel(x, y, random.generate() | 0xff000000u);
+        entries.append(stored("N" + QByteArray::number(i) + ".front.png", png(noise)));
+    }
+    entries.append(stored("X.front.png", photoPng(31, 10, Qt::red)));
+    QTemporaryDir elsewhere;
+    const QString zip = QDir(elsewhere.path()).filePath(u"in.zip"_qs);
+    writeBytes(zip, archive(entries));
+    const QMap<QString, QByteArray> before = folderDigest(disk.root());
+    const std::optional<PhotoStore::ArchiveImport> result = store.importArchive(zip, true);
+    const PhotoCommands::Alert alert = PhotoCommands::archiveImportAlert(result);
+    EXPECT_EQ(alert.message, u"L'import a échoué"_qs);
+    EXPECT_TRUE(alert.informative.startsWith(u"Il n'y a plus de place sur le disque pour écrire « N"_qs))
+        << alert.informative.toStdString();
+    EXPECT_TRUE(alert.informative.endsWith(u"La banque de photos est restée telle qu'elle était."_qs));
+    EXPECT_EQ(folderDigest(disk.root()), before);
 }
