@@ -208,6 +208,16 @@ const QList<Hostile>& hostileZips() {
              }
              return archive(all);
          }},
+        {"40 entries of 30 MB zeros, 1.2 GB in all", [] {
+             const RawEntry zeros = deflatedEntry("G.front.png", QByteArray(30 << 20, '\0'));
+             QList<RawEntry> all;
+             for (int i = 0; i < 40; ++i) {
+                 RawEntry e = zeros;
+                 e.name = "G" + QByteArray::number(i) + ".front.png";
+                 all.append(e);
+             }
+             return archive(all);
+         }},
         {"10000 tiny photos", [] {
              QList<RawEntry> all;
              for (int i = 0; i < 10000; ++i)
@@ -252,7 +262,7 @@ static void ImportHostileZip(benchmark::State& state) {
     state.counters["peakMB"] = peak;
     state.counters["zipKB"] = double(QFileInfo(zip).size()) / 1024;
 }
-BENCHMARK(ImportHostileZip)->DenseRange(0, 6)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ImportHostileZip)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The editor's cut-out: the time until its result is in the history, and the longest gap between
 // two turns of the main thread's event loop meanwhile (a 5 ms timer ticks there).

@@ -293,6 +293,11 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
         report(progress, done, steps);
     }
     if (cancelled(progress)) return giveUp(Outcome::Kind::cancelled, bankAsItWas());
+    if (staged.isEmpty()) {
+        QDir(staging).removeRecursively();
+        out.kind = Outcome::Kind::imported;
+        return out;
+    }
     // One sync for every photo written, rather than one each (with thousands of photos, the syncs
     // are most of the time).
     if (const std::optional<QString> failure = syncFileSystem(freshFolder))

@@ -124,6 +124,8 @@ Alert folderImportAlert(const PhotoStore::FolderImport& result) {
         alert.informative = QStringLiteral("Non reconnues : ") + result.missed.mid(0, 15).join(QStringLiteral(", "));
         if (result.missed.size() >= 16) alert.informative += QStringLiteral("…");
     }
+    if (!result.writeFailure.isEmpty())
+        alert.informative += (alert.informative.isEmpty() ? QString() : QStringLiteral("\n")) + result.writeFailure;
     return alert;
 }
 

@@ -180,10 +180,13 @@ PhotoStore::FolderImport PhotoStore::importImages(const QString& folder, const Q
             t.join();
         for (qsizetype i = start; i < end; ++i) {
             Item& item = items[size_t(i)];
-            if (item.match && setEncoded(item.png, item.match->spec, item.match->side))
-                ++result.done;
-            else
-                result.missed.append(item.name);
+            std::optional<QString> failure;
+            if (item.match && !item.png.isEmpty()) {
+                failure = storeEncoded(item.png, item.match->spec, item.match->side);
+                if (!failure) ++result.done;
+                if (failure && result.writeFailure.isEmpty()) result.writeFailure = *failure;
+            }
+            if (!item.match || item.png.isEmpty() || failure) result.missed.append(item.name);
             item.png.clear();
         }
     }

@@ -244,12 +244,17 @@ QByteArray PhotoStore::encodedPhoto(const QImage& image) {
 }
 
 bool PhotoStore::setEncoded(const QByteArray& png, const DeviceSpec& spec, Side side) {
+    return !storeEncoded(png, spec, side).has_value();
+}
+
+std::optional<QString> PhotoStore::storeEncoded(const QByteArray& png, const DeviceSpec& spec, Side side) {
     const std::optional<QString> path = userFile(spec, side);
-    if (!path || png.isEmpty()) return false;
-    if (writeFile(QFileInfo(*path).fileName(), png)) return false;
+    if (!path) return QStringLiteral("Ce nom de fichier ne convient pas à la banque de photos.");
+    if (png.isEmpty()) return QStringLiteral("L'image n'a pas pu être encodée.");
+    if (std::optional<QString> failure = writeFile(QFileInfo(*path).fileName(), png)) return failure;
     m_cache.remove(*path);
     bump();
-    return true;
+    return std::nullopt;
 }
 
 void PhotoStore::bump() {

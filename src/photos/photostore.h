@@ -117,6 +117,7 @@ public:
     struct FolderImport {
         int done = 0;
         QStringList missed;
+        QString writeFailure; // the first write that failed, in French (a full disk), or empty
     };
     static constexpr int kImportThreads = 4; // pictures read and encoded side by side
     static constexpr int kImportBatch = 16;  // pictures held in memory at once
@@ -173,6 +174,8 @@ public:
     static QByteArray encodedPhoto(const QImage& image);
     // Stores PNG bytes made by `encodedPhoto` as that model's photo, like `set` does.
     bool setEncoded(const QByteArray& png, const DeviceSpec& spec, Side side);
+    // The same, with the French reason of a refusal.
+    std::optional<QString> storeEncoded(const QByteArray& png, const DeviceSpec& spec, Side side);
 
     // Writes one file of the bank by its file name (a plain name, no folder part), safely; creates
     // the folder. Nothing on success, else a French sentence.

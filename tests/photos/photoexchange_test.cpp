@@ -1,5 +1,6 @@
 #include "app/filewrite.h"
 #include "photos/photo_fixtures.h"
+#include "photos/photocommands.h"
 #include "photos/photostore.h"
 #include "photos/zipfiles.h"
 
@@ -200,6 +201,26 @@ TEST_F(FolderImport, APhotoAlreadyAsTheBankWritesItIsCopiedUnchanged) {
         EXPECT_TRUE(image.hasAlphaChannel());
         EXPECT_TRUE(image.text().isEmpty());
     }
+}
+
+// A full disk during a folder import reaches the alert, beside the pictures it could not store.
+TEST_F(FolderImport, AFullDiskIsSaidInTheAlert) {
+    put(u"Barco E2 Gen 2.png"_qs, pngBytes(plainPicture(30, 10)));
+    put(u"Barco E2 Gen 2 arriere.png"_qs, pngBytes(plainPicture(30, 10)));
+    writefault::Fault full{writefault::At::Write, 0};
+    full.sparedCalls = 1;
+    PhotoStore::FolderImport result;
+    {
+        const writefault::Guard guard(full);
+        result = bank.store.importImages(source, models);
+    }
+    EXPECT_EQ(result.done, 1);
+    EXPECT_EQ(result.missed.size(), 1);
+    const PhotoCommands::Alert alert = PhotoCommands::folderImportAlert(result);
+    EXPECT_EQ(alert.message, u"1 photo importée"_qs);
+    EXPECT_TRUE(alert.informative.startsWith(u"Non reconnues : "_qs));
+    EXPECT_TRUE(alert.informative.contains(u"\nIl n'y a plus de place sur le disque pour écrire « Barco-E2-Gen-2."_qs))
+        << alert.informative.toStdString();
 }
 
 TEST_F(FolderImport, FolderOfTextFilesOrMissingFolderStoresNothing) {
