@@ -63,33 +63,45 @@ QByteArray png(const QImage& image) {
     return bytes;
 }
 
-// 300 photos named after 150 built-in models, front and rear, made once.
+// 300 photos named after 150 built-in models, front and rear, made once: PNGs 1600 wide that the
+// bank can take as they are, or 1600 × 900 JPEGs from a camera, which it encodes as PNG.
 struct IncomingFolder {
     QTemporaryDir dir;
     QList<DeviceSpec> models = BuiltinLibrary::all();
     qint64 bytes = 0;
-    IncomingFolder() {
-        const QByteArray front = png(productShot(1600, 500));
-        const QByteArray rear = png(productShot(1600, 480));
+    explicit IncomingFolder(bool jpeg) {
+        const auto encoded = [jpeg](const QImage& image) {
+            if (!jpeg) return png(image);
+            QByteArray out;
+            QBuffer buffer(&out);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPEG", 90);
+            return out;
+        };
+        const QByteArray front = encoded(productShot(1600, jpeg ? 900 : 500));
+        const QByteArray rear = encoded(productShot(1600, jpeg ? 900 : 480));
+        const QString suffix = jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png");
         for (int i = 0; i < 150; ++i) {
             const DeviceSpec& s = models.at(i);
             for (const bool isRear : {false, true}) {
                 QFile f(QDir(dir.path()).filePath(s.brand + QLatin1Char(' ') + s.model +
-                                                  (isRear ? QStringLiteral(" arriere.png") : QStringLiteral(".png"))));
+                                                  (isRear ? QStringLiteral(" arriere") : QString()) + suffix));
                 if (f.open(QIODevice::WriteOnly)) bytes += f.write(isRear ? rear : front);
             }
         }
     }
-    static IncomingFolder& shared() {
-        static IncomingFolder folder;
-        return folder;
+    static IncomingFolder& shared(bool jpeg = false) {
+        static IncomingFolder pngs(false);
+        static IncomingFolder jpegs(true);
+        return jpeg ? jpegs : pngs;
     }
 };
 
 } // namespace
 
 static void ImportFolderOf300Photos(benchmark::State& state) {
-    IncomingFolder& in = IncomingFolder::shared();
+    IncomingFolder& in = IncomingFolder::shared(state.range(0) == 1);
+    state.SetLabel(state.range(0) == 1 ? "1600 x 900 JPEGs, encoded" : "PNGs 1600 wide, as the bank writes them");
     int done = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -101,7 +113,7 @@ static void ImportFolderOf300Photos(benchmark::State& state) {
     state.counters["photos"] = done;
     state.counters["MB"] = double(in.bytes) / 1e6;
 }
-BENCHMARK(ImportFolderOf300Photos)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(ImportFolderOf300Photos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 static void ZipExportAndImportOf300Photos(benchmark::State& state) {
     IncomingFolder& in = IncomingFolder::shared();

@@ -74,7 +74,7 @@ BENCHMARK(SubjectCutOut)->Unit(benchmark::kMillisecond);
 namespace {
 
 // Three kinds of 1600 × 900 pictures the program writes as PNG: a product photo with grain, a
-// drawing of boxes and texts, photographic noise.
+// drawing of boxes and lines, photographic noise.
 QImage pngSubject(int kind) {
     QImage image(1600, 900, QImage::Format_ARGB32);
     QRandomGenerator random(5);
@@ -94,8 +94,11 @@ QImage pngSubject(int kind) {
         p.setRenderHint(QPainter::Antialiasing);
         for (int i = 0; i < 400; ++i) {
             p.setBrush(QColor::fromHsv(int(random.bounded(360)), 150, 200));
-            p.drawRoundedRect(int(random.bounded(1600)), int(random.bounded(900)), 80, 30, 5, 5);
-            p.drawText(int(random.bounded(1600)), int(random.bounded(900)), QStringLiteral("Texte 123"));
+            const int x = int(random.bounded(1600));
+            const int y = int(random.bounded(900));
+            p.drawRoundedRect(x, y, 80, 30, 5, 5);
+            p.drawLine(x + 6, y + 15, x + 70, y + 15); // a line of text stands for one
+            p.drawEllipse(x + 60, y + 5, 8, 8);
         }
     } else {
         for (int y = 0; y < image.height(); ++y)

@@ -11,9 +11,10 @@ QByteArray encodePng(const QImage& image) {
     QBuffer buffer(&png);
     if (!buffer.open(QIODevice::WriteOnly)) return QByteArray();
     QImageWriter writer(&buffer, "png");
-    // Qt's PNG writer maps a quality of 50 to zlib's level 4 (its default, 6, takes up to 1.5 times
-    // as long). Measured on product photos, rack drawings and photographic noise at 1600 × 900: files
-    // at most 1.27 times the size of level 6's, most the same size.
+    // Qt's PNG writer maps a quality of 50 to zlib's level 4, the fastest whose files stay within 1.3
+    // times those of its default level 6: measured at 1600 × 900, level 4 gives 1.27 times on a
+    // product photo and the same size on drawings and photographic noise; level 3 already gives 1.34
+    // times on the photo and 1.38 times on the rack picture of six bays.
     writer.setQuality(50);
     if (!writer.write(image)) return QByteArray();
     return png;
