@@ -6,7 +6,11 @@
 #include "photos/photostore.h"
 #include "support/writefaults.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -381,4 +385,65 @@ TEST(ArchiveImport, AFullDiskIsAnErrorAndTheBankStaysAsItWas) {
         << alert.informative.toStdString();
     EXPECT_TRUE(alert.informative.endsWith(u"La banque de photos est restée telle qu'elle était."_qs));
     EXPECT_EQ(folderDigest(disk.root()), before);
+}
+
+// The child of the test below: imports the archive it is given into the bank it is given, then
+// waits to be killed. Without those, it does nothing.
+TEST(ArchiveImportChild, ImportsWhatTheParentSays) {
+    const QString archivePath = qEnvironmentVariable("ZR_IMPORT_ARCHIVE");
+    const QString folder = qEnvironmentVariable("ZR_IMPORT_FOLDER");
+    if (archivePath.isEmpty() || folder.isEmpty()) return;
+    PhotoArchive::import(archivePath, folder, true);
+    std::fputs("imported\n", stdout);
+    std::fflush(stdout);
+    QThread::sleep(60);
+}
+
+// The program killed at any moment of an import: when the bank is opened again, it is as it was
+// before the import, or holds the whole import, never a part of it.
+TEST(ArchiveImport, AKillAtAnyMomentLeavesTheBankAsItWasOrComplete) {
+    QList<RawEntry> entries;
+    for (int i = 0; i < 1500; ++i)
+        entries.append(stored("K" + QByteArray::number(i) + ".front.png", tinyPng(i)));
+    const QByteArray fresh = photoPng(12, 12, Qt::blue);
+    entries.append(stored("X.front.png", fresh));
+    QTemporaryDir work;
+    const QString zip = QDir(work.path()).filePath(u"in.zip"_qs);
+    writeBytes(zip, archive(entries));
+    const QByteArray old = photoPng(10, 10, Qt::red);
+    int before = 0;
+    int complete = 0;
+    for (const int delayMs : {0, 30, 80, 150, 250, 400, 600, 900, 1300, 1800}) {
+        SCOPED_TRACE(delayMs);
+        const QString folder = QDir(work.path()).filePath(QStringLiteral("Photos%1").arg(delayMs));
+        writeBytes(QDir(folder).filePath(u"X.front.png"_qs), old);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"ZR_IMPORT_ARCHIVE"_qs, zip);
+        env.insert(u"ZR_IMPORT_FOLDER"_qs, folder);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_filter=ArchiveImportChild.ImportsWhatTheParentSays"_qs});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QThread::msleep(ulong(delayMs));
+        child.kill();
+        child.waitForFinished(10000);
+
+        PhotoStore reopened(folder, QDir(work.path()).filePath(u"Aucune"_qs));
+        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QFile x(QDir(folder).filePath(u"X.front.png"_qs));
+        ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+        const QByteArray xBytes = x.readAll();
+        if (names == QStringList{u"X.front.png"_qs}) {
+            EXPECT_EQ(xBytes, old);
+            ++before;
+        } else {
+            EXPECT_EQ(names.size(), 1501) << "a part of the import is in the bank";
+            EXPECT_EQ(xBytes, fresh);
+            ++complete;
+        }
+    }
+    // Both ends were met (the early kills before the import, the late ones after it).
+    EXPECT_GT(before, 0);
+    EXPECT_GT(complete, 0);
 }
