@@ -1,9 +1,12 @@
 // The photo bank's bulk work and the editor's cut-out: a folder of 300 photos 1600 pixels wide
 // imported by name (goal: 10 s at most), the zip export and import of that bank (export: 3 s at
-// most), and the editor's cut-out of a 1600 × 900 photo with the longest pause of the main thread
-// while it runs (the work is on a thread of its own).
+// most), hostile zips imported (goal: refused or imported in 2 s at most per 1 000 entries, peak
+// memory far below the archive's inflated size), and the editor's cut-out of a 1600 × 900 photo
+// with the longest pause of the main thread while it runs (the work is on a thread of its own).
 
 #include "library/catalogue.h"
+#include "photos/hostile_zips.h"
+#include "photos/photocommands.h"
 #include "photos/photoeditor.h"
 #include "photos/photostore.h"
 
@@ -17,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <zip.h>
 
 using namespace zr;
 
@@ -45,6 +49,12 @@ QImage productShot(int width, int height) {
     return image;
 }
 
+QImage plainPicture() {
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    return image;
+}
+
 QByteArray png(const QImage& image) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -53,33 +63,45 @@ QByteArray png(const QImage& image) {
     return bytes;
 }
 
-// 300 photos named after 150 built-in models, front and rear, made once.
+// 300 photos named after 150 built-in models, front and rear, made once: PNGs 1600 wide that the
+// bank can take as they are, or 1600 × 900 JPEGs from a camera, which it encodes as PNG.
 struct IncomingFolder {
     QTemporaryDir dir;
     QList<DeviceSpec> models = BuiltinLibrary::all();
     qint64 bytes = 0;
-    IncomingFolder() {
-        const QByteArray front = png(productShot(1600, 500));
-        const QByteArray rear = png(productShot(1600, 480));
+    explicit IncomingFolder(bool jpeg) {
+        const auto encoded = [jpeg](const QImage& image) {
+            if (!jpeg) return png(image);
+            QByteArray out;
+            QBuffer buffer(&out);
+            buffer.open(QIODevice::WriteOnly);
+            image.save(&buffer, "JPEG", 90);
+            return out;
+        };
+        const QByteArray front = encoded(productShot(1600, jpeg ? 900 : 500));
+        const QByteArray rear = encoded(productShot(1600, jpeg ? 900 : 480));
+        const QString suffix = jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png");
         for (int i = 0; i < 150; ++i) {
             const DeviceSpec& s = models.at(i);
             for (const bool isRear : {false, true}) {
                 QFile f(QDir(dir.path()).filePath(s.brand + QLatin1Char(' ') + s.model +
-                                                  (isRear ? QStringLiteral(" arriere.png") : QStringLiteral(".png"))));
+                                                  (isRear ? QStringLiteral(" arriere") : QString()) + suffix));
                 if (f.open(QIODevice::WriteOnly)) bytes += f.write(isRear ? rear : front);
             }
         }
     }
-    static IncomingFolder& shared() {
-        static IncomingFolder folder;
-        return folder;
+    static IncomingFolder& shared(bool jpeg = false) {
+        static IncomingFolder pngs(false);
+        static IncomingFolder jpegs(true);
+        return jpeg ? jpegs : pngs;
     }
 };
 
 } // namespace
 
 static void ImportFolderOf300Photos(benchmark::State& state) {
-    IncomingFolder& in = IncomingFolder::shared();
+    IncomingFolder& in = IncomingFolder::shared(state.range(0) == 1);
+    state.SetLabel(state.range(0) == 1 ? "1600 x 900 JPEGs, encoded" : "PNGs 1600 wide, as the bank writes them");
     int done = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -91,7 +113,7 @@ static void ImportFolderOf300Photos(benchmark::State& state) {
     state.counters["photos"] = done;
     state.counters["MB"] = double(in.bytes) / 1e6;
 }
-BENCHMARK(ImportFolderOf300Photos)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(ImportFolderOf300Photos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 static void ZipExportAndImportOf300Photos(benchmark::State& state) {
     IncomingFolder& in = IncomingFolder::shared();
@@ -118,6 +140,141 @@ static void ZipExportAndImportOf300Photos(benchmark::State& state) {
     if (!exporting) state.counters["added"] = added;
 }
 BENCHMARK(ZipExportAndImportOf300Photos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+namespace {
+
+namespace zips = zr::test::zips;
+
+// The peak resident memory of the process since the last reset, in MB.
+double peakMegabytes() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+void resetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// A bzip2 entry, compressed by libzip itself.
+QByteArray bzip2Zip(const QByteArray& name, const QByteArray& content) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = zip_open_from_source(memory, ZIP_TRUNCATE, &error);
+    zip_source_keep(memory);
+    zip_source_t* source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_BZIP2, 9);
+    zip_close(archive);
+    zip_stat_t st;
+    zip_source_stat(memory, &st);
+    QByteArray out(qsizetype(st.size), '\0');
+    zip_source_open(memory);
+    zip_source_read(memory, out.data(), st.size);
+    zip_source_close(memory);
+    zip_source_free(memory);
+    zip_error_fini(&error);
+    return out;
+}
+
+struct Hostile {
+    const char* name;
+    std::function<QByteArray()> make;
+};
+
+const QList<Hostile>& hostileZips() {
+    using namespace zips;
+    static const QList<Hostile> zips = {
+        {"text named as a photo", [] { return archive({stored("X.front.png", "ceci n'est pas une image")}); }},
+        {"16 entries of 60 MB zeros", [] {
+             const RawEntry zeros = deflatedEntry("Z.front.png", QByteArray(60 << 20, '\0'));
+             QList<RawEntry> all;
+             for (int i = 0; i < 16; ++i) {
+                 RawEntry e = zeros;
+                 e.name = "Z" + QByteArray::number(i) + ".front.png";
+                 all.append(e);
+             }
+             return archive(all);
+         }},
+        {"bzip2 of 30 MB zeros", [] { return bzip2Zip("B.front.png", QByteArray(30 << 20, '\0')); }},
+        {"ZIP64 size that lies", [] {
+             RawEntry e = stored("L.front.png", tinyPng(1));
+             e.zip64 = true;
+             e.declaredSize = quint64(1) << 60;
+             return archive({e});
+         }},
+        {"encrypted entry", [] {
+             RawEntry e = stored("S.front.png", tinyPng(2));
+             e.encrypted = true;
+             return archive({e});
+         }},
+        {"40 entries announcing 30 MB each", [] {
+             QList<RawEntry> all;
+             for (int i = 0; i < 40; ++i) {
+                 RawEntry e = stored("O" + QByteArray::number(i) + ".front.png", tinyPng(i));
+                 e.declaredSize = 30 << 20;
+                 all.append(e);
+             }
+             return archive(all);
+         }},
+        {"40 entries of 30 MB zeros, 1.2 GB in all", [] {
+             const RawEntry zeros = deflatedEntry("G.front.png", QByteArray(30 << 20, '\0'));
+             QList<RawEntry> all;
+             for (int i = 0; i < 40; ++i) {
+                 RawEntry e = zeros;
+                 e.name = "G" + QByteArray::number(i) + ".front.png";
+                 all.append(e);
+             }
+             return archive(all);
+         }},
+        {"10000 tiny photos", [] {
+             QList<RawEntry> all;
+             for (int i = 0; i < 10000; ++i)
+                 all.append(stored("T" + QByteArray::number(i) + (i % 2 ? ".rear.png" : ".front.png"), tinyPng(i)));
+             return archive(all);
+         }},
+    };
+    return zips;
+}
+
+} // namespace
+
+// Each hostile zip imported into a bank holding one photo: the time, the peak memory of the call,
+// and the message the user reads.
+static void ImportHostileZip(benchmark::State& state) {
+    const Hostile& hostile = hostileZips().at(int(state.range(0)));
+    QTemporaryDir dir;
+    const QString zip = QDir(dir.path()).filePath(QStringLiteral("hostile.zip"));
+    {
+        QFile f(zip);
+        if (!f.open(QIODevice::WriteOnly) || f.write(hostile.make()) < 0) state.SkipWithError("no zip");
+    }
+    double peak = 0;
+    QString message;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir other;
+        PhotoStore fresh(QDir(other.path()).filePath(QStringLiteral("Photos")),
+                         QDir(other.path()).filePath(QStringLiteral("None")));
+        fresh.writeFile(QStringLiteral("X.front.png"), zips::png(plainPicture()));
+        resetPeak();
+        const double before = peakMegabytes();
+        state.ResumeTiming();
+        const std::optional<PhotoStore::ArchiveImport> result = fresh.importArchive(zip, true);
+        state.PauseTiming();
+        peak = std::max(peak, peakMegabytes() - before);
+        const PhotoCommands::Alert alert = PhotoCommands::archiveImportAlert(result);
+        message = alert.message + (alert.informative.isEmpty() ? QString() : QStringLiteral(" — ") + alert.informative);
+        state.ResumeTiming();
+    }
+    state.SetLabel(QStringLiteral("%1: %2").arg(QString::fromLatin1(hostile.name), message.left(160)).toStdString());
+    state.counters["peakMB"] = peak;
+    state.counters["zipKB"] = double(QFileInfo(zip).size()) / 1024;
+}
+BENCHMARK(ImportHostileZip)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The editor's cut-out: the time until its result is in the history, and the longest gap between
 // two turns of the main thread's event loop meanwhile (a 5 ms timer ticks there).

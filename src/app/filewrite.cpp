@@ -28,7 +28,7 @@ const writefault::Fault& activeFault() {
 
 // Writes all of bytes to an unbuffered file, so that every failure of the system's write is seen
 // here and not later inside a flush.
-bool writeAll(QSaveFile& file, const QByteArray& bytes, int& error) {
+bool writeAll(QFileDevice& file, const QByteArray& bytes, int& error) {
     const writefault::Fault& fault = activeFault();
     qint64 done = 0;
     const qint64 total = bytes.size();
@@ -102,17 +102,43 @@ void removeLeftovers(const QString& path) {
     }
 }
 
+std::optional<QString> writeFile(const QString& path, const QByteArray& bytes, bool batch);
+
+} // namespace
+
 // Makes the rename itself last: the folder's entry is synced too. Best effort: the data is
 // already safe, and a failure here cannot be undone.
-void syncFolder(const QString& path) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncFolder(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 
-} // namespace
+std::optional<QString> syncFileSystem(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return writeErrorSentence(errno, QDir(folder).filePath(QStringLiteral(".")));
+    const int result = ::syncfs(fd);
+    ::close(fd);
+    if (result != 0)
+        return QStringLiteral("Le disque a signalé une erreur en écrivant dans le dossier « %1 ».")
+            .arg(shown(folder));
+    return std::nullopt;
+}
+
+void removeLeftovers(const QString& folder, const std::function<bool(const QString& fileName)>& target) {
+    const QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (name.size() < 8 || name[name.size() - 7] != QLatin1Char('.')) continue;
+        const QString written = name.left(name.size() - 7);
+        if (!target(written) || !isLeftoverName(name, written)) continue;
+        const QFileInfo info(dir.filePath(name));
+        if (info.isFile() && !info.isSymLink()) QFile::remove(info.filePath());
+    }
+}
 
 namespace writefault {
 void set(const Fault& fault) {
@@ -159,6 +185,39 @@ QString writeErrorSentence(int errorNumber, const QString& path) {
 }
 
 std::optional<QString> writeFileSafely(const QString& path, const QByteArray& bytes) {
+    return writeFile(path, bytes, false);
+}
+
+std::optional<QString> writeFileSafely(const QString& path, const QByteArray& bytes, BatchWrite) {
+    return writeFile(path, bytes, true);
+}
+
+namespace {
+
+// A file of a batch: a new file in a folder of the batch's own, which nothing reads before the
+// batch is synced and moved into place, so it is written where it is (QSaveFile would sync it).
+std::optional<QString> writeNewFile(const QString& path, const QByteArray& bytes, const writefault::Fault& fault) {
+    if (fault.at == writefault::At::Open) return writeErrorSentence(fault.error, path);
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        const int error = errno != 0 ? errno : EACCES;
+        return writeErrorSentence(error, path);
+    }
+    int error = 0;
+    const bool written = writeAll(file, bytes, error);
+    if (written && (fault.at == writefault::At::Sync || fault.at == writefault::At::Rename)) error = fault.error;
+    errno = 0;
+    file.close();
+    if (written && error == 0 && file.error() != QFileDevice::NoError) error = errno != 0 ? errno : EIO;
+    if (!written || error != 0) {
+        QFile::remove(path);
+        return writeErrorSentence(error != 0 ? error : EIO, path);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> writeFile(const QString& path, const QByteArray& bytes, bool batch) {
     ++g_calls;
     const writefault::Fault& fault = activeFault();
     const QFileInfo target(path);
@@ -168,6 +227,8 @@ std::optional<QString> writeFileSafely(const QString& path, const QByteArray& by
     if (!folder.isDir()) return writeErrorSentence(ENOENT, path);
     if (target.exists() && !target.isWritable())
         return QStringLiteral("Le fichier « %1 » est protégé en écriture.").arg(target.fileName());
+
+    if (batch) return writeNewFile(path, bytes, fault);
 
     QSaveFile file(path);
     // Never write in place: a failure must leave the old file whole.
@@ -188,7 +249,7 @@ std::optional<QString> writeFileSafely(const QString& path, const QByteArray& by
         return writeErrorSentence(fault.error, path);
     }
     const int fd = file.handle();
-    if (fd >= 0 && ::fsync(fd) != 0) {
+    if (!batch && fd >= 0 && ::fsync(fd) != 0) {
         const int syncError = errno;
         file.cancelWriting();
         return writeErrorSentence(syncError, path);
@@ -202,9 +263,13 @@ std::optional<QString> writeFileSafely(const QString& path, const QByteArray& by
         const int commitError = errno != 0 ? errno : EIO;
         return writeErrorSentence(commitError, path);
     }
-    syncFolder(path);
-    removeLeftovers(path);
+    if (!batch) {
+        syncFolder(QFileInfo(path).absolutePath());
+        removeLeftovers(path);
+    }
     return std::nullopt;
 }
+
+} // namespace
 
 } // namespace zr

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace zr {
@@ -17,6 +18,24 @@ namespace zr {
 // After a success, the temporary files an interrupted earlier write of this same file left beside it
 // ("name.XXXXXX") are removed; no other file is touched.
 std::optional<QString> writeFileSafely(const QString& path, const QByteArray& bytes);
+
+// For work that writes many new files into a folder of its own before it moves them into place (an
+// import into the photo bank): each file is written and checked the same way, but not synced one by
+// one; the caller syncs them all at once with `syncFileSystem` before it relies on them, and syncs
+// the folder and removes the leftovers once for the whole batch, with the functions below.
+struct BatchWrite {};
+std::optional<QString> writeFileSafely(const QString& path, const QByteArray& bytes, BatchWrite);
+
+// Puts on the disk everything written so far on the file system that holds `folder` (one sync for a
+// batch of files). Nothing on success, else a French sentence.
+std::optional<QString> syncFileSystem(const QString& folder);
+
+// Makes the renames done in `folder` last (best effort).
+void syncFolder(const QString& folder);
+
+// Removes, in one listing of `folder`, what interrupted writes left beside the files whose names
+// `target` accepts (the same leftovers a successful writeFileSafely removes beside its own file).
+void removeLeftovers(const QString& folder, const std::function<bool(const QString& fileName)>& target);
 
 // The French sentence for a failed write of path, from the system's error number. It says the
 // previous file is intact only when there is one.

@@ -17,8 +17,9 @@
 
 namespace zr::Module {
 
-// The version of every module table. A module that answers another version is not used.
-constexpr int kInterface = 1;
+// The version of every module table, raised whenever one of them changes: a module that answers
+// another version (one left from an older build) is not used.
+constexpr int kInterface = 2;
 
 using Entry = const void* (*)(int version);
 

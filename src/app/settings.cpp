@@ -1,4 +1,5 @@
 #include "app/settings.h"
+#include "app/pngfile.h"
 
 #include "app/app.h"
 #include "app/filewrite.h"
@@ -340,9 +341,8 @@ void AppSettings::chooseLogo(LogoSlot slot, QWidget* parent) {
 bool AppSettings::setLogoFromFile(LogoSlot slot, const QString& path) {
     const std::optional<QImage> image = readImage(path);
     if (!image) return false;
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly) || !image->save(&buffer, "PNG") || png.isEmpty()) return false;
+    const QByteArray png = encodePng(*image);
+    if (png.isEmpty()) return false;
     // On failure the logo is shown until the program quits all the same; the old file stays whole.
     m_logoWriteFailure = writeFileSafely(logoFile(slot), png);
     m_logos[index(slot)] = image;

@@ -1,4 +1,5 @@
 #include "export/rackimage.h"
+#include "app/pngfile.h"
 
 #include "app/drawstyle.h"
 #include "app/settings.h"
@@ -174,9 +175,8 @@ QByteArray imageData(const Rack& rack, const QList<bool>& rear) {
         painter.scale(scale, scale);
         paintRackImage(painter, rack, rear, AppSettings::shared().lightExports());
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) return {};
+    QByteArray bytes = encodePng(picture);
+    if (bytes.isEmpty()) return {};
     return bytes;
 }
 

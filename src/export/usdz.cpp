@@ -1,4 +1,5 @@
 #include "export/usdz.h"
+#include "app/pngfile.h"
 
 #include "app/filewrite.h"
 #include "export/mesh3d.h"
@@ -59,10 +60,7 @@ struct Pictures {
 
     QString name(const Picture& picture) {
         if (auto it = byPicture.find(picture.get()); it != byPicture.end()) return *it;
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture->save(&buffer, "PNG");
+        const QByteArray png = encodePng(*picture);
         const QByteArray digest = QCryptographicHash::hash(png, QCryptographicHash::Sha1);
         QString n = byContent.value(digest);
         if (n.isEmpty()) {

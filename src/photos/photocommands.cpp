@@ -2,10 +2,16 @@
 
 #include "app/windowplace.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
 namespace zr::PhotoCommands {
 
@@ -65,6 +71,46 @@ Dialogs platformDialogs() {
         box.exec();
         return int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
     };
+    d.runWithProgress = [](QWidget* parent, const QString& label, const Dialogs::Work& work) {
+        QProgressDialog progress(label, QStringLiteral("Annuler"), 0, 1000, parent ? parent->window() : nullptr);
+        progress.setObjectName(QStringLiteral("photoProgress"));
+        progress.setWindowTitle(QStringLiteral("Zelvar - Rack"));
+        progress.setWindowModality(Qt::WindowModal);
+        progress.setMinimumDuration(300);
+        progress.setAutoReset(false);
+        progress.setAutoClose(false);
+        progress.setValue(0);
+        std::atomic<bool> cancel{false};
+        std::atomic<qint64> done{0};
+        std::atomic<qint64> total{1};
+        std::atomic<bool> finished{false};
+        QEventLoop loop;
+        // The worker only writes the figures; the bar reads them here, on the window's thread.
+        QTimer tick;
+        tick.setInterval(50);
+        QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+            const qint64 all = std::max<qint64>(1, total.load());
+            progress.setValue(int(std::clamp<qint64>(done.load() * 1000 / all, 0, 999)));
+            if (finished.load()) loop.quit();
+        });
+        QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+            cancel = true;
+            progress.setLabelText(QStringLiteral("Annulation…"));
+        });
+        PhotoArchive::Progress report;
+        report.cancel = &cancel;
+        report.report = [&](qint64 n, qint64 all) {
+            done = n;
+            total = all;
+        };
+        std::thread worker([&] {
+            work(report);
+            finished = true;
+        });
+        tick.start();
+        loop.exec();
+        worker.join();
+    };
     return d;
 }
 
@@ -85,6 +131,8 @@ Alert folderImportAlert(const PhotoStore::FolderImport& result) {
         alert.informative = QStringLiteral("Non reconnues : ") + result.missed.mid(0, 15).join(QStringLiteral(", "));
         if (result.missed.size() >= 16) alert.informative += QStringLiteral("…");
     }
+    if (!result.writeFailure.isEmpty())
+        alert.informative += (alert.informative.isEmpty() ? QString() : QStringLiteral("\n")) + result.writeFailure;
     return alert;
 }
 
@@ -107,12 +155,28 @@ Alert archiveImportAlert(const std::optional<PhotoStore::ArchiveImport>& result)
         alert.message = QStringLiteral("Archive illisible");
         return alert;
     }
+    if (result->failure) {
+        alert.message = result->cancelled  ? QStringLiteral("Import annulé")
+                        : result->tooLarge ? QStringLiteral("Archive refusée")
+                                           : QStringLiteral("L'import a échoué");
+        alert.informative = *result->failure;
+        return alert;
+    }
     alert.message = countText(result->added, QStringLiteral("ajoutée"));
+    QStringList lines;
     if (result->kept > 0) {
         const QString s = result->kept == 1 ? QString() : QStringLiteral("s");
-        alert.informative = QString::number(result->kept) + QStringLiteral(" déjà présente") + s +
-                            QStringLiteral(" (conservée") + s + QStringLiteral(").");
+        lines.append(QString::number(result->kept) + QStringLiteral(" déjà présente") + s +
+                     QStringLiteral(" (conservée") + s + QStringLiteral(")."));
     }
+    if (!result->refused.isEmpty()) {
+        const int n = int(result->refused.size());
+        QString refused = QString::number(n) + QStringLiteral(" fichier") + plural(n) + QStringLiteral(" refusé") +
+                          plural(n) + QStringLiteral(" : ") + result->refused.mid(0, 15).join(QStringLiteral(" ; "));
+        refused += n >= 16 ? QStringLiteral("…") : QStringLiteral(".");
+        lines.append(refused);
+    }
+    alert.informative = lines.join(QLatin1Char('\n'));
     return alert;
 }
 
@@ -167,7 +231,19 @@ void importArchive(PhotoStore& store, QWidget* parent) {
     if (!archive) return;
     const int answer = dialogs().show(parent, archiveQuestion());
     if (answer != 0 && answer != 1) return;
-    dialogs().show(parent, archiveImportAlert(store.importArchive(*archive, answer == 1)));
+    // Every photo of the archive is read and decoded before anything is written: off the window's
+    // thread, which only shows the progress; the store itself is told on this thread at the end.
+    const QString folder = store.folder();
+    const bool replace = answer == 1;
+    PhotoArchive::Outcome outcome;
+    const Dialogs::Work work = [&](const PhotoArchive::Progress& progress) {
+        outcome = PhotoArchive::import(*archive, folder, replace, progress);
+    };
+    if (dialogs().runWithProgress)
+        dialogs().runWithProgress(parent, QStringLiteral("Import des photos de l'archive…"), work);
+    else
+        work({});
+    dialogs().show(parent, archiveImportAlert(store.finishArchiveImport(outcome)));
 }
 
 void tidyWithPrompt(PhotoStore& store, QWidget* parent) {

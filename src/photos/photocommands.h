@@ -31,6 +31,10 @@ struct Dialogs {
     std::function<std::optional<QString>(QWidget* parent, const QString& proposedName)> saveZip;
     // Shows the alert and waits; the index of the button pressed (0 for a one-button alert), or -1.
     std::function<int(QWidget* parent, const Alert& alert)> show;
+    // Runs `work` off the window's thread behind a progress bar titled `label` with a cancel button,
+    // and returns when it is done; the window's events go on meanwhile. Without one, `work` runs here.
+    using Work = std::function<void(const PhotoArchive::Progress& progress)>;
+    std::function<void(QWidget* parent, const QString& label, const Work& work)> runWithProgress;
 };
 
 // The panels and alerts in use: the platform's by default.

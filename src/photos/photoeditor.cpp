@@ -132,7 +132,7 @@ void PhotoEditorModel::undo() {
 
 void PhotoEditorModel::reset() {
     if (m_history.isEmpty()) return;
-    ++m_generation;
+    // Back to the starting picture, which is no new picture: a cut-out still running lands on top.
     const QImage first = m_history.first();
     m_history = {first};
     clearNoteAndSelection();

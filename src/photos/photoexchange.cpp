@@ -1,11 +1,13 @@
 // Import from a folder by name, and the zip exchange of the whole bank.
 
 #include "app/filewrite.h"
+#include "photos/archiveimport.h"
 #include "photos/picturefile.h"
 #include "photos/photostore.h"
 #include "photos/zipfiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
@@ -82,11 +84,40 @@ private:
     QStringList m_model;
 };
 
-} // namespace
-
-bool PhotoStore::isPhotoFileName(const QString& name) {
-    return name.endsWith(QLatin1String(".front.png")) || name.endsWith(QLatin1String(".rear.png"));
+// Whether a file can go into the bank byte for byte: a PNG as the bank writes its own, 8-bit RGBA,
+// not interlaced, at most kMaxWidth wide, with no chunk but the image's own and its resolution (no
+// colour profile, gamma or text that the bank's encoding would drop).
+bool storableAsIs(const QByteArray& bytes) {
+    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
+    if (!bytes.startsWith(signature)) return false;
+    const auto be32 = [&](qsizetype at) {
+        return quint32(uchar(bytes[at])) << 24 | quint32(uchar(bytes[at + 1])) << 16 |
+               quint32(uchar(bytes[at + 2])) << 8 | quint32(uchar(bytes[at + 3]));
+    };
+    qsizetype at = signature.size();
+    bool header = false;
+    while (at + 12 <= bytes.size()) {
+        const qint64 length = be32(at);
+        const QByteArray type = bytes.mid(at + 4, 4);
+        if (length > bytes.size() - at - 12) return false;
+        if (!header) {
+            // IHDR: width, height, bit depth 8, colour type 6 (RGBA), no interlace.
+            if (type != "IHDR" || length != 13) return false;
+            const quint32 width = be32(at + 8);
+            if (width < 1 || width > quint32(PhotoStore::kMaxWidth) || be32(at + 12) < 1) return false;
+            if (bytes[at + 16] != 8 || bytes[at + 17] != 6 || bytes[at + 20] != 0) return false;
+            header = true;
+        } else if (type == "IEND") {
+            return true;
+        } else if (type != "IDAT" && type != "pHYs") {
+            return false;
+        }
+        at += 12 + qsizetype(length);
+    }
+    return false;
 }
+
+} // namespace
 
 QString PhotoStore::matchKey(const QString& text) {
     return foldedKey(text);
@@ -124,7 +155,21 @@ PhotoStore::FolderImport PhotoStore::importImages(const QString& folder, const Q
         const auto prepare = [&] {
             for (qsizetype i = next++; i < end; i = next++) {
                 Item& item = items[size_t(i)];
-                if (item.match) item.png = encodedPhoto(PictureFile::read(item.path));
+                if (!item.match) continue;
+                // A file that is already what the bank would write is copied as it is, once read
+                // whole as a picture; any other is decoded and encoded again.
+                const QImage picture = PictureFile::read(item.path);
+                if (picture.isNull()) continue;
+                QFile file(item.path);
+                if (picture.width() <= kMaxWidth && file.size() <= kMaxCopiedBytes &&
+                    file.open(QIODevice::ReadOnly)) {
+                    QByteArray bytes = file.readAll();
+                    if (storableAsIs(bytes)) {
+                        item.png = std::move(bytes);
+                        continue;
+                    }
+                }
+                item.png = encodedPhoto(picture);
             }
         };
         std::vector<std::thread> threads;
@@ -135,10 +180,13 @@ PhotoStore::FolderImport PhotoStore::importImages(const QString& folder, const Q
             t.join();
         for (qsizetype i = start; i < end; ++i) {
             Item& item = items[size_t(i)];
-            if (item.match && setEncoded(item.png, item.match->spec, item.match->side))
-                ++result.done;
-            else
-                result.missed.append(item.name);
+            std::optional<QString> failure;
+            if (item.match && !item.png.isEmpty()) {
+                failure = storeEncoded(item.png, item.match->spec, item.match->side);
+                if (!failure) ++result.done;
+                if (failure && result.writeFailure.isEmpty()) result.writeFailure = *failure;
+            }
+            if (!item.match || item.png.isEmpty() || failure) result.missed.append(item.name);
             item.png.clear();
         }
     }
@@ -161,23 +209,27 @@ std::optional<QString> PhotoStore::writeFile(const QString& fileName, const QByt
 
 std::optional<QString> PhotoStore::exportArchive(const QString& destination) {
     QDir().mkpath(m_folder);
-    return ZipFiles::writeFlatZip(m_folder, destination);
+    PhotoArchive::recover(m_folder);
+    return ZipFiles::writeFolderZip(m_folder, destination);
 }
 
 std::optional<PhotoStore::ArchiveImport> PhotoStore::importArchive(const QString& archive, bool replace) {
-    // Everything is read first: a damaged archive changes nothing.
-    const std::optional<QList<ZipFiles::Entry>> entries = ZipFiles::readEntries(archive, &PhotoStore::isPhotoFileName);
-    if (!entries) return std::nullopt;
-    QDir().mkpath(m_folder);
+    return finishArchiveImport(PhotoArchive::import(archive, m_folder, replace));
+}
+
+std::optional<PhotoStore::ArchiveImport> PhotoStore::finishArchiveImport(const PhotoArchive::Outcome& outcome) {
+    using Kind = PhotoArchive::Outcome::Kind;
+    if (outcome.kind == Kind::unreadable) return std::nullopt;
     ArchiveImport result;
-    const QDir dir(m_folder);
-    for (const ZipFiles::Entry& entry : *entries) {
-        if (QFileInfo::exists(dir.filePath(entry.name)) && !replace) {
-            ++result.kept;
-            continue;
-        }
-        // Written beside the old photo and renamed over it: a failed copy never loses the old one.
-        if (!writeFile(entry.name, entry.bytes)) ++result.added;
+    result.added = outcome.added;
+    result.kept = outcome.kept;
+    result.refused = outcome.refused;
+    if (outcome.kind != Kind::imported) {
+        result.added = result.kept = 0;
+        result.failure = outcome.sentence;
+        result.cancelled = outcome.kind == Kind::cancelled;
+        result.tooLarge = outcome.kind == Kind::refused;
+        return result;
     }
     rescan();
     return result;

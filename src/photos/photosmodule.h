@@ -16,10 +16,12 @@ namespace zr {
 struct PhotosModule {
     // The subject of `image` into `subject` (see GrabCutCutout::cut); false when there is none.
     bool (*grabCut)(const QImage& image, QImage* subject);
-    // See ZipFiles::flatArchive and ZipFiles::readEntries; false where they give nothing.
-    bool (*flatArchive)(const QString& folder, QByteArray* bytes);
-    bool (*readEntries)(const QString& archive, const std::function<bool(const QString& name)>& accept,
-                        const ZipFiles::Limits& limits, QList<ZipFiles::Entry>* entries);
+    // See ZipFiles::folderArchive; false where it gives nothing.
+    bool (*folderArchive)(const QString& folder, QByteArray* bytes);
+    // See ZipFiles::Reader: an open archive and its listing, or null; a read answers a ZipFiles::Read.
+    void* (*openZip)(const QString& archive, QList<ZipFiles::Listed>* entries);
+    int (*readZip)(void* archive, qsizetype index, qint64 maxBytes, QByteArray* bytes);
+    void (*closeZip)(void* archive);
 
     // The loaded module's table, or null when it cannot be loaded.
     static const PhotosModule* get();

@@ -1,4 +1,5 @@
 #include "photos/photostore.h"
+#include "app/pngfile.h"
 
 #include "app/app.h"
 #include "app/filewrite.h"
@@ -58,7 +59,10 @@ QImage bankBitmap(const QImage& image, int width, int height) {
 
 PhotoStore::PhotoStore(const QString& folder, const QString& bundleFolder, QObject* parent)
     : QObject(parent), m_folder(folder.isEmpty() ? defaultFolder() : folder),
-      m_bundleFolder(bundleFolder.isEmpty() ? defaultBundleFolder() : bundleFolder) {}
+      m_bundleFolder(bundleFolder.isEmpty() ? defaultBundleFolder() : bundleFolder) {
+    // An import the program was killed in the middle of is finished (or undone) before the bank is read.
+    PhotoArchive::recover(m_folder);
+}
 
 PhotoStore& PhotoStore::shared() {
     static PhotoStore* store = new PhotoStore();
@@ -179,13 +183,7 @@ bool PhotoStore::set(const QImage& image, const DeviceSpec& spec, Side side) {
     const QImage bitmap = bankBitmap(image, width, height);
     if (bitmap.isNull()) return false;
 
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        if (!buffer.open(QIODevice::WriteOnly)) return false;
-        QImageWriter writer(&buffer, "png");
-        if (!writer.write(bitmap)) return false;
-    }
+    const QByteArray png = encodePng(bitmap);
     if (png.isEmpty() || !QDir().mkpath(m_folder)) return false;
 
     if (writeFileSafely(*path, png)) return false;
@@ -242,21 +240,21 @@ QByteArray PhotoStore::encodedPhoto(const QImage& image) {
     const int height = int(std::max<qint64>(1, qint64(image.height()) * width / image.width()));
     const QImage bitmap = bankBitmap(image, width, height);
     if (bitmap.isNull()) return QByteArray();
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly)) return QByteArray();
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(bitmap)) return QByteArray();
-    return png;
+    return encodePng(bitmap);
 }
 
 bool PhotoStore::setEncoded(const QByteArray& png, const DeviceSpec& spec, Side side) {
+    return !storeEncoded(png, spec, side).has_value();
+}
+
+std::optional<QString> PhotoStore::storeEncoded(const QByteArray& png, const DeviceSpec& spec, Side side) {
     const std::optional<QString> path = userFile(spec, side);
-    if (!path || png.isEmpty()) return false;
-    if (writeFile(QFileInfo(*path).fileName(), png)) return false;
+    if (!path) return QStringLiteral("Ce nom de fichier ne convient pas à la banque de photos.");
+    if (png.isEmpty()) return QStringLiteral("L'image n'a pas pu être encodée.");
+    if (std::optional<QString> failure = writeFile(QFileInfo(*path).fileName(), png)) return failure;
     m_cache.remove(*path);
     bump();
-    return true;
+    return std::nullopt;
 }
 
 void PhotoStore::bump() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/model.h"
+#include "photos/archiveimport.h"
 
 #include <QHash>
 #include <QImage>
@@ -92,7 +93,9 @@ public:
     // the windows and the command-line modes call the same functions. ----
 
     // Whether a file name is one of a user photo: it ends with ".front.png" or ".rear.png".
-    static bool isPhotoFileName(const QString& name);
+    static bool isPhotoFileName(const QString& name) {
+        return name.endsWith(QLatin1String(".front.png")) || name.endsWith(QLatin1String(".rear.png"));
+    }
 
     // The model and side a picture file is for, recognised from its name alone: the last extension
     // and every "(…)" note go, case and accents are folded, only letters, numbers and "+" stay; a
@@ -108,29 +111,42 @@ public:
     static QString matchKey(const QString& text);
 
     // Stores every picture of `folder` (not its sub-folders) whose name names a model, as `set`
-    // would. `missed` lists, in the order met, the pictures that named no model or could not be
+    // would; a file that is already what `set` writes (an RGBA PNG at most kMaxWidth wide with no
+    // colour profile or text) is copied unchanged. `missed` lists, in the order met, the pictures that named no model or could not be
     // read or stored; files that are not pictures are neither counted nor listed.
     struct FolderImport {
         int done = 0;
         QStringList missed;
+        QString writeFailure; // the first write that failed, in French (a full disk), or empty
     };
     static constexpr int kImportThreads = 4; // pictures read and encoded side by side
     static constexpr int kImportBatch = 16;  // pictures held in memory at once
+    static constexpr qint64 kMaxCopiedBytes = qint64(64) << 20; // a larger file is encoded again
     FolderImport importImages(const QString& folder, const QList<DeviceSpec>& models);
 
-    // A zip of every file of the photo folder at the archive's top level, written safely to
+    // A zip of everything in the photo folder, sub-folders included, written safely to
     // `destination` (the previous archive stays whole when it fails). Nothing means success.
     std::optional<QString> exportArchive(const QString& destination);
 
     // Takes from a zip, at any depth, the entries whose last name component is a photo file name,
-    // into the photo folder under that name. An existing photo is kept, or replaced (then counted as
-    // added). The whole archive is read before anything is written: nothing means it could not be
-    // read, and the bank is untouched. Always empties the cache and bumps `revision` otherwise.
+    // into the photo folder under that name, unchanged. An existing photo is kept, or replaced (then
+    // counted as added). All or nothing (see PhotoArchive::import): every photo is read and decoded
+    // before anything is written, entries that are not photos are refused and named, and a failure
+    // leaves the bank as it was. Nothing means the archive could not be read; otherwise `failure`
+    // says why nothing was imported, or the photos are in and the cache is emptied and `revision`
+    // bumped.
     struct ArchiveImport {
         int added = 0;
         int kept = 0;
+        QStringList refused;            // one French sentence per entry refused, in archive order
+        std::optional<QString> failure; // nothing was imported: why (the bank is as it was)
+        bool tooLarge = false;          // refused whole, before anything was inflated
+        bool cancelled = false;
     };
     std::optional<ArchiveImport> importArchive(const QString& archive, bool replace);
+    // The same in two halves, for work off the main thread: `PhotoArchive::import` on `folder()`
+    // from any thread, then this, on the main thread, with its outcome.
+    std::optional<ArchiveImport> finishArchiveImport(const PhotoArchive::Outcome& outcome);
 
     // Cleaning up: white backgrounds made transparent, empty margins trimmed, in file-name order.
     // A dry run writes nothing and makes no backup. With a backup file, the bank is zipped there
@@ -161,6 +177,8 @@ public:
     static QByteArray encodedPhoto(const QImage& image);
     // Stores PNG bytes made by `encodedPhoto` as that model's photo, like `set` does.
     bool setEncoded(const QByteArray& png, const DeviceSpec& spec, Side side);
+    // The same, with the French reason of a refusal.
+    std::optional<QString> storeEncoded(const QByteArray& png, const DeviceSpec& spec, Side side);
 
     // Writes one file of the bank by its file name (a plain name, no folder part), safely; creates
     // the folder. Nothing on success, else a French sentence.

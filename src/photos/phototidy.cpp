@@ -1,6 +1,7 @@
 // Cleaning up the bank (white backgrounds, empty margins) and writing the shipped HEIC set.
 
 #include "app/filewrite.h"
+#include "app/pngfile.h"
 #include "photos/heic.h"
 #include "photos/imageops.h"
 #include "photos/photostore.h"
@@ -63,12 +64,7 @@ double visibleFraction(const QImage& image) {
 }
 
 QByteArray pngOf(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    if (!buffer.open(QIODevice::WriteOnly)) return QByteArray();
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image)) return QByteArray();
-    return png;
+    return encodePng(image);
 }
 
 } // namespace

@@ -8,18 +8,58 @@
 #include <QString>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zr::ZipFiles {
 
-// A plain zip of the regular files found directly in `folder` (no sub-folder, no link), each at the
-// archive's top level under its own name. Pictures that are compressed already are stored, other
+// A zip of everything in `folder`: its regular files, each under its path relative to the folder
+// ("A.front.png", "anciennes/B.rear.png"), and its sub-folders, at any depth. Links are left out
+// (what they point to is not the folder's). Pictures that are compressed already are stored, other
 // files deflated. A missing or empty folder gives a valid empty archive. Nothing on failure.
-std::optional<QByteArray> flatArchive(const QString& folder);
+std::optional<QByteArray> folderArchive(const QString& folder);
 
 // Writes that archive to `destination` through the program's one safe way of writing a file, so a
 // failed export never harms the previous archive. Nothing on success, else a French sentence.
-std::optional<QString> writeFlatZip(const QString& folder, const QString& destination);
+std::optional<QString> writeFolderZip(const QString& folder, const QString& destination);
+
+// One entry as the archive's central directory lists it, before anything is inflated.
+struct Listed {
+    QString path;             // the entry's path inside the archive, as stored
+    qint64 declaredSize = -1; // the uncompressed size it announces; -1 when it announces none
+    bool folder = false;      // a folder entry, or a path ending in "/" or "\"
+    bool link = false;        // a symbolic link
+    bool encrypted = false;
+    bool supported = true; // its compression method can be inflated here
+};
+
+// How reading an entry ended.
+enum class Read {
+    whole,   // every byte, exactly the announced size, checksum right
+    partial, // the first `maxBytes` bytes: the entry goes on
+    damaged, // the data is not what the archive says (broken stream, wrong checksum, wrong size)
+    refused, // not readable here (encrypted, unknown compression)
+};
+
+// An archive opened once and read entry by entry, in any order. One thread at a time.
+class Reader {
+public:
+    // Only a plain file is opened (a pipe would be waited on for ever); `ok()` is false when the
+    // file cannot be opened or is not a consistent zip.
+    explicit Reader(const QString& archive);
+    ~Reader();
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    bool ok() const { return m_handle != nullptr; }
+    const QList<Listed>& entries() const { return m_entries; }
+    // At most `maxBytes` bytes of entry `index`, from its start, into `bytes`.
+    Read read(qsizetype index, qint64 maxBytes, QByteArray* bytes) const;
+
+private:
+    void* m_handle = nullptr;
+    QList<Listed> m_entries;
+};
 
 struct Entry {
     QString name;     // the last component of the entry's path (split on "/" and "\")

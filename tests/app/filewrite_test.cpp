@@ -221,6 +221,31 @@ TEST_F(FileWriteTest, AGoodWriteRemovesOnlyItsOwnLeftovers) {
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("a.zlrack.QxwZty"))));
 }
 
+// A file of a batch is written whole or not at all, at every failure point, with the same French
+// sentence; the batch's leftovers are removed in one pass, only beside the files it names.
+TEST_F(FileWriteTest, ABatchWritesWholeFilesAndCleansItsLeftoversOnce) {
+    const QByteArray next = pattern(30001, 'b');
+    for (const auto& point : failurePoints()) {
+        SCOPED_TRACE(point.name);
+        writefault::Guard guard(point.fault);
+        const std::optional<QString> sentence = writeFileSafely(path(QStringLiteral("A.front.png")), next, BatchWrite{});
+        ASSERT_TRUE(sentence);
+        EXPECT_TRUE(sentence->contains(QStringLiteral("plus de place sur le disque pour écrire « A.front.png »")));
+        EXPECT_EQ(namesIn(dir.path()), QStringList());
+    }
+    EXPECT_EQ(writeFileSafely(path(QStringLiteral("A.front.png")), "court", BatchWrite{}), std::nullopt);
+    EXPECT_EQ(writeFileSafely(path(QStringLiteral("A.front.png")), next, BatchWrite{}), std::nullopt);
+    EXPECT_EQ(fileBytes(path(QStringLiteral("A.front.png"))), next);
+    EXPECT_EQ(syncFileSystem(dir.path()), std::nullopt);
+    EXPECT_TRUE(syncFileSystem(path(QStringLiteral("absent"))).has_value());
+
+    for (const char* name : {"A.front.png.aBcDeF", "B.rear.png.QxwZty", "notes.txt.aBcDeF", "A.front.png.backup"})
+        put(QString::fromLatin1(name), "debris");
+    removeLeftovers(dir.path(), [](const QString& target) { return target.endsWith(QLatin1String(".png")); });
+    EXPECT_EQ(namesIn(dir.path()), (QStringList{QStringLiteral("A.front.png"), QStringLiteral("A.front.png.backup"),
+                                                QStringLiteral("notes.txt.aBcDeF")}));
+}
+
 // What the leftovers look like: the temporary file a write makes (named at once, or only just
 // before its rename where the system allows unnamed files) takes the target's name, a dot and six
 // letters, as any temporary file made from that name.

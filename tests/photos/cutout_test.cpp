@@ -139,13 +139,13 @@ TEST(PhotosModule, WithoutItTheToolsGiveNothingAndTheirUsualMessage) {
 
     Module::registerBuiltIn(QStringLiteral("photos"), [](int) -> const void* { return nullptr; });
     EXPECT_FALSE(GrabCutCutout().cut(photo));
-    EXPECT_FALSE(ZipFiles::flatArchive(dir.path()));
-    EXPECT_EQ(ZipFiles::writeFlatZip(dir.path(), zip),
+    EXPECT_FALSE(ZipFiles::folderArchive(dir.path()));
+    EXPECT_EQ(ZipFiles::writeFolderZip(dir.path(), zip),
               QStringLiteral("Les photos n'ont pas pu être lues pour l'archive."));
     EXPECT_FALSE(QFile::exists(zip));
 
     Module::registerBuiltIn(QStringLiteral("photos"), nullptr);
     EXPECT_TRUE(GrabCutCutout().cut(photo));
-    EXPECT_EQ(ZipFiles::writeFlatZip(dir.path(), zip), std::nullopt);
+    EXPECT_EQ(ZipFiles::writeFolderZip(dir.path(), zip), std::nullopt);
     EXPECT_TRUE(ZipFiles::readEntries(zip, acceptAll));
 }

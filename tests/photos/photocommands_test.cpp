@@ -1,8 +1,13 @@
 #include "photos/photo_fixtures.h"
 #include "photos/photocommands.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace zr;
 using namespace zr::test;
@@ -31,6 +36,10 @@ protected:
             shown.append(a);
             return answers.isEmpty() ? 0 : answers.takeFirst();
         };
+        dialogs().runWithProgress = [this](QWidget*, const QString& label, const Dialogs::Work& work) {
+            progressLabels.append(label);
+            work({});
+        };
     }
     void TearDown() override { dialogs() = saved; }
 
@@ -41,6 +50,7 @@ protected:
     QList<int> answers;
     QStringList asked;
     QList<Alert> shown;
+    QStringList progressLabels;
 };
 
 } // namespace
@@ -133,6 +143,7 @@ TEST_F(FakeDialogs, ArchiveRoundTripThroughTheCommands) {
     answers = {1, 0}; // "Remplacer"
     importArchive(bank.store);
     EXPECT_EQ(shown.last().message, u"1 photo ajoutée"_qs);
+    EXPECT_EQ(progressLabels, QStringList(2, u"Import des photos de l'archive…"_qs));
 
     writeBytes(*zip, "abîmé");
     answers = {1, 0};
@@ -160,4 +171,37 @@ TEST_F(FakeDialogs, TidyAsksAndCleansOrSaysThereIsNothing) {
     EXPECT_EQ(shown.last().message, u"1 photo nettoyée"_qs);
     EXPECT_TRUE(QFileInfo(QDir(bank.support).filePath(u"Photos-avant-nettoyage.zip"_qs)).isFile());
     EXPECT_EQ(QImage(bank.photo(u"W.front.png"_qs)).size(), QSize(40, 40));
+}
+
+// The platform's runner: the work goes on off the window's thread while the window's events run,
+// the bar follows it, and its cancel button reaches the work.
+TEST(PhotoProgress, WorkRunsOffTheWindowThreadAndCanBeCancelled) {
+    QWidget window;
+    window.show();
+    const Dialogs platform = platformDialogs();
+    const std::thread::id windowThread = std::this_thread::get_id();
+    std::thread::id workThread;
+    bool sawCancel = false;
+    QTimer::singleShot(400, [] {
+        auto* progress = qApp->findChild<QProgressDialog*>(u"photoProgress"_qs);
+        if (!progress)
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* found = qobject_cast<QProgressDialog*>(w)) progress = found;
+        ASSERT_NE(progress, nullptr);
+        EXPECT_GT(progress->value(), 0);
+        QPushButton* cancel = progress->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        EXPECT_EQ(cancel->text(), u"Annuler"_qs);
+        cancel->click();
+    });
+    platform.runWithProgress(&window, u"Import"_qs, [&](const PhotoArchive::Progress& progress) {
+        workThread = std::this_thread::get_id();
+        for (int i = 0; i < 400 && !progress.cancel->load(); ++i) {
+            progress.report(i, 400);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        sawCancel = progress.cancel->load();
+    });
+    EXPECT_NE(workThread, windowThread);
+    EXPECT_TRUE(sawCancel);
 }

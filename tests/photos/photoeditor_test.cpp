@@ -278,6 +278,29 @@ TEST_F(Editor, AStaleCutOutIsDroppedAndOneAfterClosingIsHarmless) {
     EXPECT_EQ(cutout->calls.load(), 2);
 }
 
+// "Image d'origine" goes back to the starting picture, which is no new picture: a cut-out running
+// meanwhile lands on top of it, as it does after undo or any other step.
+TEST_F(Editor, ACutOutRunningWhenTheOriginalIsChosenLandsOnIt) {
+    ASSERT_TRUE(bank.store.set(productPhoto(), spec, Side::front));
+    cutout = std::make_shared<FakeCutout>(true, 150);
+    auto view = makeView();
+    PhotoEditorModel& m = view->model();
+    m.rotate(true);
+    m.rotate(true);
+    ASSERT_EQ(m.history().size(), 3);
+    const QImage rotated = m.current();
+    m.autoCutout();
+    m.reset();
+    ASSERT_EQ(m.history().size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m.busy(), 5000);
+    ASSERT_EQ(m.history().size(), 2);
+    // The cut-out of the picture that was current when it started, on the starting picture.
+    EXPECT_EQ(m.history().first().size(), productPhoto().size());
+    EXPECT_EQ(m.current().size(), rotated.size());
+    EXPECT_EQ(qAlpha(m.current().pixel(2, 2)), 0);
+    EXPECT_TRUE(m.canUndo());
+}
+
 TEST(EditorWindow, OpensOneWindowPerCallInTheChosenAppearance) {
     TempBank bank;
     const DeviceSpec spec = product("NovaStar", "VX1000 Pro");

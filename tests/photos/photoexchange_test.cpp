@@ -1,8 +1,10 @@
 #include "app/filewrite.h"
 #include "photos/photo_fixtures.h"
+#include "photos/photocommands.h"
 #include "photos/photostore.h"
 #include "photos/zipfiles.h"
 
+#include <QColorSpace>
 #include <QImageReader>
 #include <gtest/gtest.h>
 
@@ -151,6 +153,74 @@ TEST_F(FolderImport, StoresRecognisedPicturesAndListsTheRest) {
     EXPECT_EQ(bank.store.image(models[0], Side::rear).size(), QSize(40, 20));
     EXPECT_FALSE(bank.store.image(models[2], Side::front).isNull());
     EXPECT_TRUE(bank.store.image(models[3], Side::front).isNull());
+}
+
+// A picture that is already what the bank writes is copied byte for byte; any other is encoded
+// again as the bank's own PNG (RGBA, at most 1600 wide, nothing carried over).
+TEST_F(FolderImport, APhotoAlreadyAsTheBankWritesItIsCopiedUnchanged) {
+    const auto encoded = [](const QImage& image, const char* format) {
+        QByteArray bytes;
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        image.save(&b, format);
+        return bytes;
+    };
+    QImage withText = plainPicture(30, 20);
+    withText.setText(u"Auteur"_qs, u"quelqu'un"_qs);
+    QImage tagged = plainPicture(30, 20);
+    tagged.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool copied;
+        QSize stored;
+    };
+    const Case cases[] = {
+        {"RGBA PNG 800 wide", pngBytes(plainPicture(800, 450)), true, {800, 450}},
+        {"RGBA PNG 1600 wide", pngBytes(plainPicture(1600, 9)), true, {1600, 9}},
+        {"RGBA PNG 1601 wide", pngBytes(plainPicture(1601, 9)), false, {1600, 8}},
+        {"RGB PNG without alpha", encoded(plainPicture(30, 20).convertToFormat(QImage::Format_RGB32), "PNG"), false,
+         {30, 20}},
+        {"PNG with a text", encoded(withText, "PNG"), false, {30, 20}},
+        {"PNG with a colour profile", encoded(tagged, "PNG"), false, {30, 20}},
+        {"JPEG", encoded(plainPicture(30, 20), "JPEG"), false, {30, 20}},
+    };
+    const DeviceSpec& model = models.at(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(source).removeRecursively();
+        put(model.brand + QLatin1Char(' ') + model.model + (c.bytes.startsWith("\x89PNG") ? u".png"_qs : u".jpg"_qs),
+            c.bytes);
+        ASSERT_EQ(bank.store.importImages(source, models).done, 1);
+        QFile stored(*bank.store.userFile(model, Side::front));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        const QByteArray bytes = stored.readAll();
+        EXPECT_EQ(bytes == c.bytes, c.copied);
+        const QImage image = QImage::fromData(bytes, "png");
+        EXPECT_EQ(image.size(), c.stored);
+        EXPECT_TRUE(image.hasAlphaChannel());
+        EXPECT_TRUE(image.text().isEmpty());
+    }
+}
+
+// A full disk during a folder import reaches the alert, beside the pictures it could not store.
+TEST_F(FolderImport, AFullDiskIsSaidInTheAlert) {
+    put(u"Barco E2 Gen 2.png"_qs, pngBytes(plainPicture(30, 10)));
+    put(u"Barco E2 Gen 2 arriere.png"_qs, pngBytes(plainPicture(30, 10)));
+    writefault::Fault full{writefault::At::Write, 0};
+    full.sparedCalls = 1;
+    PhotoStore::FolderImport result;
+    {
+        const writefault::Guard guard(full);
+        result = bank.store.importImages(source, models);
+    }
+    EXPECT_EQ(result.done, 1);
+    EXPECT_EQ(result.missed.size(), 1);
+    const PhotoCommands::Alert alert = PhotoCommands::folderImportAlert(result);
+    EXPECT_EQ(alert.message, u"1 photo importée"_qs);
+    EXPECT_TRUE(alert.informative.startsWith(u"Non reconnues : "_qs));
+    EXPECT_TRUE(alert.informative.contains(u"\nIl n'y a plus de place sur le disque pour écrire « Barco-E2-Gen-2."_qs))
+        << alert.informative.toStdString();
 }
 
 TEST_F(FolderImport, FolderOfTextFilesOrMissingFolderStoresNothing) {

@@ -216,22 +216,28 @@ TEST_F(HostileArchive, EncryptedAndOversizedEntriesAreSkipped) {
     EXPECT_FALSE(ZipFiles::readEntries(path, &PhotoStore::isPhotoFileName, limits));
 }
 
-TEST(FlatZip, HoldsTheRegularFilesOfTheFolderAtTheTopLevel) {
+TEST(FolderZip, HoldsEverythingOfTheFolderSubFoldersIncludedButNoLink) {
     TempBank bank;
     writeBytes(bank.photo(u"A.front.png"_qs), "a");
     writeBytes(bank.photo(u"notes.txt"_qs), "texte");
     writeBytes(bank.photo(u".hidden"_qs), "h");
     writeBytes(bank.photo(u"sub/B.front.png"_qs), "b");
+    writeBytes(bank.photo(u"sub/deeper/C.rear.png"_qs), "c");
+    QDir().mkpath(bank.photo(u"empty"_qs));
     QFile::link(bank.photo(u"A.front.png"_qs), bank.photo(u"link.front.png"_qs));
+    QFile::link(bank.elsewhere(QString()), bank.photo(u"linked folder"_qs));
     const QString zip = bank.elsewhere(u"out.zip"_qs);
-    ASSERT_FALSE(ZipFiles::writeFlatZip(bank.folder, zip));
-    const auto entries = ZipFiles::readEntries(zip, [](const QString&) { return true; });
-    ASSERT_TRUE(entries);
-    QStringList names;
-    for (const ZipFiles::Entry& e : *entries)
-        names.append(e.name);
-    EXPECT_EQ(names, (QStringList{u".hidden"_qs, u"A.front.png"_qs, u"notes.txt"_qs}));
-    EXPECT_EQ(entries->at(2).bytes, QByteArray("texte"));
+    ASSERT_FALSE(ZipFiles::writeFolderZip(bank.folder, zip));
+    const ZipFiles::Reader reader(zip);
+    ASSERT_TRUE(reader.ok());
+    QStringList paths;
+    for (const ZipFiles::Listed& e : reader.entries())
+        paths.append(e.path + (e.folder && !e.path.endsWith(QLatin1Char('/')) ? u"/"_qs : QString()));
+    EXPECT_EQ(paths, (QStringList{u"empty/"_qs, u"sub/"_qs, u"sub/deeper/"_qs, u".hidden"_qs, u"A.front.png"_qs,
+                                  u"notes.txt"_qs, u"sub/B.front.png"_qs, u"sub/deeper/C.rear.png"_qs}));
+    QByteArray bytes;
+    EXPECT_EQ(reader.read(paths.indexOf(u"sub/deeper/C.rear.png"_qs), 100, &bytes), ZipFiles::Read::whole);
+    EXPECT_EQ(bytes, QByteArray("c"));
 }
 
 TEST(FlatZip, LastComponentSplitsOnBothSeparators) {

@@ -6,8 +6,10 @@ namespace {
 
 const zr::PhotosModule kTable{
     zr::PhotosModuleParts::grabCut,
-    zr::PhotosModuleParts::flatArchive,
-    zr::PhotosModuleParts::readEntries,
+    zr::PhotosModuleParts::folderArchive,
+    zr::PhotosModuleParts::openZip,
+    zr::PhotosModuleParts::readZip,
+    zr::PhotosModuleParts::closeZip,
 };
 
 } // namespace

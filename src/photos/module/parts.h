@@ -13,8 +13,9 @@
 namespace zr::PhotosModuleParts {
 
 bool grabCut(const QImage& image, QImage* subject);
-bool flatArchive(const QString& folder, QByteArray* bytes);
-bool readEntries(const QString& archive, const std::function<bool(const QString& name)>& accept,
-                 const ZipFiles::Limits& limits, QList<ZipFiles::Entry>* entries);
+bool folderArchive(const QString& folder, QByteArray* bytes);
+void* openZip(const QString& archive, QList<ZipFiles::Listed>* entries);
+int readZip(void* archive, qsizetype index, qint64 maxBytes, QByteArray* bytes);
+void closeZip(void* archive);
 
 } // namespace zr::PhotosModuleParts

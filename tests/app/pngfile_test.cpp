@@ -1,0 +1,66 @@
+#include "app/pngfile.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace zr;
+
+namespace {
+
+// Qt's own PNG writer at its default level: the bytes every PNG of the program used to be.
+QByteArray defaultPng(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "png").write(image);
+    return bytes;
+}
+
+QImage noisy(QImage::Format format, int width, int height, bool translucent) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    QRandomGenerator random(11);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba(int(random.bounded(256)), (x * 7) % 256, (y * 3) % 256,
+                                       translucent ? int(random.bounded(256)) : 255));
+    QPainter p(&image);
+    p.drawText(10, 20, QStringLiteral("Façade 12 U"));
+    p.end();
+    return image.convertToFormat(format);
+}
+
+} // namespace
+
+// PNG is lossless at any level: every kind of picture the program writes reads back to the pixels
+// Qt's default encoding gave, with the same format of file (alpha kept, grey kept, palette kept).
+TEST(PngFile, DecodesToThePixelsOfTheDefaultEncoding) {
+    struct Case {
+        const char* name;
+        QImage image;
+    };
+    QImage indexed = noisy(QImage::Format_RGB32, 60, 40, false).convertToFormat(QImage::Format_Indexed8);
+    const Case cases[] = {
+        {"premultiplied with translucent pixels", noisy(QImage::Format_ARGB32_Premultiplied, 120, 80, true)},
+        {"RGBA premultiplied, as the bank stores", noisy(QImage::Format_RGBA8888_Premultiplied, 120, 80, true)},
+        {"straight alpha", noisy(QImage::Format_ARGB32, 97, 33, true)},
+        {"opaque RGB", noisy(QImage::Format_RGB32, 200, 3, false)},
+        {"grey", noisy(QImage::Format_Grayscale8, 64, 64, false)},
+        {"16-bit", noisy(QImage::Format_RGBA64, 31, 17, true)},
+        {"palette", indexed},
+        {"one pixel", noisy(QImage::Format_ARGB32, 1, 1, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray fast = encodePng(c.image);
+        ASSERT_FALSE(fast.isEmpty());
+        const QImage before = QImage::fromData(defaultPng(c.image), "png");
+        const QImage after = QImage::fromData(fast, "png");
+        ASSERT_FALSE(after.isNull());
+        EXPECT_EQ(after.format(), before.format());
+        EXPECT_EQ(after, before);
+    }
+    EXPECT_TRUE(encodePng(QImage()).isEmpty());
+}

@@ -1,0 +1,449 @@
+#include "app/filewrite.h"
+#include "photos/archiveimport.h"
+#include "photos/hostile_zips.h"
+#include "photos/photo_fixtures.h"
+#include "photos/photocommands.h"
+#include "photos/photostore.h"
+#include "support/writefaults.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+using namespace zr;
+using namespace zr::test;
+using namespace zr::test::zips;
+
+namespace {
+
+// An entry compressed by libzip itself with bzip2.
+QByteArray bzip2Zip(const QByteArray& name, const QByteArray& content) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = zip_open_from_source(memory, ZIP_TRUNCATE, &error);
+    zip_source_keep(memory);
+    zip_source_t* source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_BZIP2, 1);
+    zip_close(archive);
+    zip_stat_t st;
+    zip_source_stat(memory, &st);
+    QByteArray out(qsizetype(st.size), '\0');
+    zip_source_open(memory);
+    zip_source_read(memory, out.data(), st.size);
+    zip_source_close(memory);
+    zip_source_free(memory);
+    zip_error_fini(&error);
+    return out;
+}
+
+QByteArray photoPng(int width, int height, QColor colour) {
+    return png(plainPicture(width, height, colour));
+}
+
+// A bank holding one photo, a zip beside it, and the alert the import command shows.
+struct Bank {
+    TempBank bank;
+    QByteArray mine = photoPng(30, 10, Qt::darkGreen);
+    Bank() {
+        EXPECT_FALSE(bank.store.writeFile(u"X.front.png"_qs, mine));
+        writeBytes(bank.elsewhere(u"outside.front.png"_qs), "outside");
+    }
+    std::optional<PhotoStore::ArchiveImport> import(const QByteArray& zip, bool replace) {
+        const QString path = bank.elsewhere(u"in.zip"_qs);
+        writeBytes(path, zip);
+        return bank.store.importArchive(path, replace);
+    }
+    QMap<QString, QByteArray> files() const {
+        QMap<QString, QByteArray> all = folderDigest(bank.root.path());
+        all.remove(u"in.zip"_qs);
+        return all;
+    }
+};
+
+} // namespace
+
+// Hostile archives, each into a bank holding one photo: what the user reads, and a bank left byte
+// for byte as it was (nothing written beside it either).
+TEST(ArchiveImport, HostileArchivesAreRefusedAndNamedWithTheBankUntouched) {
+    struct Case {
+        const char* name;
+        std::function<QByteArray()> zip;
+        const char* message;
+        const char* informative; // what the informative text starts with
+    };
+    const Case cases[] = {
+        {"text named as a photo, over a photo",
+         [] { return archive({stored("X.front.png", "ceci n'est pas une image")}); }, "0 photo ajoutée",
+         "1 fichier refusé : « X.front.png » n'est pas une image lisible."},
+        {"16 entries of 60 MB of zeros",
+         [] {
+             const RawEntry zeros = deflatedEntry("Z.front.png", QByteArray(60 << 20, '\0'));
+             QList<RawEntry> all;
+             for (int i = 0; i < 16; ++i) {
+                 RawEntry e = zeros;
+                 e.name = "Z" + QByteArray::number(i) + ".front.png";
+                 all.append(e);
+             }
+             return archive(all);
+         },
+         "0 photo ajoutée", "16 fichiers refusés : « Z0.front.png » annonce 60 Mo, plus qu'une photo (32 Mo au plus) ;"},
+        {"bzip2 of 30 MB of zeros", [] { return bzip2Zip("B.rear.png", QByteArray(30 << 20, '\0')); },
+         "0 photo ajoutée", "1 fichier refusé : « B.rear.png » n'est pas une image lisible."},
+        {"a ZIP64 size that lies",
+         [] {
+             RawEntry e = stored("L.front.png", tinyPng(1));
+             e.zip64 = true;
+             e.declaredSize = quint64(1) << 60;
+             return archive({e});
+         },
+         "0 photo ajoutée", "1 fichier refusé : « L.front.png » annonce 1073741824 Go, plus qu'une photo"},
+        {"an encrypted entry",
+         [] {
+             RawEntry e = stored("S.front.png", tinyPng(2));
+             e.encrypted = true;
+             return archive({e});
+         },
+         "0 photo ajoutée", "1 fichier refusé : « S.front.png » est protégée par un mot de passe."},
+        {"a picture larger than a photo can be",
+         [] {
+             QImage huge(8000, 4000, QImage::Format_Mono);
+             huge.fill(0);
+             return archive({deflatedEntry("H.front.png", png(huge))});
+         },
+         "0 photo ajoutée",
+         "1 fichier refusé : « H.front.png » fait 8000 × 4000 pixels, plus qu'une photo (24 millions au plus)."},
+        {"a picture whose header lies about its size",
+         [] {
+             QByteArray bytes = tinyPng(3);
+             bytes[16] = char(0x7f); // the width: 2 billion pixels
+             return archive({stored("W.front.png", bytes)});
+         },
+         "0 photo ajoutée", "1 fichier refusé : « W.front.png » "},
+        {"a truncated picture",
+         [] { return archive({stored("T.front.png", photoPng(300, 200, Qt::red).left(120))}); }, "0 photo ajoutée",
+         "1 fichier refusé : « T.front.png » n'est pas une image lisible."},
+        {"40 entries announcing 30 MB each",
+         [] {
+             QList<RawEntry> all;
+             for (int i = 0; i < 40; ++i) {
+                 RawEntry e = stored("O" + QByteArray::number(i) + ".front.png", tinyPng(i));
+                 e.declaredSize = 30 << 20;
+                 all.append(e);
+             }
+             return archive(all);
+         },
+         "Archive refusée", "Ses photos font 1,2 Go une fois décompressées, plus que la limite de 1 Go."},
+        {"not a zip", [] { return QByteArray("PK\x03\x04 rien"); }, "Archive illisible", ""},
+        {"a size that understates the entry",
+         [] {
+             RawEntry e = deflatedEntry("U.front.png", photoPng(50, 50, Qt::blue) + QByteArray(100000, 'u'));
+             e.declaredSize = 100;
+             return archive({e});
+         },
+         "Archive illisible", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bank b;
+        const QMap<QString, QByteArray> before = b.files();
+        const int revision = b.bank.store.revision();
+        const std::optional<PhotoStore::ArchiveImport> result = b.import(c.zip(), true);
+        const PhotoCommands::Alert alert = PhotoCommands::archiveImportAlert(result);
+        EXPECT_EQ(alert.message, QString::fromUtf8(c.message));
+        if (*c.informative)
+            EXPECT_TRUE(alert.informative.startsWith(QString::fromUtf8(c.informative))) << alert.informative.toStdString();
+        else
+            EXPECT_EQ(alert.informative, QString());
+        EXPECT_EQ(b.files(), before);
+        if (!result || result->failure) EXPECT_EQ(b.bank.store.revision(), revision);
+    }
+}
+
+// What is refused does not stop what is sound: the photos of the archive come in, the others are
+// named in the archive's order.
+TEST(ArchiveImport, GoodPhotosComeInBesideTheRefusedOnes) {
+    Bank b;
+    const QByteArray red = photoPng(12, 8, Qt::red);
+    const QByteArray blue = photoPng(20, 8, Qt::blue);
+    RawEntry secret = stored("Secret.front.png", red);
+    secret.encrypted = true;
+    const std::optional<PhotoStore::ArchiveImport> result =
+        b.import(archive({stored("dossier/A.front.png", red), stored("Texte.rear.png", "texte"), secret,
+                          deflatedEntry("B.rear.png", blue), stored("notes.txt", "ignoré")}),
+                 false);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->added, 2);
+    EXPECT_EQ(result->refused, (QStringList{u"« Texte.rear.png » n'est pas une image lisible"_qs,
+                                            u"« Secret.front.png » est protégée par un mot de passe"_qs}));
+    const QMap<QString, QByteArray> files = folderDigest(b.bank.folder);
+    EXPECT_EQ(files.keys(), (QList<QString>{u"A.front.png"_qs, u"B.rear.png"_qs, u"X.front.png"_qs}));
+    QFile a(b.bank.photo(u"A.front.png"_qs));
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), red); // copied unchanged
+    EXPECT_EQ(PhotoCommands::archiveImportAlert(result).informative,
+              u"2 fichiers refusés : « Texte.rear.png » n'est pas une image lisible ; « Secret.front.png » est "
+              "protégée par un mot de passe."_qs);
+}
+
+// A write that fails part-way, at any write of the import, leaves the bank as it was, and the alert
+// says why and that nothing changed.
+TEST(ArchiveImport, AFailedWriteLeavesTheBankAsItWas) {
+    const QByteArray zip = archive({stored("A.front.png", photoPng(10, 10, Qt::red)),
+                                    stored("X.front.png", photoPng(11, 10, Qt::blue)),
+                                    stored("B.rear.png", photoPng(12, 10, Qt::green))});
+    struct Case {
+        const char* name;
+        writefault::Fault fault;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"full disk at the first photo", {writefault::At::Write, 0, true, 28, 0},
+         "Il n'y a plus de place sur le disque pour écrire « A.front.png »."},
+        {"full disk at the third photo", {writefault::At::Write, 0, true, 28, 2},
+         "Il n'y a plus de place sur le disque pour écrire « B.rear.png »."},
+        {"a sync that fails", {writefault::At::Sync, 0, false, 5, 1},
+         "Le disque a signalé une erreur en écrivant « X.front.png »."},
+        {"full disk at the mark that ends the writing", {writefault::At::Open, 0, false, 28, 3},
+         "Il n'y a plus de place sur le disque pour écrire"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bank b;
+        const QMap<QString, QByteArray> before = b.files();
+        std::optional<PhotoStore::ArchiveImport> result;
+        {
+            const writefault::Guard guard(c.fault);
+            result = b.import(zip, true);
+        }
+        const PhotoCommands::Alert alert = PhotoCommands::archiveImportAlert(result);
+        EXPECT_EQ(alert.message, u"L'import a échoué"_qs);
+        EXPECT_TRUE(alert.informative.startsWith(QString::fromUtf8(c.reason))) << alert.informative.toStdString();
+        EXPECT_TRUE(alert.informative.endsWith(u"La banque de photos est restée telle qu'elle était."_qs));
+        EXPECT_EQ(b.files(), before);
+    }
+}
+
+// 10 000 small photos in one import: all of them in, each written once; kept when they are there.
+TEST(ArchiveImport, TenThousandEntriesComeInWhole) {
+    QList<RawEntry> entries;
+    for (int i = 0; i < 10000; ++i)
+        entries.append(stored("T" + QByteArray::number(i) + (i % 2 ? ".rear.png" : ".front.png"), tinyPng(i)));
+    const QByteArray zip = archive(entries);
+    Bank b;
+    std::optional<PhotoStore::ArchiveImport> result = b.import(zip, false);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->added, 10000);
+    EXPECT_TRUE(result->refused.isEmpty());
+    EXPECT_EQ(b.bank.store.count(), 10001);
+    EXPECT_FALSE(QFileInfo::exists(QDir(b.bank.folder).filePath(QString::fromLatin1(PhotoArchive::kStagingFolder))));
+    result = b.import(zip, false);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->added, 0);
+    EXPECT_EQ(result->kept, 10000);
+}
+
+// A cancelled import, at any point of its reading or writing, writes nothing.
+TEST(ArchiveImport, ACancelledImportLeavesTheBankAsItWas) {
+    QList<RawEntry> entries;
+    for (int i = 0; i < 200; ++i)
+        entries.append(stored("C" + QByteArray::number(i) + ".front.png", tinyPng(i)));
+    Bank b;
+    const QString path = b.bank.elsewhere(u"in.zip"_qs);
+    writeBytes(path, archive(entries));
+    for (const qint64 at : {qint64(0), qint64(40), qint64(250), qint64(399)}) {
+        SCOPED_TRACE(at);
+        const QMap<QString, QByteArray> before = b.files();
+        std::atomic<bool> cancel{at == 0};
+        PhotoArchive::Progress progress;
+        progress.cancel = &cancel;
+        progress.report = [&](qint64 done, qint64) {
+            if (done >= at) cancel = true;
+        };
+        const PhotoArchive::Outcome outcome = PhotoArchive::import(path, b.bank.folder, false, progress);
+        EXPECT_EQ(outcome.kind, PhotoArchive::Outcome::Kind::cancelled);
+        EXPECT_EQ(b.files(), before);
+        EXPECT_EQ(PhotoCommands::archiveImportAlert(b.bank.store.finishArchiveImport(outcome)).message,
+                  u"Import annulé"_qs);
+    }
+}
+
+// A program killed during an import leaves a staging folder: without its mark the bank is as it
+// was, with it the import is completed when the bank is next opened.
+TEST(ArchiveImport, AKilledImportIsUndoneOrCompletedAtTheNextOpening) {
+    struct Case {
+        const char* name;
+        bool marked;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"killed while writing", false, {u"X.front.png"_qs}},
+        {"killed while renaming", true, {u"A.front.png"_qs, u"B.rear.png"_qs, u"X.front.png"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempBank bank;
+        const QByteArray old = photoPng(10, 10, Qt::red);
+        const QByteArray fresh = photoPng(10, 10, Qt::blue);
+        writeBytes(bank.photo(u"X.front.png"_qs), old);
+        const QDir staging(QDir(bank.folder).filePath(QString::fromLatin1(PhotoArchive::kStagingFolder)));
+        writeBytes(staging.filePath(u"nouvelles/X.front.png"_qs), fresh);
+        writeBytes(staging.filePath(u"nouvelles/B.rear.png"_qs), fresh);
+        if (c.marked) {
+            // Killed after A was renamed in and X set aside, before X and B were renamed.
+            writeBytes(staging.filePath(u"complet"_qs), "");
+            writeBytes(bank.photo(u"A.front.png"_qs), fresh);
+            QDir().mkpath(staging.filePath(u"anciennes"_qs));
+            QFile::rename(bank.photo(u"X.front.png"_qs), staging.filePath(u"anciennes/X.front.png"_qs));
+        } else {
+            writeBytes(staging.filePath(u"nouvelles/A.front.png"_qs), fresh);
+        }
+        PhotoStore reopened(bank.folder, bank.bundle);
+        EXPECT_EQ(folderDigest(bank.folder).keys(), c.expected);
+        QFile x(bank.photo(u"X.front.png"_qs));
+        ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+        EXPECT_EQ(x.readAll(), c.marked ? fresh : old);
+        EXPECT_FALSE(staging.exists());
+    }
+}
+
+// Leftovers of interrupted writes of photos are removed once per import; other files stay.
+TEST(ArchiveImport, LeftoversOfPhotosAreRemovedOnce) {
+    Bank b;
+    writeBytes(b.bank.photo(u"X.front.png.aBcDeF"_qs), "reste");
+    writeBytes(b.bank.photo(u"notes.txt.aBcDeF"_qs), "autre");
+    const std::optional<PhotoStore::ArchiveImport> result = b.import(archive({stored("A.front.png", tinyPng(1))}), false);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->added, 1);
+    EXPECT_EQ(folderDigest(b.bank.folder).keys(),
+              (QList<QString>{u"A.front.png"_qs, u"X.front.png"_qs, u"notes.txt.aBcDeF"_qs}));
+}
+
+TEST(ArchiveImport, PicturesAreCheckedFromTheirHeaderThenWhole) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool whole;
+        bool ok;
+    };
+    const QByteArray good = photoPng(40, 30, Qt::red);
+    QImage jpeg(64, 48, QImage::Format_RGB32);
+    jpeg.fill(Qt::yellow);
+    QByteArray jpegBytes;
+    {
+        QBuffer buffer(&jpegBytes);
+        buffer.open(QIODevice::WriteOnly);
+        jpeg.save(&buffer, "JPEG");
+    }
+    const Case cases[] = {
+        {"a PNG", good, true, true},
+        {"the start of a PNG, header only", good.left(40), false, true},
+        {"the start of a PNG, whole", good.left(40), true, false},
+        {"a JPEG", jpegBytes, true, true},
+        {"text", "bonjour", true, false},
+        {"zeros", QByteArray(70000, '\0'), false, false},
+        {"nothing", QByteArray(), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(!PhotoArchive::pictureProblem(c.bytes, c.whole).has_value(), c.ok);
+    }
+}
+
+// A real disk that fills up during the import: the alert says so, and the bank is as it was.
+TEST(ArchiveImport, AFullDiskIsAnErrorAndTheBankStaysAsItWas) {
+    zr::testsupport::SmallDisk disk("size=512k");
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    const QString folder = disk.path(u"Photos"_qs);
+    PhotoStore store(folder, disk.path(u"Aucune"_qs));
+    const QByteArray mine = photoPng(30, 10, Qt::darkGreen);
+    ASSERT_FALSE(store.writeFile(u"X.front.png"_qs, mine));
+    // Photos of noise, which do not compress: more than the disk holds.
+    QList<RawEntry> entries;
+    QRandomGenerator random(3);
+    for (int i = 0; i < 6; ++i) {
+        QImage noise(200, 200, QImage::Format_ARGB32);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x)
+                noise.setPixel(x, y, random.generate() | 0xff000000u);
+        entries.append(stored("N" + QByteArray::number(i) + ".front.png", png(noise)));
+    }
+    entries.append(stored("X.front.png", photoPng(31, 10, Qt::red)));
+    QTemporaryDir elsewhere;
+    const QString zip = QDir(elsewhere.path()).filePath(u"in.zip"_qs);
+    writeBytes(zip, archive(entries));
+    const QMap<QString, QByteArray> before = folderDigest(disk.root());
+    const std::optional<PhotoStore::ArchiveImport> result = store.importArchive(zip, true);
+    const PhotoCommands::Alert alert = PhotoCommands::archiveImportAlert(result);
+    EXPECT_EQ(alert.message, u"L'import a échoué"_qs);
+    EXPECT_TRUE(alert.informative.startsWith(u"Il n'y a plus de place sur le disque pour écrire « N"_qs))
+        << alert.informative.toStdString();
+    EXPECT_TRUE(alert.informative.endsWith(u"La banque de photos est restée telle qu'elle était."_qs));
+    EXPECT_EQ(folderDigest(disk.root()), before);
+}
+
+// The child of the test below: imports the archive it is given into the bank it is given, then
+// waits to be killed. Without those, it does nothing.
+TEST(ArchiveImportChild, ImportsWhatTheParentSays) {
+    const QString archivePath = qEnvironmentVariable("ZR_IMPORT_ARCHIVE");
+    const QString folder = qEnvironmentVariable("ZR_IMPORT_FOLDER");
+    if (archivePath.isEmpty() || folder.isEmpty()) return;
+    PhotoArchive::import(archivePath, folder, true);
+    std::fputs("imported\n", stdout);
+    std::fflush(stdout);
+    QThread::sleep(60);
+}
+
+// The program killed at any moment of an import: when the bank is opened again, it is as it was
+// before the import, or holds the whole import, never a part of it.
+TEST(ArchiveImport, AKillAtAnyMomentLeavesTheBankAsItWasOrComplete) {
+    QList<RawEntry> entries;
+    for (int i = 0; i < 1500; ++i)
+        entries.append(stored("K" + QByteArray::number(i) + ".front.png", tinyPng(i)));
+    const QByteArray fresh = photoPng(12, 12, Qt::blue);
+    entries.append(stored("X.front.png", fresh));
+    QTemporaryDir work;
+    const QString zip = QDir(work.path()).filePath(u"in.zip"_qs);
+    writeBytes(zip, archive(entries));
+    const QByteArray old = photoPng(10, 10, Qt::red);
+    int before = 0;
+    int complete = 0;
+    for (const int delayMs : {0, 30, 80, 150, 250, 400, 600, 900, 1300, 1800}) {
+        SCOPED_TRACE(delayMs);
+        const QString folder = QDir(work.path()).filePath(QStringLiteral("Photos%1").arg(delayMs));
+        writeBytes(QDir(folder).filePath(u"X.front.png"_qs), old);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(u"ZR_IMPORT_ARCHIVE"_qs, zip);
+        env.insert(u"ZR_IMPORT_FOLDER"_qs, folder);
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {u"--gtest_filter=ArchiveImportChild.ImportsWhatTheParentSays"_qs});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        QThread::msleep(ulong(delayMs));
+        child.kill();
+        child.waitForFinished(10000);
+
+        PhotoStore reopened(folder, QDir(work.path()).filePath(u"Aucune"_qs));
+        const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        QFile x(QDir(folder).filePath(u"X.front.png"_qs));
+        ASSERT_TRUE(x.open(QIODevice::ReadOnly));
+        const QByteArray xBytes = x.readAll();
+        if (names == QStringList{u"X.front.png"_qs}) {
+            EXPECT_EQ(xBytes, old);
+            ++before;
+        } else {
+            EXPECT_EQ(names.size(), 1501) << "a part of the import is in the bank";
+            EXPECT_EQ(xBytes, fresh);
+            ++complete;
+        }
+    }
+    // Both ends were met (the early kills before the import, the late ones after it).
+    EXPECT_GT(before, 0);
+    EXPECT_GT(complete, 0);
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+// Zip archives made byte by byte, for the tests and the benchmark of the photo bank's zip import:
+// entries whose headers say what the test wants (sizes that lie, ZIP64 records, the encryption flag,
+// any compression method), and the hostile archives an attacker would send.
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <zlib.h>
+
+namespace zr::test::zips {
+
+struct RawEntry {
+    QByteArray name;
+    QByteArray data;           // as stored in the archive (already compressed for `method`)
+    quint16 method = 0;        // 0 stored, 8 deflate, 12 bzip2
+    quint32 crc = 0;           // of the uncompressed content
+    quint64 declaredSize = 0;  // the uncompressed size the headers announce
+    bool encrypted = false;    // the "encrypted" flag, with the data left plain
+    bool zip64 = false;        // sizes in a ZIP64 extra field
+};
+
+inline quint32 crcOf(const QByteArray& bytes) {
+    return quint32(crc32(0, reinterpret_cast<const Bytef*>(bytes.constData()), uInt(bytes.size())));
+}
+
+// A stored entry holding `content`, honest unless told otherwise.
+inline RawEntry stored(const QByteArray& name, const QByteArray& content) {
+    return {name, content, 0, crcOf(content), quint64(content.size()), false, false};
+}
+
+// A raw deflate stream of `content` (zlib, level 9).
+inline QByteArray deflated(const QByteArray& content) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    QByteArray out(qsizetype(deflateBound(&z, uLong(content.size()))), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.constData()));
+    z.avail_in = uInt(content.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    return out;
+}
+
+inline RawEntry deflatedEntry(const QByteArray& name, const QByteArray& content) {
+    return {name, deflated(content), 8, crcOf(content), quint64(content.size()), false, false};
+}
+
+inline void put16(QByteArray& b, quint32 v) {
+    b.append(char(v & 0xff));
+    b.append(char((v >> 8) & 0xff));
+}
+inline void put32(QByteArray& b, quint32 v) {
+    put16(b, v & 0xffff);
+    put16(b, v >> 16);
+}
+inline void put64(QByteArray& b, quint64 v) {
+    put32(b, quint32(v & 0xffffffffu));
+    put32(b, quint32(v >> 32));
+}
+
+inline QByteArray archive(const QList<RawEntry>& entries) {
+    QByteArray out;
+    QByteArray central;
+    for (const RawEntry& e : entries) {
+        const quint32 offset = quint32(out.size());
+        const quint16 flags = quint16((e.encrypted ? 1 : 0) | 0x800);
+        const quint16 version = e.zip64 ? 45 : (e.method == 12 ? 46 : 20);
+        QByteArray extra;
+        if (e.zip64) {
+            put16(extra, 1);
+            put16(extra, 16);
+            put64(extra, e.declaredSize);
+            put64(extra, quint64(e.data.size()));
+        }
+        const quint32 small = e.zip64 ? 0xffffffffu : quint32(e.declaredSize);
+        const quint32 packed = e.zip64 ? 0xffffffffu : quint32(e.data.size());
+        put32(out, 0x04034b50);
+        put16(out, version);
+        put16(out, flags);
+        put16(out, e.method);
+        put32(out, 0); // time and date
+        put32(out, e.crc);
+        put32(out, packed);
+        put32(out, small);
+        put16(out, quint32(e.name.size()));
+        put16(out, quint32(extra.size()));
+        out += e.name + extra + e.data;
+
+        put32(central, 0x02014b50);
+        put16(central, (3 << 8) | version); // made by Unix
+        put16(central, version);
+        put16(central, flags);
+        put16(central, e.method);
+        put32(central, 0);
+        put32(central, e.crc);
+        put32(central, packed);
+        put32(central, small);
+        put16(central, quint32(e.name.size()));
+        put16(central, quint32(extra.size()));
+        put16(central, 0); // comment
+        put16(central, 0); // disk
+        put16(central, 0); // internal attributes
+        put32(central, quint32(0100644) << 16);
+        put32(central, offset);
+        central += e.name + extra;
+    }
+    const quint32 start = quint32(out.size());
+    out += central;
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, quint32(entries.size()));
+    put16(out, quint32(entries.size()));
+    put32(out, quint32(central.size()));
+    put32(out, start);
+    put16(out, 0);
+    return out;
+}
+
+inline QByteArray png(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+inline QByteArray tinyPng(int seed) {
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(QColor((seed * 37) % 256, (seed * 11) % 256, seed % 256));
+    return png(image);
+}
+
+} // namespace zr::test::zips
