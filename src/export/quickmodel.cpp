@@ -1,16 +1,20 @@
 #include "export/quickmodel.h"
 
 #include "export/cameracontrol.h"
+#include "export/gpu.h"
 #include "export/mesh3d.h"
 
 #include <QHash>
 #include <algorithm>
+#include <optional>
 
 namespace zr::Quick3D {
 
 using namespace Export3D;
 
 namespace {
+
+std::optional<bool> forcedProbe;
 
 struct Group {
     MaterialRef material;
@@ -29,9 +33,15 @@ void append(Group& g, const Node& node, const Mesh& m, int materialIndex, bool a
             if (it == remap.end()) {
                 const QVector3D p = world(node, m.points[src]);
                 const QVector3D n = node.rotation.rotatedVector(m.normals[src]);
+                const QVector3D t = node.rotation.rotatedVector(m.tangents[src]);
+                const QVector3D b = node.rotation.rotatedVector(m.binormals[src]);
                 const QVector2D uv = m.uv[src];
                 // Texture data is sampled with v from its first row: the mesh's own convention.
-                g.vertices.append(Vertex{{p.x(), p.y(), p.z()}, {n.x(), n.y(), n.z()}, {uv.x(), uv.y()}});
+                g.vertices.append(Vertex{{p.x(), p.y(), p.z()},
+                                         {n.x(), n.y(), n.z()},
+                                         {uv.x(), uv.y()},
+                                         {t.x(), t.y(), t.z()},
+                                         {b.x(), b.y(), b.z()}});
                 it = remap.insert(src, quint32(g.vertices.size() - 1));
             }
             g.indices.append(*it);
@@ -56,8 +66,8 @@ Part part(const Group& g) {
     const Material& m = *g.material;
     part.color = m.picture ? QColor(Qt::white) : m.color;
     part.roughness = m.roughness;
-    // Metals mirror the studio around them; without a light probe on screen, half of that shows.
-    part.metalness = m.metalness * 0.5;
+    part.metalness = m.metalness;
+    part.normalStrength = m.normalMap ? m.normalIntensity : 0;
     part.unlit = m.lighting == Material::Lighting::constant;
     part.doubleSided = m.doubleSided;
     part.castsShadows = g.castsShadows;
@@ -111,22 +121,45 @@ Model model(const Scene& scene, const Dress& dress) {
     Model result;
     // One texture per picture, shared by the parts that show it.
     QHash<const QImage*, int> textures;
+    const auto texture = [&](const Picture& picture) {
+        auto it = textures.find(picture.get());
+        if (it == textures.end()) {
+            it = textures.insert(picture.get(), int(result.textures.size()));
+            result.textures.append(*picture);
+        }
+        return *it;
+    };
     for (const Group& g : groups) {
         if (g.indices.isEmpty()) continue;
         Part p = part(g);
-        if (const Picture& picture = g.material->picture) {
-            auto it = textures.find(picture.get());
-            if (it == textures.end()) {
-                it = textures.insert(picture.get(), int(result.textures.size()));
-                result.textures.append(*picture);
-            }
-            p.texture = *it;
-        }
+        if (const Picture& picture = g.material->picture) p.texture = texture(picture);
+        if (const Picture& relief = g.material->normalMap) p.normalTexture = texture(relief);
         result.parts.append(std::move(p));
+    }
+    if (lightProbe()) {
+        // The floor (the last part) mirrors as much as its reflectivity says: a non-metal's specular
+        // amount of 0.5 mirrors 4 %.
+        result.parts.last().specularAmount = std::clamp(dress.floorReflectivity / 0.04 * 0.5, 0.0, 1.0);
+        result.environment = *studio();
+        result.environmentIntensity = dress.environmentIntensity;
+        result.lightBrightness = dress.lightIntensity / 1000;
     }
     result.lightPosition = dress.light;
     result.lightRotation = lookAt(dress.light, dress.aim);
     return result;
+}
+
+bool lightProbe() {
+    if (forcedProbe) return *forcedProbe;
+    return Gpu::available() && Gpu::hardware();
+}
+
+ForceLightProbe::ForceLightProbe(bool on) {
+    forcedProbe = on;
+}
+
+ForceLightProbe::~ForceLightProbe() {
+    forcedProbe.reset();
 }
 
 Pose pose(const Camera& camera) {

@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -84,8 +85,13 @@ struct Materials {
     std::string path(const MaterialRef& m) {
         if (auto it = byMaterial.find(m.get()); it != byMaterial.end()) return *it;
         const QString picture = m->picture ? pictures.name(m->picture) : QString();
+        const QString relief = m->normalMap && m->normalIntensity > 0 ? pictures.name(m->normalMap) : QString();
         std::string key;
         key += picture.toStdString();
+        key += '|';
+        key += relief.toStdString();
+        key += '|';
+        number(key, m->normalIntensity);
         key += '|';
         integer(key, m->color.rgba());
         key += '|';
@@ -97,13 +103,13 @@ struct Materials {
         if (p.empty()) {
             const std::string name = id("Material", qsizetype(byKey.size()));
             p = "/Rack/Materials/" + name;
-            write(name, *m, picture);
+            write(name, *m, picture, relief);
         }
         byMaterial.insert(m.get(), p);
         return p;
     }
 
-    void write(const std::string& name, const Material& m, const QString& picture) {
+    void write(const std::string& name, const Material& m, const QString& picture, const QString& relief) {
         const std::string base = "/Rack/Materials/" + name;
         text += "        def Material \"" + name + "\"\n        {\n";
         text += "            token outputs:surface.connect = <" + base + "/Surface.outputs:surface>\n";
@@ -124,12 +130,39 @@ struct Materials {
         number(text, constant ? 1 : m.roughness);
         text += "\n                float inputs:metallic = ";
         number(text, constant ? 0 : m.metalness);
+        if (!relief.isEmpty()) {
+            text += "\n                normal3f inputs:normal.connect = <" + base + "/Relief.outputs:rgb>";
+        }
         text += "\n                token outputs:surface\n            }\n";
-        if (!picture.isEmpty()) {
+        if (!picture.isEmpty() || !relief.isEmpty()) {
             text += "            def Shader \"Coordinates\"\n            {\n";
             text += "                uniform token info:id = \"UsdPrimvarReader_float2\"\n";
             text += "                string inputs:varname = \"st\"\n";
             text += "                float2 outputs:result\n            }\n";
+        }
+        if (!relief.isEmpty()) {
+            // The map's 0…255 channels are the normal's −1…1, its x and y (down the picture, while
+            // st's t goes up) scaled by the intensity.
+            const double k = std::clamp(m.normalIntensity, 0.0, 1.0);
+            text += "            def Shader \"Relief\"\n            {\n";
+            text += "                uniform token info:id = \"UsdUVTexture\"\n";
+            text += "                asset inputs:file = @" + relief.toStdString() + "@\n";
+            text += "                float2 inputs:st.connect = <" + base + "/Coordinates.outputs:result>\n";
+            text += "                token inputs:wrapS = \"repeat\"\n";
+            text += "                token inputs:wrapT = \"repeat\"\n";
+            text += "                token inputs:sourceColorSpace = \"raw\"\n";
+            text += "                float4 inputs:scale = (";
+            number(text, 2 * k);
+            text += ", ";
+            number(text, -2 * k);
+            text += ", 2, 1)\n                float4 inputs:bias = (";
+            number(text, -k);
+            text += ", ";
+            number(text, k);
+            text += ", -1, 0)\n";
+            text += "                float3 outputs:rgb\n            }\n";
+        }
+        if (!picture.isEmpty()) {
             text += "            def Shader \"Picture\"\n            {\n";
             text += "                uniform token info:id = \"UsdUVTexture\"\n";
             text += "                asset inputs:file = @" + picture.toStdString() + "@\n";

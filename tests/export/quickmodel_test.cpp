@@ -55,7 +55,7 @@ TEST(QuickModel, PartsShareAMaterialAndThePicturesAreListedOnce) {
     const Quick3D::Part& floor = model.parts[2];
     EXPECT_EQ(pictured.texture, 0);
     EXPECT_EQ(pictured.color, QColor(Qt::white)); // a picture is shown as it is
-    EXPECT_DOUBLE_EQ(pictured.metalness, 0.4);     // half of the material's
+    EXPECT_DOUBLE_EQ(pictured.metalness, 0.8);     // the material's own
     EXPECT_EQ(red.texture, -1);
     EXPECT_EQ(red.color, QColor(200, 10, 10));
     EXPECT_TRUE(pictured.castsShadows && red.castsShadows);
@@ -101,7 +101,8 @@ TEST(QuickModel, TheSampleRackKeepsEveryTriangleAndItsLightAimsAtTheRack) {
         if (n.materials.isEmpty()) continue;
         expected += mesh(n).triangleCount();
         for (const MaterialRef& m : n.materials)
-            if (m->picture) pictures.insert(m->picture.get());
+            for (const Picture& p : {m->picture, m->normalMap})
+                if (p) pictures.insert(p.get());
     }
     qsizetype triangles = 0;
     for (const Quick3D::Part& p : model.parts) triangles += indices(p).size() / 3;
@@ -120,4 +121,41 @@ TEST(QuickModel, ThePoseLooksAtTheCameraTarget) {
     EXPECT_DOUBLE_EQ(p.fieldOfView, c.fieldOfView);
     const QVector3D forward = p.rotation.rotatedVector(QVector3D(0, 0, -1));
     EXPECT_GT(QVector3D::dotProduct(forward, (c.target - c.position).normalized()), 0.9999f);
+}
+
+// The laminate's parts wear its normal map at the laminate's intensity; the studio light probe, when
+// this renderer gets it (forced here), comes with the dress's intensities and a floor mirroring as
+// much as its reflectivity; without it, the plain lights.
+TEST(QuickModel, LaminateReliefAndTheStudioLightProbe) {
+    const Rack rack = Sample::project().racks.first();
+    const Scene scene = Export3D::scene(rack, false, false, false, Sources{});
+    const Dress d = dress(rack);
+    struct Case {
+        const char* what;
+        bool probe;
+    };
+    for (const Case& c : {Case{"plain lights", false}, Case{"light probe", true}}) {
+        SCOPED_TRACE(c.what);
+        Quick3D::ForceLightProbe force(c.probe);
+        const Quick3D::Model model = Quick3D::model(scene, d);
+        int relief = 0;
+        for (const Quick3D::Part& p : model.parts) {
+            if (p.normalTexture < 0) continue;
+            ++relief;
+            EXPECT_EQ(model.textures[p.normalTexture], *laminateNormalMap());
+            EXPECT_EQ(model.textures[p.texture], *laminateTexture());
+            EXPECT_DOUBLE_EQ(p.normalStrength, 0.25);
+        }
+        EXPECT_GE(relief, 1);
+        const Quick3D::Part& floor = model.parts.last();
+        if (c.probe) {
+            EXPECT_EQ(model.environment, *studio());
+            EXPECT_DOUBLE_EQ(model.environmentIntensity, 1.7);
+            EXPECT_DOUBLE_EQ(model.lightBrightness, 0.9);
+            EXPECT_DOUBLE_EQ(floor.specularAmount, 0.025 / 0.04 * 0.5);
+        } else {
+            EXPECT_TRUE(model.environment.isNull());
+            EXPECT_DOUBLE_EQ(floor.specularAmount, 0.5);
+        }
+    }
 }

@@ -364,3 +364,74 @@ TEST(UsdzExport, PythonReaderAcceptsTheSampleRacksFile) {
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_NE(process.exitCode(), 0);
 }
+
+// The materials as the case's and the devices' own, metalness included, and the laminate with its
+// grain as a normal map: a picture of the zip, read as raw values, its x and y scaled by the
+// intensity 0.25 (y turned over, since the file's t goes up the picture).
+TEST(Usdz, MaterialsAsGivenAndTheLaminatesNormalMap) {
+    Rack rack = Sample::project().racks.first();
+    const Opened o = open(usdzData(rack, Sources{}));
+    const auto surfaceOf = [&](const usda::Prim& mat) {
+        return o.layer.byPath.value(mat.path + QStringLiteral("/Surface"));
+    };
+    struct Case {
+        const char* what;
+        double grey, roughness, metallic;
+    };
+    const Case cases[] = {
+        {"aluminium", 0.88, 0.3, 0.72}, {"steel", 0.55, 0.3, 0.95}, {"chrome", 0.9, 0.2, 1.0},
+        {"dark metal", 0.2, 0.45, 0.6},  {"device sides", 0.1, 0.6, 0.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool found = false;
+        for (const usda::Prim* p : o.layer.byPath) {
+            if (p->type != QLatin1String("Material")) continue;
+            const usda::Prim* surface = surfaceOf(*p);
+            if (!surface || !surface->attributes.contains(QStringLiteral("inputs:diffuseColor"))) continue;
+            const QVector3D colour = vec(surface->attributes.value(QStringLiteral("inputs:diffuseColor")));
+            if (std::abs(colour.x() - c.grey) > 1e-3 || std::abs(colour.z() - c.grey) > 1e-3) continue;
+            if (std::abs(surface->attributes.value(QStringLiteral("inputs:roughness")).number - c.roughness) > 1e-6)
+                continue;
+            EXPECT_NEAR(surface->attributes.value(QStringLiteral("inputs:metallic")).number, c.metallic, 1e-6);
+            found = true;
+        }
+        EXPECT_TRUE(found);
+    }
+
+    int laminates = 0;
+    for (const usda::Prim* p : o.layer.byPath) {
+        if (p->type != QLatin1String("Material")) continue;
+        const usda::Prim* surface = surfaceOf(*p);
+        const QString normal = surface->attributes.value(QStringLiteral("inputs:normal.connect")).text;
+        if (normal.isEmpty()) continue;
+        ++laminates;
+        SCOPED_TRACE(p->path.toStdString());
+        EXPECT_NEAR(surface->attributes.value(QStringLiteral("inputs:roughness")).number, 0.8, 1e-6);
+        EXPECT_NEAR(surface->attributes.value(QStringLiteral("inputs:metallic")).number, 0.05, 1e-6);
+        const usda::Prim* relief = o.layer.byPath.value(normal.section(QLatin1Char('.'), 0, 0));
+        ASSERT_TRUE(relief);
+        EXPECT_EQ(relief->attributes.value(QStringLiteral("info:id")).text, QStringLiteral("UsdUVTexture"));
+        EXPECT_EQ(relief->attributes.value(QStringLiteral("inputs:sourceColorSpace")).text, QStringLiteral("raw"));
+        const usda::Value& scale = relief->attributes.value(QStringLiteral("inputs:scale"));
+        const usda::Value& bias = relief->attributes.value(QStringLiteral("inputs:bias"));
+        ASSERT_EQ(scale.items.size(), 4);
+        ASSERT_EQ(bias.items.size(), 4);
+        EXPECT_DOUBLE_EQ(scale.at(0), 0.5);
+        EXPECT_DOUBLE_EQ(scale.at(1), -0.5);
+        EXPECT_DOUBLE_EQ(scale.at(2), 2);
+        EXPECT_DOUBLE_EQ(bias.at(0), -0.25);
+        EXPECT_DOUBLE_EQ(bias.at(1), 0.25);
+        EXPECT_DOUBLE_EQ(bias.at(2), -1);
+        const usda::ZipEntry* e = entry(o, relief->attributes.value(QStringLiteral("inputs:file")).text);
+        ASSERT_TRUE(e);
+        const QImage map = QImage::fromData(e->data, "PNG");
+        EXPECT_EQ(map, laminateNormalMap()->convertToFormat(map.format()));
+        // The grain's picture, on the same coordinates.
+        const usda::Prim* picture = p->child(QStringLiteral("Picture"));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(relief->attributes.value(QStringLiteral("inputs:st.connect")).text,
+                  picture->attributes.value(QStringLiteral("inputs:st.connect")).text);
+    }
+    EXPECT_GE(laminates, 1);
+}

@@ -16,6 +16,8 @@ public:
         addAttribute(Attribute::PositionSemantic, offsetof(Vertex, p), Attribute::F32Type);
         addAttribute(Attribute::NormalSemantic, offsetof(Vertex, n), Attribute::F32Type);
         addAttribute(Attribute::TexCoord0Semantic, offsetof(Vertex, uv), Attribute::F32Type);
+        addAttribute(Attribute::TangentSemantic, offsetof(Vertex, t), Attribute::F32Type);
+        addAttribute(Attribute::BinormalSemantic, offsetof(Vertex, b), Attribute::F32Type);
         addAttribute(Attribute::IndexSemantic, 0, Attribute::U32Type);
         if (!part.vertices.isEmpty()) setBounds(part.low, part.high);
     }
@@ -23,9 +25,11 @@ public:
 
 } // namespace
 
-QuickPart::QuickPart(const Part& part, QQuick3DTextureData* texture, QObject* parent)
-    : QObject(parent), m_geometry(new MergedGeometry(part)), m_texture(texture), m_color(part.color),
-      m_roughness(part.roughness), m_metalness(part.metalness), m_unlit(part.unlit),
+QuickPart::QuickPart(const Part& part, QQuick3DTextureData* texture, QQuick3DTextureData* normalTexture,
+                     QObject* parent)
+    : QObject(parent), m_geometry(new MergedGeometry(part)), m_texture(texture), m_normalTexture(normalTexture),
+      m_normalStrength(part.normalStrength), m_color(part.color), m_roughness(part.roughness),
+      m_metalness(part.metalness), m_specularAmount(part.specularAmount), m_unlit(part.unlit),
       m_doubleSided(part.doubleSided), m_castsShadows(part.castsShadows) {
     m_geometry->setParent(this);
 }
@@ -55,15 +59,25 @@ void QuickScene::setModel(const Model& model) {
     for (const QImage& image : model.textures) m_textures.append(textureData(image, this));
     for (const Part& part : model.parts) {
         if (part.indices.isEmpty()) continue;
-        QQuick3DTextureData* texture =
-            part.texture >= 0 && part.texture < m_textures.size() ? m_textures[part.texture] : nullptr;
-        m_parts.append(new QuickPart(part, texture, this));
+        const auto texture = [&](int i) { return i >= 0 && i < m_textures.size() ? m_textures[i] : nullptr; };
+        m_parts.append(new QuickPart(part, texture(part.texture), texture(part.normalTexture), this));
     }
     m_lightPosition = model.lightPosition;
     m_lightRotation = model.lightRotation;
+    m_lightProbe = !model.environment.isNull();
+    QQuick3DTextureData* oldStudio = nullptr;
+    if (m_lightProbe && (!m_studio || m_studioKey != model.environment.cacheKey())) {
+        // A new picture only: the same one keeps its texture data, and Qt Quick 3D its prepared probe.
+        oldStudio = m_studio;
+        m_studio = textureData(model.environment, this);
+        m_studioKey = model.environment.cacheKey();
+    }
+    m_environmentIntensity = model.environmentIntensity;
+    m_lightBrightness = model.lightBrightness;
     emit partsChanged();
     for (QObject* o : old) o->deleteLater();
     for (QQuick3DTextureData* t : oldTextures) t->deleteLater();
+    if (oldStudio) oldStudio->deleteLater();
 }
 
 void QuickScene::setPose(const Pose& pose) {
