@@ -117,6 +117,7 @@ struct Builder {
             const quint32 tl = vertex(d0 * r + QVector3D(0, h, 0), d0, {float(i) / n, 0}, 0);
             triangle(bl, br, tr, 0);
             triangle(bl, tr, tl, 0);
+            if (!s.caps) continue;
             // Caps.
             const auto capUV = [](const QVector3D& d) { return QVector2D(0.5f + d.x() / 2, 0.5f + d.z() / 2); };
             const quint32 tc = vertex({0, h, 0}, {0, 1, 0}, {0.5f, 0.5f}, 0);
@@ -131,7 +132,8 @@ struct Builder {
     }
 
     void sphere(const Shape& s) {
-        const int around = 10, rings = 6;
+        // As fine as the cable tubes it joins (eight sides).
+        const int around = 8, rings = 4;
         const float r = float(s.radius);
         QList<quint32> ids;
         for (int j = 0; j <= rings; ++j) {

@@ -229,6 +229,7 @@ void tube(const QVector3D& p, const QVector3D& q, const MaterialRef& m, Scene& s
     n.shape.radius = 0.0035;
     n.shape.height = len;
     n.shape.segments = 8;
+    n.shape.caps = false;
     n.position = (p + q) / 2;
     n.rotation = rotation;
     n.materials = {m};

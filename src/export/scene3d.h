@@ -64,6 +64,7 @@ struct Shape {
     double radius = 0;   // cylinder and sphere
     double chamfer = 0;  // box edge radius: the edges are rounded by it
     int segments = 24;   // cylinder radial segments
+    bool caps = true;    // a cylinder's two discs; a cable's tube has none (its joints close it)
 
     friend bool operator==(const Shape&, const Shape&) = default;
 };
@@ -128,7 +129,7 @@ Explosion explosion(const Device& device, const Rack& rack, bool exploded);
 QImage plate(const Device& device, const std::optional<QColor>& tint, double scale = 1);
 // The pixels of the plates one scene draws at most; past them, every plate is drawn smaller by the
 // same scale (a rack of hundreds of devices from a file never fills the memory with plates).
-constexpr qint64 kPlatePixelBudget = 32'000'000;
+constexpr qint64 kPlatePixelBudget = 16'000'000;
 
 // Where the scene takes the pictures of devices and the case logo; the defaults read the shared
 // photo store and settings.

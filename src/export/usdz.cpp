@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace zr::Usdz {
@@ -63,7 +64,9 @@ struct Pictures {
         QByteArray png;
         QBuffer buffer(&png);
         buffer.open(QIODevice::WriteOnly);
-        picture->save(&buffer, "PNG");
+        // Quick compression: the plates and rails are large flat areas, which even zlib's fastest
+        // level packs well, in a fraction of the default's time.
+        picture->save(&buffer, "PNG", 80);
         const QByteArray digest = QCryptographicHash::hash(png, QCryptographicHash::Sha1);
         QString n = byContent.value(digest);
         if (n.isEmpty()) {
@@ -175,10 +178,10 @@ struct Materials {
     }
 };
 
-void matrix(std::string& out, const Node& node) {
+void matrix(std::string& out, const Node& node, double scaleY = 1) {
     // Row vectors: a point p becomes p × M, so each row is where an axis goes, the last the move.
     const QVector3D x = node.rotation.rotatedVector({1, 0, 0});
-    const QVector3D y = node.rotation.rotatedVector({0, 1, 0});
+    const QVector3D y = node.rotation.rotatedVector({0, 1, 0}) * float(scaleY);
     const QVector3D z = node.rotation.rotatedVector({0, 0, 1});
     const auto row = [&](const QVector3D& v, double w) {
         out += '(';
@@ -202,11 +205,8 @@ void matrix(std::string& out, const Node& node) {
     out += ")\n            uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
 }
 
-void meshPrim(std::string& out, const Node& node, const std::string& name, Materials& materials) {
-    const Mesh m = mesh(node);
-    out += "        def Mesh \"" + name + "\" (\n            prepend apiSchemas = [\"MaterialBindingAPI\"]\n";
-    if (node.name) out += "            customData = {\n                string name = " + quoted(*node.name).toStdString() + "\n            }\n";
-    out += "        )\n        {\n";
+// The geometry of a mesh prim: its faces, points, normals and picture coordinates.
+void geometry(std::string& out, const Mesh& m) {
     out += "            uniform token subdivisionScheme = \"none\"\n";
     out += "            int[] faceVertexCounts = [";
     for (qsizetype t = 0; t < m.triangleCount(); ++t) out += t ? ", 3" : "3";
@@ -236,6 +236,62 @@ void meshPrim(std::string& out, const Node& node, const std::string& name, Mater
         out += ')';
     }
     out += "] (\n                interpolation = \"vertex\"\n            )\n";
+}
+
+// The shapes that many nodes show alike (rivets, bolts, cable tubes and joints, the case's repeated
+// boxes), each written once under /Shapes and referenced by the nodes: a cylinder of unit height
+// stretched along its axis by the node's transform (its normals stay the same), a sphere or a box
+// as it is. A node of several materials keeps its own mesh.
+struct Shapes {
+    std::string text;
+    std::map<std::string, std::string> byKey; // key → prim path
+
+    // The shape's prim path and the stretch along y it needs; none for a node of its own.
+    std::optional<std::pair<std::string, double>> of(const Node& node) {
+        if (node.materials.size() != 1 || node.name) return std::nullopt;
+        Node unit = node;
+        unit.position = QVector3D();
+        unit.rotation = QQuaternion();
+        double stretch = 1;
+        if (node.shape.kind == Shape::Kind::cylinder) {
+            if (!(node.shape.height > 0)) return std::nullopt;
+            stretch = node.shape.height;
+            unit.shape.height = 1;
+        }
+        const Material& m = *node.materials.first();
+        std::string key;
+        key += char('0' + int(unit.shape.kind));
+        for (double v : {unit.shape.width, unit.shape.height, unit.shape.length, unit.shape.radius,
+                         unit.shape.chamfer, double(unit.shape.segments), double(unit.shape.caps), m.repeatU,
+                         m.repeatV}) {
+            key += '|';
+            number(key, v);
+        }
+        std::string& path = byKey[key];
+        if (path.empty()) {
+            const std::string name = id("Shape", qsizetype(byKey.size() - 1));
+            path = "/Shapes/" + name;
+            text += "    def Mesh \"" + name + "\"\n    {\n";
+            geometry(text, mesh(unit));
+            text += "    }\n";
+        }
+        return std::pair{path, stretch};
+    }
+};
+
+void meshPrim(std::string& out, const Node& node, const std::string& name, Materials& materials, Shapes& shapes) {
+    if (const auto shared = shapes.of(node)) {
+        out += "        def Mesh \"" + name + "\" (\n            prepend apiSchemas = [\"MaterialBindingAPI\"]\n";
+        out += "            prepend references = <" + shared->first + ">\n        )\n        {\n";
+        matrix(out, node, shared->second);
+        out += "            rel material:binding = <" + materials.path(node.materials.first()) + ">\n        }\n";
+        return;
+    }
+    const Mesh m = mesh(node);
+    out += "        def Mesh \"" + name + "\" (\n            prepend apiSchemas = [\"MaterialBindingAPI\"]\n";
+    if (node.name) out += "            customData = {\n                string name = " + quoted(*node.name).toStdString() + "\n            }\n";
+    out += "        )\n        {\n";
+    geometry(out, m);
     matrix(out, node);
 
     // One material for the whole mesh, or one subset of faces per distinct material.
@@ -315,10 +371,11 @@ QByteArray quoted(const QString& text) {
 Layer layer(const Scene& scene) {
     Pictures pictures;
     Materials materials{pictures, {}, {}, {}};
+    Shapes shapes;
     std::string meshes;
     int devices = 0, parts = 0;
     for (const Node& node : scene.nodes)
-        meshPrim(meshes, node, node.device ? id("Device", devices++) : id("Part", parts++), materials);
+        meshPrim(meshes, node, node.device ? id("Device", devices++) : id("Part", parts++), materials, shapes);
 
     std::string text;
     text += "#usda 1.0\n(\n    defaultPrim = \"Rack\"\n    metersPerUnit = 1\n    upAxis = \"Y\"\n)\n\n";
@@ -328,6 +385,7 @@ Layer layer(const Scene& scene) {
     // The meshes sit under /Rack/Model; their lines were written with the same indentation.
     text += meshes;
     text += "    }\n}\n";
+    if (!shapes.text.empty()) text += "\nclass \"Shapes\"\n{\n" + shapes.text + "}\n";
     return {QByteArray::fromStdString(text), pictures.entries};
 }
 

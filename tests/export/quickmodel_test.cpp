@@ -159,3 +159,61 @@ TEST(QuickModel, LaminateReliefAndTheStudioLightProbe) {
         }
     }
 }
+
+// Devices' pictures share atlas pages: hundreds of different plates make a few parts and textures,
+// and every picture still shows on its own face, upright, each corner where it belongs.
+TEST(QuickModel, PicturesShareAtlasPagesAndShowWhereTheyBelong) {
+    Rack rack;
+    rack.units = 60;
+    rack.bays = 4;
+    const auto quadrants = [](int i) {
+        // Four colours in the corners, one set per device.
+        QImage image(300 + i, 90, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x < image.width() / 2 ? 250 : 10, y < image.height() / 2 ? 240 : 20, i));
+        return image;
+    };
+    QList<QImage> photos;
+    for (int i = 0; i < 240; ++i) {
+        Device d;
+        d.spec.id = QStringLiteral("test/%1").arg(i);
+        d.spec.units = 1;
+        d.spec.depthMM = 300;
+        d.bay = i / 60;
+        d.u = 1 + i % 60;
+        rack.devices.append(d);
+        photos.append(quadrants(i));
+    }
+    Sources sources;
+    sources.photo = [&](const DeviceSpec& spec, bool rear) {
+        return rear ? QImage() : photos[spec.id.section(QLatin1Char('/'), 1).toInt()];
+    };
+    const Scene s = Export3D::scene(rack, false, false, false, sources);
+    const Quick3D::Model model = Quick3D::model(s, Dress{});
+    EXPECT_LT(model.parts.size(), 40);
+    EXPECT_LT(model.textures.size(), 20);
+    // Each device's front face: its four corners in the picture of its own colour set.
+    int checked = 0;
+    for (const Quick3D::Part& part : model.parts) {
+        if (part.texture < 0) continue;
+        const QImage& page = model.textures[part.texture];
+        for (const Quick3D::Vertex& x : vertices(part)) {
+            if (x.n[2] < 0.99f || std::abs(x.p[2]) > 1e-5f || x.p[1] < 0) continue; // the devices' front faces
+            // The device from where the corner is: 1 U each from the bottom, bays 0.64 apart.
+            const int bay = int(std::lround(x.p[0] / 0.64));
+            const int below = int(std::floor(x.p[1] / kUnit));
+            const int i = bay * 60 + below;
+            ASSERT_LT(i, 240);
+            const bool right = x.p[0] > bay * 0.64f, top = x.p[1] - below * kUnit > kUnit / 2;
+            // Sampled a little inwards from the corner.
+            const QRgb at = page.pixel(std::clamp(int(x.uv[0] * page.width()) + (right ? -3 : 3), 0, page.width() - 1),
+                                       std::clamp(int(x.uv[1] * page.height()) + (top ? 3 : -3), 0, page.height() - 1));
+            EXPECT_EQ(qRed(at), right ? 10 : 250) << i;
+            EXPECT_EQ(qGreen(at), top ? 240 : 20) << i;
+            EXPECT_EQ(qBlue(at), i);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 240 * 4);
+}

@@ -2,6 +2,7 @@
 
 #include "app/filewrite.h"
 #include "export/filechooser.h"
+#include "export/mesh3d.h"
 #include "export/usda_reader.h"
 #include "export/usdzexport.h"
 #include "library/sample.h"
@@ -57,11 +58,21 @@ const usda::ZipEntry* entry(const Opened& o, const QString& name) {
     return nullptr;
 }
 
+// The meshes of the rack (not the shared shapes they may refer to).
 QList<const usda::Prim*> meshes(const usda::Layer& layer) {
     QList<const usda::Prim*> out;
     for (const usda::Prim* p : layer.byPath)
-        if (p->type == QLatin1String("Mesh")) out.append(p);
+        if (p->type == QLatin1String("Mesh") && p->path.startsWith(QLatin1String("/Rack/"))) out.append(p);
     return out;
+}
+
+// The prim holding a mesh's geometry: the shape it refers to, else itself.
+const usda::Prim& shape(const usda::Layer& layer, const usda::Prim& mesh) {
+    const QString target = mesh.metadata.value(QStringLiteral("references")).text;
+    if (target.isEmpty()) return mesh;
+    const usda::Prim* p = layer.byPath.value(target);
+    if (!p) throw std::runtime_error("unresolved reference");
+    return *p;
 }
 
 // The material bound to a face of a mesh: its subset's binding, else the mesh's.
@@ -141,13 +152,16 @@ TEST(Usdz, LayerParsesAndEveryReferenceResolves) {
     QSet<QString> used;
     for (const usda::Prim* m : all) {
         SCOPED_TRACE(m->path.toStdString());
-        EXPECT_EQ(m->attributes.value(QStringLiteral("subdivisionScheme")).text, QStringLiteral("none"));
-        const auto& counts = m->attributes.value(QStringLiteral("faceVertexCounts")).items;
-        const auto& indices = m->attributes.value(QStringLiteral("faceVertexIndices")).items;
-        const auto& points = m->attributes.value(QStringLiteral("points")).items;
+        const usda::Prim& g = shape(o.layer, *m);
+        EXPECT_EQ(g.type, QStringLiteral("Mesh"));
+        EXPECT_EQ(g.attributes.value(QStringLiteral("subdivisionScheme")).text, QStringLiteral("none"));
+        const auto& counts = g.attributes.value(QStringLiteral("faceVertexCounts")).items;
+        const auto& indices = g.attributes.value(QStringLiteral("faceVertexIndices")).items;
+        const auto& points = g.attributes.value(QStringLiteral("points")).items;
+        EXPECT_GT(counts.size(), 0);
         EXPECT_EQ(indices.size(), counts.size() * 3);
-        EXPECT_EQ(m->attributes.value(QStringLiteral("normals")).items.size(), points.size());
-        EXPECT_EQ(m->attributes.value(QStringLiteral("primvars:st")).items.size(), points.size());
+        EXPECT_EQ(g.attributes.value(QStringLiteral("normals")).items.size(), points.size());
+        EXPECT_EQ(g.attributes.value(QStringLiteral("primvars:st")).items.size(), points.size());
         for (const auto& k : indices) ASSERT_LT(int(k.number), points.size());
         // Every face has exactly one material, and every material path is a Material prim.
         QList<int> seen(counts.size(), 0);
@@ -200,7 +214,7 @@ TEST(Usdz, TranslatedAndTurnedNodeComesOutRight) {
     }
     // The mesh's own points are the untransformed box.
     float maxZ = -1;
-    for (const auto& p : all.first()->attributes.value(QStringLiteral("points")).items)
+    for (const auto& p : shape(o.layer, *all.first()).attributes.value(QStringLiteral("points")).items)
         maxZ = std::max(maxZ, float(p.at(2)));
     EXPECT_NEAR(maxZ, 0.2, 1e-6);
 }
@@ -434,4 +448,39 @@ TEST(Usdz, MaterialsAsGivenAndTheLaminatesNormalMap) {
                   picture->attributes.value(QStringLiteral("inputs:st.connect")).text);
     }
     EXPECT_GE(laminates, 1);
+}
+
+// Shapes many nodes show alike are written once: each node refers to its shape and places it, a
+// cable tube stretched along its axis to its length; the file of a rack of hundreds of cables stays
+// small.
+TEST(Usdz, SharedShapesArePlacedLikeTheirNodes) {
+    Rack rack = Sample::project().racks.first();
+    const Scene s = scene(rack, true, false, false, Sources{});
+    const Opened o = open(Usdz::file(s));
+    const QList<const usda::Prim*> all = meshes(o.layer);
+    ASSERT_EQ(all.size(), s.nodes.size());
+    int shared = 0, devices = 0, parts = 0;
+    for (const Node& node : s.nodes) {
+        // The prims are named in the scene's order, devices and other parts counted apart.
+        const QString name = node.device ? QStringLiteral("Device_%1").arg(devices++, 4, 10, QLatin1Char('0'))
+                                         : QStringLiteral("Part_%1").arg(parts++, 4, 10, QLatin1Char('0'));
+        const usda::Prim* prim = o.layer.byPath.value(QStringLiteral("/Rack/Model/") + name);
+        ASSERT_TRUE(prim) << name.toStdString();
+        const usda::Prim& g = shape(o.layer, *prim);
+        if (&g != prim) ++shared;
+        // Every point of the node's own mesh is where the file puts a point of its shape.
+        const Mesh m = mesh(node);
+        const auto& points = g.attributes.value(QStringLiteral("points")).items;
+        ASSERT_EQ(points.size(), m.points.size());
+        for (qsizetype k = 0; k < m.points.size(); k += 7) {
+            const QVector3D expected = world(node, m.points[k]);
+            const QVector3D got = transform(*prim, vec(points[k]));
+            ASSERT_LT((got - expected).length(), 1e-5) << prim->path.toStdString();
+        }
+    }
+    EXPECT_GT(shared, s.nodes.size() / 2);
+    // Far fewer shapes than nodes.
+    int shapes = 0;
+    for (const usda::Prim* p : o.layer.byPath) shapes += p->path.startsWith(QLatin1String("/Shapes/")) ? 1 : 0;
+    EXPECT_LT(shapes, s.nodes.size() / 4);
 }
