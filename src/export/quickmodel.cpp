@@ -89,7 +89,9 @@ constexpr int kAtlasLargest = 2048; // larger pictures keep a texture of their o
 
 bool atlased(const Group& g) {
     const Material& m = *g.material;
-    return m.picture && !m.normalMap && m.repeatU == 1 && m.repeatV == 1 && m.picture->width() > 0 &&
+    // Pictures with transparency (a logo) keep their own texture, shown as they are.
+    return m.picture && !m.normalMap && m.repeatU == 1 && m.repeatV == 1 && !m.picture->hasAlphaChannel() &&
+           m.lighting == Material::Lighting::physical && m.picture->width() > 0 &&
            m.picture->height() > 0 && m.picture->width() <= kAtlasLargest && m.picture->height() <= kAtlasLargest;
 }
 

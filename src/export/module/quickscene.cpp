@@ -45,6 +45,31 @@ QQuick3DTextureData* textureData(const QImage& image, QObject* parent) {
     return data;
 }
 
+namespace {
+
+// The studio picture's texture data, converted once per process and shared by every view and
+// picture (their probes then start from the same bytes).
+QQuick3DTextureData* studioData(const QImage& image, QObject* parent) {
+    static qint64 key = 0;
+    static QByteArray bytes;
+    static QSize size;
+    if (bytes.isEmpty() || key != image.cacheKey()) {
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        bytes = QByteArray(reinterpret_cast<const char*>(rgba.constBits()), rgba.sizeInBytes());
+        size = rgba.size();
+        key = image.cacheKey();
+    }
+    auto* data = new QQuick3DTextureData();
+    data->setParent(parent);
+    data->setSize(size);
+    data->setFormat(QQuick3DTextureData::RGBA8);
+    data->setHasTransparency(false);
+    data->setTextureData(bytes);
+    return data;
+}
+
+} // namespace
+
 QuickScene::QuickScene(const QColor& background, QObject* parent) : QObject(parent), m_background(background) {}
 
 QuickScene::~QuickScene() = default;
@@ -69,7 +94,7 @@ void QuickScene::setModel(const Model& model) {
     if (m_lightProbe && (!m_studio || m_studioKey != model.environment.cacheKey())) {
         // A new picture only: the same one keeps its texture data, and Qt Quick 3D its prepared probe.
         oldStudio = m_studio;
-        m_studio = textureData(model.environment, this);
+        m_studio = studioData(model.environment, this);
         m_studioKey = model.environment.cacheKey();
     }
     m_environmentIntensity = model.environmentIntensity;
