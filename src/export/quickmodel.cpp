@@ -5,6 +5,7 @@
 #include "export/mesh3d.h"
 
 #include <QHash>
+#include <QMatrix3x3>
 #include <QPainter>
 #include <algorithm>
 #include <memory>
@@ -28,28 +29,40 @@ struct Group {
 
 // `stretch`: the mesh is that of the node's cylinder at unit height, stretched along y to its own.
 void append(Group& g, const Node& node, const Mesh& m, int materialIndex, bool all, float stretch = 1) {
-    QHash<quint32, quint32> remap;
+    const QMatrix3x3 r = node.rotation.toRotationMatrix();
+    const auto turn = [&](const QVector3D& v) {
+        return QVector3D(r(0, 0) * v.x() + r(0, 1) * v.y() + r(0, 2) * v.z(),
+                         r(1, 0) * v.x() + r(1, 1) * v.y() + r(1, 2) * v.z(),
+                         r(2, 0) * v.x() + r(2, 1) * v.y() + r(2, 2) * v.z());
+    };
+    const auto vertex = [&](quint32 src) {
+        const QVector3D local = m.points[src];
+        const QVector3D p = turn(QVector3D(local.x(), local.y() * stretch, local.z())) + node.position;
+        const QVector3D n = turn(m.normals[src]);
+        const QVector3D t = turn(m.tangents[src]);
+        const QVector3D b = turn(m.binormals[src]);
+        const QVector2D uv = m.uv[src];
+        // Texture data is sampled with v from its first row: the mesh's own convention.
+        g.vertices.append(Vertex{{p.x(), p.y(), p.z()},
+                                 {n.x(), n.y(), n.z()},
+                                 {uv.x(), uv.y()},
+                                 {t.x(), t.y(), t.z()},
+                                 {b.x(), b.y(), b.z()}});
+        return quint32(g.vertices.size() - 1);
+    };
+    if (all) {
+        const quint32 base = quint32(g.vertices.size());
+        for (qsizetype v = 0; v < m.points.size(); ++v) vertex(quint32(v));
+        for (quint32 k : m.indices) g.indices.append(base + k);
+        return;
+    }
+    QList<qint64> remap(m.points.size(), -1);
     for (qsizetype t = 0; t < m.triangleCount(); ++t) {
-        if (!all && m.triangleMaterial[t] != materialIndex) continue;
+        if (m.triangleMaterial[t] != materialIndex) continue;
         for (int k = 0; k < 3; ++k) {
             const quint32 src = m.indices[t * 3 + k];
-            auto it = remap.find(src);
-            if (it == remap.end()) {
-                const QVector3D local = m.points[src];
-                const QVector3D p = world(node, QVector3D(local.x(), local.y() * stretch, local.z()));
-                const QVector3D n = node.rotation.rotatedVector(m.normals[src]);
-                const QVector3D t = node.rotation.rotatedVector(m.tangents[src]);
-                const QVector3D b = node.rotation.rotatedVector(m.binormals[src]);
-                const QVector2D uv = m.uv[src];
-                // Texture data is sampled with v from its first row: the mesh's own convention.
-                g.vertices.append(Vertex{{p.x(), p.y(), p.z()},
-                                         {n.x(), n.y(), n.z()},
-                                         {uv.x(), uv.y()},
-                                         {t.x(), t.y(), t.z()},
-                                         {b.x(), b.y(), b.z()}});
-                it = remap.insert(src, quint32(g.vertices.size() - 1));
-            }
-            g.indices.append(*it);
+            if (remap[src] < 0) remap[src] = vertex(src);
+            g.indices.append(quint32(remap[src]));
         }
     }
 }
@@ -127,12 +140,15 @@ void gatherOnPages(QList<Group>& groups) {
             int page, x, y;
         };
         QList<Place> places;
-        QList<int> pageHeights;
+        QList<int> pageHeights, pageWidths;
         int x = 0, y = 0, row = 0;
         for (qsizetype i : family) {
             const QImage& picture = *groups[i].material->picture;
             const int w = picture.width() + 2 * kAtlasBorder, h = picture.height() + 2 * kAtlasBorder;
-            if (pageHeights.isEmpty()) pageHeights.append(0);
+            if (pageHeights.isEmpty()) {
+                pageHeights.append(0);
+                pageWidths.append(0);
+            }
             if (x + w > kAtlasPage) {
                 x = 0;
                 y += row;
@@ -140,16 +156,18 @@ void gatherOnPages(QList<Group>& groups) {
             }
             if (y + h > kAtlasPage) {
                 pageHeights.append(0);
+                pageWidths.append(0);
                 x = y = row = 0;
             }
             places.append({i, int(pageHeights.size() - 1), x, y});
             x += w;
             row = std::max(row, h);
             pageHeights.last() = std::max(pageHeights.last(), y + row);
+            pageWidths.last() = std::max(pageWidths.last(), x);
         }
         QList<QImage> images;
-        for (int h : pageHeights) {
-            QImage image(kAtlasPage, std::max(h, 1), QImage::Format_RGB32);
+        for (qsizetype k = 0; k < pageHeights.size(); ++k) {
+            QImage image(std::max(pageWidths[k], 1), std::max(pageHeights[k], 1), QImage::Format_RGB32);
             image.fill(Qt::black);
             images.append(image);
         }

@@ -24,13 +24,15 @@ constexpr double kUnit = 0.04445;    // one rack unit in metres
 constexpr double kBayPitch = 0.64;   // x distance between two bay centres
 constexpr double kCaseWidth = 0.5486;
 
-// What is built at most from a rack read from a file, so that absurd values never exhaust memory.
+// What is built at most from a rack read from a file, so that absurd values never exhaust memory
+// and the 3D tab and the USDZ file stay quick: far more than a real show's rack holds (the fullest
+// racks of a large show have about 40 devices and 125 cables).
 constexpr int kMaxBays = 24;
 constexpr int kMaxBayUnits = 100;
 constexpr double kMinBayDepth = 0.05;
 constexpr double kMaxBayDepth = 4.0;
 constexpr int kMaxDevices = 1500;
-constexpr int kMaxCables = 3000;
+constexpr int kMaxCables = 1000;
 
 // A picture shared by the materials that show it; compared by identity.
 using Picture = std::shared_ptr<const QImage>;
@@ -129,7 +131,7 @@ Explosion explosion(const Device& device, const Rack& rack, bool exploded);
 QImage plate(const Device& device, const std::optional<QColor>& tint, double scale = 1);
 // The pixels of the plates one scene draws at most; past them, every plate is drawn smaller by the
 // same scale (a rack of hundreds of devices from a file never fills the memory with plates).
-constexpr qint64 kPlatePixelBudget = 16'000'000;
+constexpr qint64 kPlatePixelBudget = 8'000'000;
 
 // Where the scene takes the pictures of devices and the case logo; the defaults read the shared
 // photo store and settings.

@@ -254,6 +254,32 @@ TEST(Scene3D, PlateHasItsDevicesProportionsAtEveryHeight) {
     }
 }
 
+// A rack with more cables than the scene draws: the first ones are drawn, the scene says it is
+// capped (the 3D tab then says that only a part is shown).
+TEST(Scene3D, CablesPastTheirCapAreLeftOut) {
+    struct Case {
+        int cables;
+        bool capped;
+    };
+    for (const Case& c : {Case{kMaxCables, false}, Case{kMaxCables + 1, true}, Case{3 * kMaxCables, true}}) {
+        SCOPED_TRACE(c.cables);
+        Rack r = rack12();
+        const DeviceSpec s = spec(1, 300);
+        Device a = device(s, 1), b = device(s, 4);
+        r.devices = {a, b};
+        for (int i = 0; i < c.cables; ++i) {
+            Cable cable;
+            cable.from = {a.id, QStringLiteral("0.0")};
+            cable.to = {b.id, QStringLiteral("1.0")};
+            r.cables.append(cable);
+        }
+        const Scene without = scene(r, false, false, false, noPictures());
+        const Scene with = scene(r, true, false, false, noPictures());
+        EXPECT_EQ(with.capped, c.capped);
+        EXPECT_EQ(with.nodes.size() - without.nodes.size(), std::min(c.cables, kMaxCables) * 9);
+    }
+}
+
 TEST(Scene3D, AbsurdRacksAreCapped) {
     Rack r = rack12();
     r.bays = 256;
