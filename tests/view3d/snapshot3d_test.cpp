@@ -115,7 +115,7 @@ TEST(Snapshot3D, NoPictureWithoutGpu) {
 
 // The studio picture as light probe, forced here (a software renderer gets the plain lights): the
 // picture differs from the plain one, and the floor before the case mirrors the studio, so that it
-// is not one flat grey as under the plain lights.
+// is not one flat grey as under the plain lights (where nothing but shadows changes it).
 TEST(Snapshot3D, StudioLightProbeLightsTheCaseAndTheFloorMirrorsIt) {
     const Rack rack = Sample::project().racks.first();
     const QSize size(1400, 1000);
@@ -138,6 +138,6 @@ TEST(Snapshot3D, StudioLightProbeLightsTheCaseAndTheFloorMirrorsIt) {
             }
         return high - low;
     };
-    EXPECT_LE(floorRange(*plain), 2);
     EXPECT_GE(floorRange(*probed), 4);
+    EXPECT_GE(floorRange(*probed), floorRange(*plain) + 3);
 }
