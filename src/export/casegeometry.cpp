@@ -53,6 +53,28 @@ const Picture& laminateTexture() {
     return picture;
 }
 
+const Picture& laminateNormalMap() {
+    static const Picture picture = [] {
+        // The tile read as a height field (its grey level), differentiated across the tile's edges
+        // since it repeats; the grain's lines stand out of the panel.
+        const QImage& tile = *laminateTexture();
+        const int w = tile.width(), h = tile.height();
+        const auto height = [&](int x, int y) { return qGray(tile.pixel((x + w) % w, (y + h) % h)) / 255.0; };
+        constexpr double relief = 24; // the slope of one grey step across a pixel
+        QImage image(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double dx = (height(x + 1, y) - height(x - 1, y)) / 2 * relief;
+                const double dy = (height(x, y + 1) - height(x, y - 1)) / 2 * relief;
+                const double len = std::sqrt(dx * dx + dy * dy + 1);
+                const auto channel = [&](double v) { return int(std::lround((v / len * 0.5 + 0.5) * 255)); };
+                image.setPixel(x, y, qRgb(channel(-dx), channel(-dy), channel(1)));
+            }
+        return std::make_shared<const QImage>(image);
+    }();
+    return picture;
+}
+
 Picture railTexture(int units) {
     const int u = std::clamp(units, 1, kMaxBayUnits);
     const int height = int(std::lround(u * kUnit / 0.0254 * 64));
@@ -153,6 +175,7 @@ MaterialRef laminateMaterial(double w, double h) {
     m->metalness = 0.05;
     m->repeatU = w / 0.03;
     m->repeatV = h / 0.03;
+    m->normalMap = laminateNormalMap();
     m->normalIntensity = 0.25;
     return m;
 }

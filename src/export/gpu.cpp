@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <optional>
 
 namespace zr::Gpu {
@@ -10,6 +11,7 @@ namespace zr::Gpu {
 namespace {
 
 bool forcedOff = false;
+QString rendererName;
 
 bool probe() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
@@ -22,7 +24,11 @@ bool probe() {
     surface.create();
     if (!surface.isValid()) return false;
     const bool current = context.makeCurrent(&surface);
-    if (current) context.doneCurrent();
+    if (current) {
+        if (const GLubyte* name = context.functions()->glGetString(GL_RENDERER))
+            rendererName = QString::fromLatin1(reinterpret_cast<const char*>(name));
+        context.doneCurrent();
+    }
     return current;
 }
 
@@ -32,6 +38,16 @@ bool available() {
     if (forcedOff) return false;
     static const bool answer = probe();
     return answer;
+}
+
+QString renderer() {
+    return available() ? rendererName : QString();
+}
+
+bool hardware() {
+    if (!available() || rendererName.isEmpty()) return false;
+    return !rendererName.contains(QLatin1String("llvmpipe"), Qt::CaseInsensitive) &&
+           !rendererName.contains(QLatin1String("softpipe"), Qt::CaseInsensitive);
 }
 
 void forceUnavailable(bool off) {

@@ -11,6 +11,12 @@ namespace zr::Gpu {
 
 bool available();
 
+// Whether that OpenGL runs on hardware: its renderer is not one of Mesa's software rasterisers
+// ("llvmpipe", "softpipe"). False without a GPU.
+bool hardware();
+// The OpenGL renderer's name, empty without a GPU.
+QString renderer();
+
 // What the 3D tab says instead of its view.
 inline QString unavailableText() {
     return QStringLiteral("La vue 3D demande une carte graphique (OpenGL), absente sur cette machine.");

@@ -1,5 +1,6 @@
 #include "export/mesh3d.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -56,11 +57,48 @@ struct Builder {
             {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}, hy, hx, hz},   // top
             {{0, -1, 0}, {1, 0, 0}, {0, 0, -1}, hy, hx, hz}, // bottom
         };
+        const float r = std::min({float(s.chamfer), hx, hy, hz});
+        if (!(r > 0)) {
+            for (int f = 0; f < 6; ++f) {
+                const Face& F = faces[f];
+                const QVector3D c = F.n * F.hn;
+                const QVector3D rr = F.right * F.hr, d = F.down * F.hd;
+                quad(c - rr - d, c + rr - d, c + rr + d, c - rr + d, F.n, face(f));
+            }
+            return;
+        }
+        // Rounded edges: each face is a 4 × 4 grid whose outer rows and columns lie on the rounding.
+        // A grid point p of the face's plane falls back to the inner box (the box shrunk by r) and goes
+        // out again by r along p − inner point: flat in the middle, 45° on the face's border, where
+        // the next face's grid meets it point for point.
+        const QVector3D inner(hx - r, hy - r, hz - r);
+        const auto round = [&](const QVector3D& p, const QVector3D& n, QVector3D* normal) {
+            const QVector3D q(std::clamp(p.x(), -inner.x(), inner.x()), std::clamp(p.y(), -inner.y(), inner.y()),
+                              std::clamp(p.z(), -inner.z(), inner.z()));
+            const QVector3D d = p - q;
+            const float len = d.length();
+            *normal = len > 0 ? d / len : n;
+            return q + *normal * r;
+        };
         for (int f = 0; f < 6; ++f) {
             const Face& F = faces[f];
-            const QVector3D c = F.n * F.hn;
-            const QVector3D r = F.right * F.hr, d = F.down * F.hd;
-            quad(c - r - d, c + r - d, c + r + d, c - r + d, F.n, face(f));
+            const float along[4] = {-F.hr, -F.hr + r, F.hr - r, F.hr};
+            const float across[4] = {-F.hd, -F.hd + r, F.hd - r, F.hd};
+            quint32 ids[4][4];
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 4; ++i) {
+                    const QVector3D p = F.n * F.hn + F.right * along[i] + F.down * across[j];
+                    QVector3D normal;
+                    const QVector3D at = round(p, F.n, &normal);
+                    const QVector2D uv((along[i] + F.hr) / (2 * F.hr), (across[j] + F.hd) / (2 * F.hd));
+                    ids[j][i] = vertex(at, normal, uv, face(f));
+                }
+            for (int j = 0; j < 3; ++j)
+                for (int i = 0; i < 3; ++i) {
+                    const quint32 tl = ids[j][i], tr = ids[j][i + 1], br = ids[j + 1][i + 1], bl = ids[j + 1][i];
+                    triangle(bl, br, tr, face(f));
+                    triangle(bl, tr, tl, face(f));
+                }
         }
     }
 
@@ -79,6 +117,7 @@ struct Builder {
             const quint32 tl = vertex(d0 * r + QVector3D(0, h, 0), d0, {float(i) / n, 0}, 0);
             triangle(bl, br, tr, 0);
             triangle(bl, tr, tl, 0);
+            if (!s.caps) continue;
             // Caps.
             const auto capUV = [](const QVector3D& d) { return QVector2D(0.5f + d.x() / 2, 0.5f + d.z() / 2); };
             const quint32 tc = vertex({0, h, 0}, {0, 1, 0}, {0.5f, 0.5f}, 0);
@@ -93,7 +132,8 @@ struct Builder {
     }
 
     void sphere(const Shape& s) {
-        const int around = 10, rings = 6;
+        // As fine as the cable tubes it joins (eight sides).
+        const int around = 8, rings = 4;
         const float r = float(s.radius);
         QList<quint32> ids;
         for (int j = 0; j <= rings; ++j) {
@@ -120,6 +160,40 @@ struct Builder {
     }
 };
 
+// Where u and v grow at each vertex: the sum over its triangles, made square to the normal.
+void tangents(Mesh& m) {
+    const qsizetype n = m.points.size();
+    QList<QVector3D> t(n), bt(n);
+    for (qsizetype k = 0; k + 2 < m.indices.size(); k += 3) {
+        const quint32 a = m.indices[k], b = m.indices[k + 1], c = m.indices[k + 2];
+        const QVector3D e1 = m.points[b] - m.points[a], e2 = m.points[c] - m.points[a];
+        const QVector2D d1 = m.uv[b] - m.uv[a], d2 = m.uv[c] - m.uv[a];
+        const float det = d1.x() * d2.y() - d2.x() * d1.y();
+        if (std::abs(det) < 1e-12f) continue;
+        const QVector3D tu = (e1 * d2.y() - e2 * d1.y()) / det;
+        const QVector3D tv = (e2 * d1.x() - e1 * d2.x()) / det;
+        for (quint32 v : {a, b, c}) {
+            t[v] += tu;
+            bt[v] += tv;
+        }
+    }
+    m.tangents.resize(n);
+    m.binormals.resize(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        const QVector3D normal = m.normals[i];
+        QVector3D tu = t[i] - normal * QVector3D::dotProduct(normal, t[i]);
+        if (tu.lengthSquared() < 1e-12f) {
+            // No picture direction here (a pole, a cap's centre): any direction across the normal.
+            tu = QVector3D::crossProduct(normal, std::abs(normal.y()) < 0.9f ? QVector3D(0, 1, 0) : QVector3D(1, 0, 0));
+        }
+        tu.normalize();
+        QVector3D tv = QVector3D::crossProduct(normal, tu);
+        if (QVector3D::dotProduct(tv, bt[i]) < 0) tv = -tv;
+        m.tangents[i] = tu;
+        m.binormals[i] = tv.normalized();
+    }
+}
+
 } // namespace
 
 Mesh mesh(const Node& node) {
@@ -131,6 +205,7 @@ Mesh mesh(const Node& node) {
     case Shape::Kind::sphere: b.sphere(node.shape); break;
     case Shape::Kind::plane: b.plane(node.shape); break;
     }
+    tangents(m);
     return m;
 }
 

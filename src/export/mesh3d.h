@@ -5,6 +5,10 @@
 //
 // Texture coordinates follow the pictures' rows: u grows to the right and v downwards, (0, 0) being
 // the picture's top-left corner, as seen from outside the face. A material's repeat is applied.
+// Each vertex also has the directions in which u and v grow on the surface (for the normal maps).
+//
+// A box with a chamfer has its twelve edges rounded by that radius, each in two facets of 45°
+// whose vertex normals turn smoothly from one face to the next; the corners close by themselves.
 
 #include "export/scene3d.h"
 
@@ -18,6 +22,8 @@ struct Mesh {
     QList<QVector3D> points;
     QList<QVector3D> normals;
     QList<QVector2D> uv;
+    QList<QVector3D> tangents;  // where u grows, unit length, across the normal
+    QList<QVector3D> binormals; // where v grows, unit length, across the normal and the tangent
     // Three indices into the vertex lists per triangle, counter-clockwise seen from outside.
     QList<quint32> indices;
     // For each triangle, the index of its material among the node's materials.

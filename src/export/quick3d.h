@@ -18,11 +18,14 @@ class QWidget;
 
 namespace zr::Quick3D {
 
-// One vertex of a part's geometry: position, normal and texture coordinates, interleaved.
+// One vertex of a part's geometry: position, normal, texture coordinates and the directions in which
+// they grow (for the normal maps), interleaved.
 struct Vertex {
     float p[3];
     float n[3];
     float uv[2];
+    float t[3];
+    float b[3];
 };
 
 // The triangles of one material: one geometry and one draw call.
@@ -31,9 +34,12 @@ struct Part {
     QByteArray indices;  // quint32 triples
     QVector3D low, high; // bounds of the vertices
     int texture = -1;    // index in Model::textures, or none
+    int normalTexture = -1; // the normal map, an index in Model::textures, or none
+    double normalStrength = 0;
     QColor color;        // the base colour (white under a picture)
     double roughness = 0.5;
     double metalness = 0;
+    double specularAmount = 0.5; // how much a non-metal mirrors (0.5: 4 % at normal incidence)
     bool unlit = false;
     bool doubleSided = false;
     bool castsShadows = true;
@@ -44,6 +50,11 @@ struct Model {
     QList<QImage> textures; // each uploaded once, shared by the parts that name it
     QVector3D lightPosition;
     QQuaternion lightRotation;
+    // The studio picture lighting the scene as its light probe, with the one shadowing light, the
+    // floor mirroring it; none: the plain lights (a key light, two fills and an ambient share).
+    QImage environment;
+    double environmentIntensity = 1;
+    double lightBrightness = 1;      // the shadowing light with the probe (1: the default light)
 };
 
 struct Pose {

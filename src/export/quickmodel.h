@@ -11,6 +11,16 @@ namespace zr::Quick3D {
 
 Model model(const Export3D::Scene& scene, const Export3D::Dress& dress);
 
+// Whether the studio light probe is used here: where OpenGL runs on hardware (a software renderer
+// takes seconds to prepare it); ForceLightProbe decides instead while it lives.
+bool lightProbe();
+struct ForceLightProbe {
+    explicit ForceLightProbe(bool on);
+    ~ForceLightProbe();
+    ForceLightProbe(const ForceLightProbe&) = delete;
+    ForceLightProbe& operator=(const ForceLightProbe&) = delete;
+};
+
 // The camera standing at `camera.position`, aiming at its target.
 Pose pose(const Export3D::Camera& camera);
 

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -76,7 +77,7 @@ Explosion explosion(const Device& device, const Rack& rack, bool exploded) {
 }
 
 QImage plate(const Device& device, const std::optional<QColor>& tint, double scale) {
-    const int units = std::clamp(device.spec.units, 1, kMaxPlateUnits);
+    const int units = std::clamp(device.spec.units, 1, kMaxBayUnits);
     scale = std::clamp(finiteOr(scale, 1), 0.05, 1.0);
     const int w = int(std::lround(1200 * scale)), h = int(std::lround(units * 110 * scale));
     QImage image(w, h, QImage::Format_RGB32);
@@ -111,42 +112,65 @@ Scene scene(const Rack& rack, bool cables, bool lids, bool exploded, const Sourc
         addCase(rack, b, lids, s, sources.caseLogo);
     }
 
-    int count = 0;
-    // Devices that look the same share one plate; past the budget, plates are smaller.
-    QHash<QString, Picture> plates;
-    qint64 platePixels = 0;
+    // The devices built, with their photos (read once).
+    struct Built {
+        const Device* device;
+        QImage front, rear;
+        QString plateKey; // the plate it shows when it has no front photo
+        std::optional<QColor> tint;
+    };
+    QList<Built> devices;
     for (const Device& d : rack.devices) {
-        if (!built(d) || count >= kMaxDevices) {
+        if (!built(d) || devices.size() >= kMaxDevices) {
             s.capped = true;
             continue;
         }
-        ++count;
-        const DeviceBox box = deviceBox(d, rack, exploded);
-        const MaterialRef side = material(grey(0.1), 0.6, 0.4);
-        const auto pictureMaterial = [](const QImage& image) {
-            return material(std::make_shared<const QImage>(image), 0.55, 0.1);
-        };
-        const QImage frontPhoto = sources.photo ? sources.photo(d.spec, false) : QImage();
-        const QImage rearPhoto = sources.photo ? sources.photo(d.spec, true) : QImage();
-        MaterialRef front;
-        if (!frontPhoto.isNull()) {
-            front = pictureMaterial(frontPhoto);
-        } else {
-            std::optional<QColor> tint;
+        Built b{&d, sources.photo ? sources.photo(d.spec, false) : QImage(),
+                sources.photo ? sources.photo(d.spec, true) : QImage(), {}, {}};
+        if (b.front.isNull()) {
             if (const DeviceGroup* g = rack.group(d.groupID)) {
                 const Rgb c = rgbFromHex(g->hex);
-                tint = QColor::fromRgbF(float(c.red), float(c.green), float(c.blue));
+                b.tint = QColor::fromRgbF(float(c.red), float(c.green), float(c.blue));
             }
-            const int units = std::clamp(d.spec.units, 1, kMaxPlateUnits);
-            const QString key = d.name + QChar(0x1F) + d.spec.displayName() + QChar(0x1F) +
-                                (tint ? tint->name() : QString()) + QChar(0x1F) + QString::number(units);
-            Picture& picture = plates[key];
-            if (!picture) {
-                const qint64 pixels = qint64(1200) * units * 110;
-                const double scale = platePixels + pixels <= kPlatePixelBudget ? 1.0 : 0.125;
-                platePixels += qint64(pixels * scale * scale);
-                picture = std::make_shared<const QImage>(plate(d, tint, scale));
+            b.plateKey = d.name + QChar(0x1F) + d.spec.displayName() + QChar(0x1F) +
+                         (b.tint ? b.tint->name() : QString()) + QChar(0x1F) +
+                         QString::number(std::clamp(d.spec.units, 1, kMaxBayUnits));
+        }
+        devices.append(b);
+    }
+    // Devices that look the same share one plate, and a photo shown by several devices is one
+    // picture. When the plates would take more pixels than their budget, all of them are drawn
+    // smaller by the same scale, so that together they keep within it.
+    QHash<QString, Picture> plates;
+    qint64 platePixels = 0;
+    {
+        QSet<QString> seen;
+        for (const Built& b : devices)
+            if (!b.plateKey.isEmpty() && !seen.contains(b.plateKey)) {
+                seen.insert(b.plateKey);
+                platePixels += qint64(1200) * 110 * std::clamp(b.device->spec.units, 1, kMaxBayUnits);
             }
+    }
+    const double plateScale =
+        platePixels <= kPlatePixelBudget ? 1.0 : std::sqrt(double(kPlatePixelBudget) / double(platePixels));
+    QHash<qint64, Picture> photos;
+    const auto photo = [&](const QImage& image) {
+        Picture& picture = photos[image.cacheKey()];
+        if (!picture) picture = std::make_shared<const QImage>(image);
+        return picture;
+    };
+    const MaterialRef side = material(grey(0.1), 0.6, 0.4);
+    for (const Built& b : devices) {
+        const Device& d = *b.device;
+        const DeviceBox box = deviceBox(d, rack, exploded);
+        const auto pictureMaterial = [&](const QImage& image) { return material(photo(image), 0.55, 0.1); };
+        const QImage& rearPhoto = b.rear;
+        MaterialRef front;
+        if (!b.front.isNull()) {
+            front = pictureMaterial(b.front);
+        } else {
+            Picture& picture = plates[b.plateKey];
+            if (!picture) picture = std::make_shared<const QImage>(plate(d, b.tint, plateScale));
             front = material(picture, 0.55, 0.1);
         }
         const MaterialRef back = rearPhoto.isNull() ? side : pictureMaterial(rearPhoto);
@@ -205,6 +229,7 @@ void tube(const QVector3D& p, const QVector3D& q, const MaterialRef& m, Scene& s
     n.shape.radius = 0.0035;
     n.shape.height = len;
     n.shape.segments = 8;
+    n.shape.caps = false;
     n.position = (p + q) / 2;
     n.rotation = rotation;
     n.materials = {m};

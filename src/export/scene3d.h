@@ -24,14 +24,15 @@ constexpr double kUnit = 0.04445;    // one rack unit in metres
 constexpr double kBayPitch = 0.64;   // x distance between two bay centres
 constexpr double kCaseWidth = 0.5486;
 
-// What is built at most from a rack read from a file, so that absurd values never exhaust memory.
+// What is built at most from a rack read from a file, so that absurd values never exhaust memory
+// and the 3D tab and the USDZ file stay quick: far more than a real show's rack holds (the fullest
+// racks of a large show have about 40 devices and 125 cables).
 constexpr int kMaxBays = 24;
 constexpr int kMaxBayUnits = 100;
 constexpr double kMinBayDepth = 0.05;
 constexpr double kMaxBayDepth = 4.0;
 constexpr int kMaxDevices = 1500;
-constexpr int kMaxCables = 3000;
-constexpr int kMaxPlateUnits = 16;
+constexpr int kMaxCables = 1000;
 
 // A picture shared by the materials that show it; compared by identity.
 using Picture = std::shared_ptr<const QImage>;
@@ -47,7 +48,9 @@ struct Material {
     // How many times the picture repeats across a face (u, v); the laminate's 3 cm tiles.
     double repeatU = 1;
     double repeatV = 1;
-    double normalIntensity = 0;     // the picture is also the normal map at this intensity (laminate)
+    // The relief of the picture as a tangent-space normal map (the laminate's grain), at this intensity.
+    Picture normalMap;
+    double normalIntensity = 0;
 
     friend bool operator==(const Material&, const Material&) = default;
 };
@@ -61,8 +64,9 @@ struct Shape {
     double height = 0;   // box and plane height; cylinder height along its axis (y)
     double length = 0;
     double radius = 0;   // cylinder and sphere
-    double chamfer = 0;  // box edge radius (kept for the record; meshes are drawn square)
+    double chamfer = 0;  // box edge radius: the edges are rounded by it
     int segments = 24;   // cylinder radial segments
+    bool caps = true;    // a cylinder's two discs; a cable's tube has none (its joints close it)
 
     friend bool operator==(const Shape&, const Shape&) = default;
 };
@@ -97,6 +101,9 @@ QColor grey(double white);
 // The laminate tile (64 × 64) and the studio backdrop (1024 × 512): made once per process.
 const Picture& laminateTexture();
 const Picture& studio();
+// The laminate tile's relief as a normal map (64 × 64, RGB = the normal's x, y, z from 0 to 255, with
+// x along the picture's rows and y down its columns): made once per process.
+const Picture& laminateNormalMap();
 // The rail of a bay of `units` units (64 px wide, 112 px per unit, one hole per third), new each call.
 Picture railTexture(int units);
 
@@ -120,11 +127,11 @@ struct Explosion {
 Explosion explosion(const Device& device, const Rack& rack, bool exploded);
 
 // The front plate drawn when a device has no photo: 1200 × max(units, 1) × 110 (units counted up to
-// kMaxPlateUnits), every length times `scale`.
+// the tallest bay built), every length times `scale`.
 QImage plate(const Device& device, const std::optional<QColor>& tint, double scale = 1);
-// The pixels of full-size plates one scene draws at most; past them, plates are drawn at an
-// eighth of their size (a rack of hundreds of devices from a file never fills the memory with plates).
-constexpr qint64 kPlatePixelBudget = 32'000'000;
+// The pixels of the plates one scene draws at most; past them, every plate is drawn smaller by the
+// same scale (a rack of hundreds of devices from a file never fills the memory with plates).
+constexpr qint64 kPlatePixelBudget = 8'000'000;
 
 // Where the scene takes the pictures of devices and the case logo; the defaults read the shared
 // photo store and settings.
@@ -163,7 +170,10 @@ struct Dress {
     QVector3D light;           // where the directional light stands, pointing at `aim`
     double floorY = -0.129;    // where the castor wheels touch
     QColor floorColor = grey(0.13);
-    double environmentIntensity = 1.7;
+    double floorReflectivity = 0.025;
+    double reflectionFalloffEnd = 0.4; // metres above the floor where its reflection has faded out
+    double environmentIntensity = 1.7; // the studio picture as the scene's light probe
+    double lightIntensity = 900;       // the shadowing light, in lumens (1000: the default light)
 };
 Dress dress(const Rack& rack);
 

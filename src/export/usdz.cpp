@@ -7,10 +7,12 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QHash>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace zr::Usdz {
@@ -82,8 +84,13 @@ struct Materials {
     std::string path(const MaterialRef& m) {
         if (auto it = byMaterial.find(m.get()); it != byMaterial.end()) return *it;
         const QString picture = m->picture ? pictures.name(m->picture) : QString();
+        const QString relief = m->normalMap && m->normalIntensity > 0 ? pictures.name(m->normalMap) : QString();
         std::string key;
         key += picture.toStdString();
+        key += '|';
+        key += relief.toStdString();
+        key += '|';
+        number(key, m->normalIntensity);
         key += '|';
         integer(key, m->color.rgba());
         key += '|';
@@ -95,13 +102,13 @@ struct Materials {
         if (p.empty()) {
             const std::string name = id("Material", qsizetype(byKey.size()));
             p = "/Rack/Materials/" + name;
-            write(name, *m, picture);
+            write(name, *m, picture, relief);
         }
         byMaterial.insert(m.get(), p);
         return p;
     }
 
-    void write(const std::string& name, const Material& m, const QString& picture) {
+    void write(const std::string& name, const Material& m, const QString& picture, const QString& relief) {
         const std::string base = "/Rack/Materials/" + name;
         text += "        def Material \"" + name + "\"\n        {\n";
         text += "            token outputs:surface.connect = <" + base + "/Surface.outputs:surface>\n";
@@ -122,12 +129,39 @@ struct Materials {
         number(text, constant ? 1 : m.roughness);
         text += "\n                float inputs:metallic = ";
         number(text, constant ? 0 : m.metalness);
+        if (!relief.isEmpty()) {
+            text += "\n                normal3f inputs:normal.connect = <" + base + "/Relief.outputs:rgb>";
+        }
         text += "\n                token outputs:surface\n            }\n";
-        if (!picture.isEmpty()) {
+        if (!picture.isEmpty() || !relief.isEmpty()) {
             text += "            def Shader \"Coordinates\"\n            {\n";
             text += "                uniform token info:id = \"UsdPrimvarReader_float2\"\n";
             text += "                string inputs:varname = \"st\"\n";
             text += "                float2 outputs:result\n            }\n";
+        }
+        if (!relief.isEmpty()) {
+            // The map's 0…255 channels are the normal's −1…1, its x and y (down the picture, while
+            // st's t goes up) scaled by the intensity.
+            const double k = std::clamp(m.normalIntensity, 0.0, 1.0);
+            text += "            def Shader \"Relief\"\n            {\n";
+            text += "                uniform token info:id = \"UsdUVTexture\"\n";
+            text += "                asset inputs:file = @" + relief.toStdString() + "@\n";
+            text += "                float2 inputs:st.connect = <" + base + "/Coordinates.outputs:result>\n";
+            text += "                token inputs:wrapS = \"repeat\"\n";
+            text += "                token inputs:wrapT = \"repeat\"\n";
+            text += "                token inputs:sourceColorSpace = \"raw\"\n";
+            text += "                float4 inputs:scale = (";
+            number(text, 2 * k);
+            text += ", ";
+            number(text, -2 * k);
+            text += ", 2, 1)\n                float4 inputs:bias = (";
+            number(text, -k);
+            text += ", ";
+            number(text, k);
+            text += ", -1, 0)\n";
+            text += "                float3 outputs:rgb\n            }\n";
+        }
+        if (!picture.isEmpty()) {
             text += "            def Shader \"Picture\"\n            {\n";
             text += "                uniform token info:id = \"UsdUVTexture\"\n";
             text += "                asset inputs:file = @" + picture.toStdString() + "@\n";
@@ -140,10 +174,10 @@ struct Materials {
     }
 };
 
-void matrix(std::string& out, const Node& node) {
+void matrix(std::string& out, const Node& node, double scaleY = 1) {
     // Row vectors: a point p becomes p × M, so each row is where an axis goes, the last the move.
     const QVector3D x = node.rotation.rotatedVector({1, 0, 0});
-    const QVector3D y = node.rotation.rotatedVector({0, 1, 0});
+    const QVector3D y = node.rotation.rotatedVector({0, 1, 0}) * float(scaleY);
     const QVector3D z = node.rotation.rotatedVector({0, 0, 1});
     const auto row = [&](const QVector3D& v, double w) {
         out += '(';
@@ -167,11 +201,8 @@ void matrix(std::string& out, const Node& node) {
     out += ")\n            uniform token[] xformOpOrder = [\"xformOp:transform\"]\n";
 }
 
-void meshPrim(std::string& out, const Node& node, const std::string& name, Materials& materials) {
-    const Mesh m = mesh(node);
-    out += "        def Mesh \"" + name + "\" (\n            prepend apiSchemas = [\"MaterialBindingAPI\"]\n";
-    if (node.name) out += "            customData = {\n                string name = " + quoted(*node.name).toStdString() + "\n            }\n";
-    out += "        )\n        {\n";
+// The geometry of a mesh prim: its faces, points, normals and picture coordinates.
+void geometry(std::string& out, const Mesh& m) {
     out += "            uniform token subdivisionScheme = \"none\"\n";
     out += "            int[] faceVertexCounts = [";
     for (qsizetype t = 0; t < m.triangleCount(); ++t) out += t ? ", 3" : "3";
@@ -201,6 +232,62 @@ void meshPrim(std::string& out, const Node& node, const std::string& name, Mater
         out += ')';
     }
     out += "] (\n                interpolation = \"vertex\"\n            )\n";
+}
+
+// The shapes that many nodes show alike (rivets, bolts, cable tubes and joints, the case's repeated
+// boxes), each written once under /Shapes and referenced by the nodes: a cylinder of unit height
+// stretched along its axis by the node's transform (its normals stay the same), a sphere or a box
+// as it is. A node of several materials keeps its own mesh.
+struct Shapes {
+    std::string text;
+    std::map<std::string, std::string> byKey; // key → prim path
+
+    // The shape's prim path and the stretch along y it needs; none for a node of its own.
+    std::optional<std::pair<std::string, double>> of(const Node& node) {
+        if (node.materials.size() != 1 || node.name) return std::nullopt;
+        Node unit = node;
+        unit.position = QVector3D();
+        unit.rotation = QQuaternion();
+        double stretch = 1;
+        if (node.shape.kind == Shape::Kind::cylinder) {
+            if (!(node.shape.height > 0)) return std::nullopt;
+            stretch = node.shape.height;
+            unit.shape.height = 1;
+        }
+        const Material& m = *node.materials.first();
+        std::string key;
+        key += char('0' + int(unit.shape.kind));
+        for (double v : {unit.shape.width, unit.shape.height, unit.shape.length, unit.shape.radius,
+                         unit.shape.chamfer, double(unit.shape.segments), double(unit.shape.caps), m.repeatU,
+                         m.repeatV}) {
+            key += '|';
+            number(key, v);
+        }
+        std::string& path = byKey[key];
+        if (path.empty()) {
+            const std::string name = id("Shape", qsizetype(byKey.size() - 1));
+            path = "/Shapes/" + name;
+            text += "    def Mesh \"" + name + "\"\n    {\n";
+            geometry(text, mesh(unit));
+            text += "    }\n";
+        }
+        return std::pair{path, stretch};
+    }
+};
+
+void meshPrim(std::string& out, const Node& node, const std::string& name, Materials& materials, Shapes& shapes) {
+    if (const auto shared = shapes.of(node)) {
+        out += "        def Mesh \"" + name + "\" (\n            prepend apiSchemas = [\"MaterialBindingAPI\"]\n";
+        out += "            prepend references = <" + shared->first + ">\n        )\n        {\n";
+        matrix(out, node, shared->second);
+        out += "            rel material:binding = <" + materials.path(node.materials.first()) + ">\n        }\n";
+        return;
+    }
+    const Mesh m = mesh(node);
+    out += "        def Mesh \"" + name + "\" (\n            prepend apiSchemas = [\"MaterialBindingAPI\"]\n";
+    if (node.name) out += "            customData = {\n                string name = " + quoted(*node.name).toStdString() + "\n            }\n";
+    out += "        )\n        {\n";
+    geometry(out, m);
     matrix(out, node);
 
     // One material for the whole mesh, or one subset of faces per distinct material.
@@ -280,10 +367,11 @@ QByteArray quoted(const QString& text) {
 Layer layer(const Scene& scene) {
     Pictures pictures;
     Materials materials{pictures, {}, {}, {}};
+    Shapes shapes;
     std::string meshes;
     int devices = 0, parts = 0;
     for (const Node& node : scene.nodes)
-        meshPrim(meshes, node, node.device ? id("Device", devices++) : id("Part", parts++), materials);
+        meshPrim(meshes, node, node.device ? id("Device", devices++) : id("Part", parts++), materials, shapes);
 
     std::string text;
     text += "#usda 1.0\n(\n    defaultPrim = \"Rack\"\n    metersPerUnit = 1\n    upAxis = \"Y\"\n)\n\n";
@@ -293,6 +381,7 @@ Layer layer(const Scene& scene) {
     // The meshes sit under /Rack/Model; their lines were written with the same indentation.
     text += meshes;
     text += "    }\n}\n";
+    if (!shapes.text.empty()) text += "\nclass \"Shapes\"\n{\n" + shapes.text + "}\n";
     return {QByteArray::fromStdString(text), pictures.entries};
 }
 

@@ -3,7 +3,8 @@
 
 The zip's local and central headers are read with struct (not through zipfile's extraction):
 every entry stored, its data at a multiple of 64 bytes, the .usda layer first; then the layer's
-metadata (defaultPrim, upAxis "Y", metersPerUnit 1) and every texture asset resolving to an entry.
+metadata (defaultPrim, upAxis "Y", metersPerUnit 1), every texture asset resolving to an entry and
+every reference to a prim of the layer.
 Prints one line per problem and exits 1 when there is any."""
 
 import re
@@ -66,6 +67,10 @@ def main(path):
         for asset in re.findall(r"asset inputs:file = @([^@]*)@", layer):
             if asset not in names:
                 problems.append("texture " + asset + " is not in the zip")
+        defined = set(re.findall(r'^\s*(?:def|class)(?:\s+\w+)?\s+"(\w+)"', layer, re.M))
+        for target in re.findall(r"references = <([^>]*)>", layer):
+            if target.rsplit("/", 1)[-1] not in defined:
+                problems.append("reference " + target + " is not in the layer")
         meshes = len(re.findall(r'^\s*def Mesh "', layer, re.M))
         print("%d entries, %d meshes, %d bytes" % (len(items), meshes, len(data)))
     for p in problems:

@@ -55,7 +55,7 @@ TEST(QuickModel, PartsShareAMaterialAndThePicturesAreListedOnce) {
     const Quick3D::Part& floor = model.parts[2];
     EXPECT_EQ(pictured.texture, 0);
     EXPECT_EQ(pictured.color, QColor(Qt::white)); // a picture is shown as it is
-    EXPECT_DOUBLE_EQ(pictured.metalness, 0.4);     // half of the material's
+    EXPECT_DOUBLE_EQ(pictured.metalness, 0.8);     // the material's own
     EXPECT_EQ(red.texture, -1);
     EXPECT_EQ(red.color, QColor(200, 10, 10));
     EXPECT_TRUE(pictured.castsShadows && red.castsShadows);
@@ -101,7 +101,8 @@ TEST(QuickModel, TheSampleRackKeepsEveryTriangleAndItsLightAimsAtTheRack) {
         if (n.materials.isEmpty()) continue;
         expected += mesh(n).triangleCount();
         for (const MaterialRef& m : n.materials)
-            if (m->picture) pictures.insert(m->picture.get());
+            for (const Picture& p : {m->picture, m->normalMap})
+                if (p) pictures.insert(p.get());
     }
     qsizetype triangles = 0;
     for (const Quick3D::Part& p : model.parts) triangles += indices(p).size() / 3;
@@ -120,4 +121,99 @@ TEST(QuickModel, ThePoseLooksAtTheCameraTarget) {
     EXPECT_DOUBLE_EQ(p.fieldOfView, c.fieldOfView);
     const QVector3D forward = p.rotation.rotatedVector(QVector3D(0, 0, -1));
     EXPECT_GT(QVector3D::dotProduct(forward, (c.target - c.position).normalized()), 0.9999f);
+}
+
+// The laminate's parts wear its normal map at the laminate's intensity; the studio light probe, when
+// this renderer gets it (forced here), comes with the dress's intensities and a floor mirroring as
+// much as its reflectivity; without it, the plain lights.
+TEST(QuickModel, LaminateReliefAndTheStudioLightProbe) {
+    const Rack rack = Sample::project().racks.first();
+    const Scene scene = Export3D::scene(rack, false, false, false, Sources{});
+    const Dress d = dress(rack);
+    struct Case {
+        const char* what;
+        bool probe;
+    };
+    for (const Case& c : {Case{"plain lights", false}, Case{"light probe", true}}) {
+        SCOPED_TRACE(c.what);
+        Quick3D::ForceLightProbe force(c.probe);
+        const Quick3D::Model model = Quick3D::model(scene, d);
+        int relief = 0;
+        for (const Quick3D::Part& p : model.parts) {
+            if (p.normalTexture < 0) continue;
+            ++relief;
+            EXPECT_EQ(model.textures[p.normalTexture], *laminateNormalMap());
+            EXPECT_EQ(model.textures[p.texture], *laminateTexture());
+            EXPECT_DOUBLE_EQ(p.normalStrength, 0.25);
+        }
+        EXPECT_GE(relief, 1);
+        const Quick3D::Part& floor = model.parts.last();
+        if (c.probe) {
+            EXPECT_EQ(model.environment, *studio());
+            EXPECT_DOUBLE_EQ(model.environmentIntensity, 1.7);
+            EXPECT_DOUBLE_EQ(model.lightBrightness, 0.9);
+            EXPECT_DOUBLE_EQ(floor.specularAmount, 0.025 / 0.04 * 0.5);
+        } else {
+            EXPECT_TRUE(model.environment.isNull());
+            EXPECT_DOUBLE_EQ(floor.specularAmount, 0.5);
+        }
+    }
+}
+
+// Devices' pictures share atlas pages: hundreds of different plates make a few parts and textures,
+// and every picture still shows on its own face, upright, each corner where it belongs.
+TEST(QuickModel, PicturesShareAtlasPagesAndShowWhereTheyBelong) {
+    Rack rack;
+    rack.units = 60;
+    rack.bays = 4;
+    const auto quadrants = [](int i) {
+        // Four colours in the corners, one set per device.
+        QImage image(300 + i, 90, QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                image.setPixel(x, y, qRgb(x < image.width() / 2 ? 250 : 10, y < image.height() / 2 ? 240 : 20, i));
+        return image;
+    };
+    QList<QImage> photos;
+    for (int i = 0; i < 240; ++i) {
+        Device d;
+        d.spec.id = QStringLiteral("test/%1").arg(i);
+        d.spec.units = 1;
+        d.spec.depthMM = 300;
+        d.bay = i / 60;
+        d.u = 1 + i % 60;
+        rack.devices.append(d);
+        photos.append(quadrants(i));
+    }
+    Sources sources;
+    sources.photo = [&](const DeviceSpec& spec, bool rear) {
+        return rear ? QImage() : photos[spec.id.section(QLatin1Char('/'), 1).toInt()];
+    };
+    const Scene s = Export3D::scene(rack, false, false, false, sources);
+    const Quick3D::Model model = Quick3D::model(s, Dress{});
+    EXPECT_LT(model.parts.size(), 40);
+    EXPECT_LT(model.textures.size(), 20);
+    // Each device's front face: its four corners in the picture of its own colour set.
+    int checked = 0;
+    for (const Quick3D::Part& part : model.parts) {
+        if (part.texture < 0) continue;
+        const QImage& page = model.textures[part.texture];
+        for (const Quick3D::Vertex& x : vertices(part)) {
+            if (x.n[2] < 0.99f || std::abs(x.p[2]) > 1e-5f || x.p[1] < 0) continue; // the devices' front faces
+            // The device from where the corner is: 1 U each from the bottom, bays 0.64 apart.
+            const int bay = int(std::lround(x.p[0] / 0.64));
+            const int below = int(std::floor(x.p[1] / kUnit));
+            const int i = bay * 60 + below;
+            ASSERT_LT(i, 240);
+            const bool right = x.p[0] > bay * 0.64f, top = x.p[1] - below * kUnit > kUnit / 2;
+            // Sampled a little inwards from the corner.
+            const QRgb at = page.pixel(std::clamp(int(x.uv[0] * page.width()) + (right ? -3 : 3), 0, page.width() - 1),
+                                       std::clamp(int(x.uv[1] * page.height()) + (top ? 3 : -3), 0, page.height() - 1));
+            EXPECT_EQ(qRed(at), right ? 10 : 250) << i;
+            EXPECT_EQ(qGreen(at), top ? 240 : 20) << i;
+            EXPECT_EQ(qBlue(at), i);
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 240 * 4);
 }

@@ -3,6 +3,7 @@
 #include "library/sample.h"
 
 #include <gtest/gtest.h>
+#include <set>
 
 using namespace zr;
 using namespace zr::Export3D;
@@ -237,6 +238,48 @@ TEST(Scene3D, PlateOfAGroupColour) {
     EXPECT_NEAR(qGray(plain.pixel(2, 2)), 0.14 * 255, 1.5);
 }
 
+// A plate is 1200 × units × 110 for every height a device may have, tall ones too: the face of a
+// device is never stretched.
+TEST(Scene3D, PlateHasItsDevicesProportionsAtEveryHeight) {
+    for (int units : {1, 2, 12, 16, 17, 20}) {
+        SCOPED_TRACE(units);
+        Rack r = rack12();
+        r.units = 24;
+        Device d = device(spec(units, 300), 1);
+        r.devices = {d};
+        EXPECT_EQ(plate(d, std::nullopt).size(), QSize(1200, units * 110));
+        const Scene s = scene(r, false, false, false, noPictures());
+        const QImage& shown = *deviceNode(s, d.id)->materials[BoxFace::front]->picture;
+        EXPECT_DOUBLE_EQ(double(shown.height()) / shown.width(), units * 110 / 1200.0);
+    }
+}
+
+// A rack with more cables than the scene draws: the first ones are drawn, the scene says it is
+// capped (the 3D tab then says that only a part is shown).
+TEST(Scene3D, CablesPastTheirCapAreLeftOut) {
+    struct Case {
+        int cables;
+        bool capped;
+    };
+    for (const Case& c : {Case{kMaxCables, false}, Case{kMaxCables + 1, true}, Case{3 * kMaxCables, true}}) {
+        SCOPED_TRACE(c.cables);
+        Rack r = rack12();
+        const DeviceSpec s = spec(1, 300);
+        Device a = device(s, 1), b = device(s, 4);
+        r.devices = {a, b};
+        for (int i = 0; i < c.cables; ++i) {
+            Cable cable;
+            cable.from = {a.id, QStringLiteral("0.0")};
+            cable.to = {b.id, QStringLiteral("1.0")};
+            r.cables.append(cable);
+        }
+        const Scene without = scene(r, false, false, false, noPictures());
+        const Scene with = scene(r, true, false, false, noPictures());
+        EXPECT_EQ(with.capped, c.capped);
+        EXPECT_EQ(with.nodes.size() - without.nodes.size(), std::min(c.cables, kMaxCables) * 9);
+    }
+}
+
 TEST(Scene3D, AbsurdRacksAreCapped) {
     Rack r = rack12();
     r.bays = 256;
@@ -264,7 +307,7 @@ TEST(Scene3D, SampleRackHasOneNodePerDevice) {
 TEST(Scene3D, ManyDevicesKeepPlatesWithinTheirBudget) {
     Rack r = rack12();
     r.units = 100;
-    // Hundreds of different 16 U devices (each full-size plate 1200 × 1760) from a file.
+    // Hundreds of different 40 U devices (each full-size plate 1200 × 4400) from a file.
     for (int i = 0; i < 600; ++i) {
         Device d = device(spec(40, 300), 1 + (i % 60));
         d.name = QStringLiteral("Appareil %1").arg(i);
@@ -282,7 +325,12 @@ TEST(Scene3D, ManyDevicesKeepPlatesWithinTheirBudget) {
         seen.insert(image);
         pixels += qint64(image->width()) * image->height();
     }
-    EXPECT_LE(pixels, kPlatePixelBudget + 600 * qint64(150) * 220);
+    EXPECT_LE(pixels, kPlatePixelBudget * 101 / 100); // a pixel's rounding per side
+    // All of them drawn smaller by the same scale, keeping the plate's proportions.
+    std::set<std::pair<int, int>> sizes;
+    for (const QImage* image : seen) sizes.insert({image->width(), image->height()});
+    ASSERT_EQ(sizes.size(), 1u);
+    EXPECT_NEAR(double(sizes.begin()->second) / sizes.begin()->first, 4400.0 / 1200, 0.05);
     // The same device twice shares one plate.
     Rack twins = rack12();
     twins.devices = {device(spec(1, 300), 1), device(spec(1, 300), 3)};

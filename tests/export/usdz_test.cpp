@@ -2,6 +2,7 @@
 
 #include "app/filewrite.h"
 #include "export/filechooser.h"
+#include "export/mesh3d.h"
 #include "export/usda_reader.h"
 #include "export/usdzexport.h"
 #include "library/sample.h"
@@ -57,11 +58,21 @@ const usda::ZipEntry* entry(const Opened& o, const QString& name) {
     return nullptr;
 }
 
+// The meshes of the rack (not the shared shapes they may refer to).
 QList<const usda::Prim*> meshes(const usda::Layer& layer) {
     QList<const usda::Prim*> out;
     for (const usda::Prim* p : layer.byPath)
-        if (p->type == QLatin1String("Mesh")) out.append(p);
+        if (p->type == QLatin1String("Mesh") && p->path.startsWith(QLatin1String("/Rack/"))) out.append(p);
     return out;
+}
+
+// The prim holding a mesh's geometry: the shape it refers to, else itself.
+const usda::Prim& shape(const usda::Layer& layer, const usda::Prim& mesh) {
+    const QString target = mesh.metadata.value(QStringLiteral("references")).text;
+    if (target.isEmpty()) return mesh;
+    const usda::Prim* p = layer.byPath.value(target);
+    if (!p) throw std::runtime_error("unresolved reference");
+    return *p;
 }
 
 // The material bound to a face of a mesh: its subset's binding, else the mesh's.
@@ -141,13 +152,16 @@ TEST(Usdz, LayerParsesAndEveryReferenceResolves) {
     QSet<QString> used;
     for (const usda::Prim* m : all) {
         SCOPED_TRACE(m->path.toStdString());
-        EXPECT_EQ(m->attributes.value(QStringLiteral("subdivisionScheme")).text, QStringLiteral("none"));
-        const auto& counts = m->attributes.value(QStringLiteral("faceVertexCounts")).items;
-        const auto& indices = m->attributes.value(QStringLiteral("faceVertexIndices")).items;
-        const auto& points = m->attributes.value(QStringLiteral("points")).items;
+        const usda::Prim& g = shape(o.layer, *m);
+        EXPECT_EQ(g.type, QStringLiteral("Mesh"));
+        EXPECT_EQ(g.attributes.value(QStringLiteral("subdivisionScheme")).text, QStringLiteral("none"));
+        const auto& counts = g.attributes.value(QStringLiteral("faceVertexCounts")).items;
+        const auto& indices = g.attributes.value(QStringLiteral("faceVertexIndices")).items;
+        const auto& points = g.attributes.value(QStringLiteral("points")).items;
+        EXPECT_GT(counts.size(), 0);
         EXPECT_EQ(indices.size(), counts.size() * 3);
-        EXPECT_EQ(m->attributes.value(QStringLiteral("normals")).items.size(), points.size());
-        EXPECT_EQ(m->attributes.value(QStringLiteral("primvars:st")).items.size(), points.size());
+        EXPECT_EQ(g.attributes.value(QStringLiteral("normals")).items.size(), points.size());
+        EXPECT_EQ(g.attributes.value(QStringLiteral("primvars:st")).items.size(), points.size());
         for (const auto& k : indices) ASSERT_LT(int(k.number), points.size());
         // Every face has exactly one material, and every material path is a Material prim.
         QList<int> seen(counts.size(), 0);
@@ -200,7 +214,7 @@ TEST(Usdz, TranslatedAndTurnedNodeComesOutRight) {
     }
     // The mesh's own points are the untransformed box.
     float maxZ = -1;
-    for (const auto& p : all.first()->attributes.value(QStringLiteral("points")).items)
+    for (const auto& p : shape(o.layer, *all.first()).attributes.value(QStringLiteral("points")).items)
         maxZ = std::max(maxZ, float(p.at(2)));
     EXPECT_NEAR(maxZ, 0.2, 1e-6);
 }
@@ -363,4 +377,110 @@ TEST(UsdzExport, PythonReaderAcceptsTheSampleRacksFile) {
     process.start(python, {QStringLiteral(ZR_SOURCE_DIR "/tests/export/check_usdz.py"), f.fileName()});
     ASSERT_TRUE(process.waitForFinished(60000));
     EXPECT_NE(process.exitCode(), 0);
+}
+
+// The materials as the case's and the devices' own, metalness included, and the laminate with its
+// grain as a normal map: a picture of the zip, read as raw values, its x and y scaled by the
+// intensity 0.25 (y turned over, since the file's t goes up the picture).
+TEST(Usdz, MaterialsAsGivenAndTheLaminatesNormalMap) {
+    Rack rack = Sample::project().racks.first();
+    const Opened o = open(usdzData(rack, Sources{}));
+    const auto surfaceOf = [&](const usda::Prim& mat) {
+        return o.layer.byPath.value(mat.path + QStringLiteral("/Surface"));
+    };
+    struct Case {
+        const char* what;
+        double grey, roughness, metallic;
+    };
+    const Case cases[] = {
+        {"aluminium", 0.88, 0.3, 0.72}, {"steel", 0.55, 0.3, 0.95}, {"chrome", 0.9, 0.2, 1.0},
+        {"dark metal", 0.2, 0.45, 0.6},  {"device sides", 0.1, 0.6, 0.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool found = false;
+        for (const usda::Prim* p : o.layer.byPath) {
+            if (p->type != QLatin1String("Material")) continue;
+            const usda::Prim* surface = surfaceOf(*p);
+            if (!surface || !surface->attributes.contains(QStringLiteral("inputs:diffuseColor"))) continue;
+            const QVector3D colour = vec(surface->attributes.value(QStringLiteral("inputs:diffuseColor")));
+            if (std::abs(colour.x() - c.grey) > 1e-3 || std::abs(colour.z() - c.grey) > 1e-3) continue;
+            if (std::abs(surface->attributes.value(QStringLiteral("inputs:roughness")).number - c.roughness) > 1e-6)
+                continue;
+            EXPECT_NEAR(surface->attributes.value(QStringLiteral("inputs:metallic")).number, c.metallic, 1e-6);
+            found = true;
+        }
+        EXPECT_TRUE(found);
+    }
+
+    int laminates = 0;
+    for (const usda::Prim* p : o.layer.byPath) {
+        if (p->type != QLatin1String("Material")) continue;
+        const usda::Prim* surface = surfaceOf(*p);
+        const QString normal = surface->attributes.value(QStringLiteral("inputs:normal.connect")).text;
+        if (normal.isEmpty()) continue;
+        ++laminates;
+        SCOPED_TRACE(p->path.toStdString());
+        EXPECT_NEAR(surface->attributes.value(QStringLiteral("inputs:roughness")).number, 0.8, 1e-6);
+        EXPECT_NEAR(surface->attributes.value(QStringLiteral("inputs:metallic")).number, 0.05, 1e-6);
+        const usda::Prim* relief = o.layer.byPath.value(normal.section(QLatin1Char('.'), 0, 0));
+        ASSERT_TRUE(relief);
+        EXPECT_EQ(relief->attributes.value(QStringLiteral("info:id")).text, QStringLiteral("UsdUVTexture"));
+        EXPECT_EQ(relief->attributes.value(QStringLiteral("inputs:sourceColorSpace")).text, QStringLiteral("raw"));
+        const usda::Value& scale = relief->attributes.value(QStringLiteral("inputs:scale"));
+        const usda::Value& bias = relief->attributes.value(QStringLiteral("inputs:bias"));
+        ASSERT_EQ(scale.items.size(), 4);
+        ASSERT_EQ(bias.items.size(), 4);
+        EXPECT_DOUBLE_EQ(scale.at(0), 0.5);
+        EXPECT_DOUBLE_EQ(scale.at(1), -0.5);
+        EXPECT_DOUBLE_EQ(scale.at(2), 2);
+        EXPECT_DOUBLE_EQ(bias.at(0), -0.25);
+        EXPECT_DOUBLE_EQ(bias.at(1), 0.25);
+        EXPECT_DOUBLE_EQ(bias.at(2), -1);
+        const usda::ZipEntry* e = entry(o, relief->attributes.value(QStringLiteral("inputs:file")).text);
+        ASSERT_TRUE(e);
+        const QImage map = QImage::fromData(e->data, "PNG");
+        EXPECT_EQ(map, laminateNormalMap()->convertToFormat(map.format()));
+        // The grain's picture, on the same coordinates.
+        const usda::Prim* picture = p->child(QStringLiteral("Picture"));
+        ASSERT_TRUE(picture);
+        EXPECT_EQ(relief->attributes.value(QStringLiteral("inputs:st.connect")).text,
+                  picture->attributes.value(QStringLiteral("inputs:st.connect")).text);
+    }
+    EXPECT_GE(laminates, 1);
+}
+
+// Shapes many nodes show alike are written once: each node refers to its shape and places it, a
+// cable tube stretched along its axis to its length; the file of a rack of hundreds of cables stays
+// small.
+TEST(Usdz, SharedShapesArePlacedLikeTheirNodes) {
+    Rack rack = Sample::project().racks.first();
+    const Scene s = scene(rack, true, false, false, Sources{});
+    const Opened o = open(Usdz::file(s));
+    const QList<const usda::Prim*> all = meshes(o.layer);
+    ASSERT_EQ(all.size(), s.nodes.size());
+    int shared = 0, devices = 0, parts = 0;
+    for (const Node& node : s.nodes) {
+        // The prims are named in the scene's order, devices and other parts counted apart.
+        const QString name = node.device ? QStringLiteral("Device_%1").arg(devices++, 4, 10, QLatin1Char('0'))
+                                         : QStringLiteral("Part_%1").arg(parts++, 4, 10, QLatin1Char('0'));
+        const usda::Prim* prim = o.layer.byPath.value(QStringLiteral("/Rack/Model/") + name);
+        ASSERT_TRUE(prim) << name.toStdString();
+        const usda::Prim& g = shape(o.layer, *prim);
+        if (&g != prim) ++shared;
+        // Every point of the node's own mesh is where the file puts a point of its shape.
+        const Mesh m = mesh(node);
+        const auto& points = g.attributes.value(QStringLiteral("points")).items;
+        ASSERT_EQ(points.size(), m.points.size());
+        for (qsizetype k = 0; k < m.points.size(); k += 7) {
+            const QVector3D expected = world(node, m.points[k]);
+            const QVector3D got = transform(*prim, vec(points[k]));
+            ASSERT_LT((got - expected).length(), 1e-5) << prim->path.toStdString();
+        }
+    }
+    EXPECT_GT(shared, s.nodes.size() / 2);
+    // Far fewer shapes than nodes.
+    int shapes = 0;
+    for (const usda::Prim* p : o.layer.byPath) shapes += p->path.startsWith(QLatin1String("/Shapes/")) ? 1 : 0;
+    EXPECT_LT(shapes, s.nodes.size() / 4);
 }

@@ -2,6 +2,7 @@
 
 #include "cabling/autocable.h"
 #include "export/gpu.h"
+#include "export/quickmodel.h"
 #include "library/sample.h"
 
 #include <QDir>
@@ -110,4 +111,33 @@ TEST(Snapshot3D, NoPictureWithoutGpu) {
     Gpu::ForceOff off;
     EXPECT_FALSE(Gpu::available());
     EXPECT_FALSE(snapshot(Sample::project().racks.first(), false, false, QSize(200, 100)));
+}
+
+// The studio picture as light probe, forced here (a software renderer gets the plain lights): the
+// picture differs from the plain one, and the floor before the case mirrors the studio, so that it
+// is not one flat grey as under the plain lights (where nothing but shadows changes it).
+TEST(Snapshot3D, StudioLightProbeLightsTheCaseAndTheFloorMirrorsIt) {
+    const Rack rack = Sample::project().racks.first();
+    const QSize size(1400, 1000);
+    const auto plain = snapshot(rack, false, false, size);
+    std::optional<QImage> probed;
+    {
+        Quick3D::ForceLightProbe probe(true);
+        probed = snapshot(rack, false, false, size);
+    }
+    ASSERT_TRUE(plain && probed);
+    probed->save(output(QStringLiteral("3d-light-probe.png")));
+    EXPECT_GT(difference(*plain, *probed), 2.0);
+    // The strip of floor below the castors, across the picture.
+    const auto floorRange = [](const QImage& image) {
+        int low = 255, high = 0;
+        for (int y = int(image.height() * 0.94); y < int(image.height() * 0.99); y += 4)
+            for (int x = int(image.width() * 0.05); x < int(image.width() * 0.95); x += 10) {
+                low = std::min(low, qGray(image.pixel(x, y)));
+                high = std::max(high, qGray(image.pixel(x, y)));
+            }
+        return high - low;
+    };
+    EXPECT_GE(floorRange(*probed), 4);
+    EXPECT_GE(floorRange(*probed), floorRange(*plain) + 3);
 }

@@ -16,6 +16,8 @@ public:
         addAttribute(Attribute::PositionSemantic, offsetof(Vertex, p), Attribute::F32Type);
         addAttribute(Attribute::NormalSemantic, offsetof(Vertex, n), Attribute::F32Type);
         addAttribute(Attribute::TexCoord0Semantic, offsetof(Vertex, uv), Attribute::F32Type);
+        addAttribute(Attribute::TangentSemantic, offsetof(Vertex, t), Attribute::F32Type);
+        addAttribute(Attribute::BinormalSemantic, offsetof(Vertex, b), Attribute::F32Type);
         addAttribute(Attribute::IndexSemantic, 0, Attribute::U32Type);
         if (!part.vertices.isEmpty()) setBounds(part.low, part.high);
     }
@@ -23,9 +25,11 @@ public:
 
 } // namespace
 
-QuickPart::QuickPart(const Part& part, QQuick3DTextureData* texture, QObject* parent)
-    : QObject(parent), m_geometry(new MergedGeometry(part)), m_texture(texture), m_color(part.color),
-      m_roughness(part.roughness), m_metalness(part.metalness), m_unlit(part.unlit),
+QuickPart::QuickPart(const Part& part, QQuick3DTextureData* texture, QQuick3DTextureData* normalTexture,
+                     QObject* parent)
+    : QObject(parent), m_geometry(new MergedGeometry(part)), m_texture(texture), m_normalTexture(normalTexture),
+      m_normalStrength(part.normalStrength), m_color(part.color), m_roughness(part.roughness),
+      m_metalness(part.metalness), m_specularAmount(part.specularAmount), m_unlit(part.unlit),
       m_doubleSided(part.doubleSided), m_castsShadows(part.castsShadows) {
     m_geometry->setParent(this);
 }
@@ -41,6 +45,31 @@ QQuick3DTextureData* textureData(const QImage& image, QObject* parent) {
     return data;
 }
 
+namespace {
+
+// The studio picture's texture data, converted once per process and shared by every view and
+// picture (their probes then start from the same bytes).
+QQuick3DTextureData* studioData(const QImage& image, QObject* parent) {
+    static qint64 key = 0;
+    static QByteArray bytes;
+    static QSize size;
+    if (bytes.isEmpty() || key != image.cacheKey()) {
+        const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+        bytes = QByteArray(reinterpret_cast<const char*>(rgba.constBits()), rgba.sizeInBytes());
+        size = rgba.size();
+        key = image.cacheKey();
+    }
+    auto* data = new QQuick3DTextureData();
+    data->setParent(parent);
+    data->setSize(size);
+    data->setFormat(QQuick3DTextureData::RGBA8);
+    data->setHasTransparency(false);
+    data->setTextureData(bytes);
+    return data;
+}
+
+} // namespace
+
 QuickScene::QuickScene(const QColor& background, QObject* parent) : QObject(parent), m_background(background) {}
 
 QuickScene::~QuickScene() = default;
@@ -55,15 +84,25 @@ void QuickScene::setModel(const Model& model) {
     for (const QImage& image : model.textures) m_textures.append(textureData(image, this));
     for (const Part& part : model.parts) {
         if (part.indices.isEmpty()) continue;
-        QQuick3DTextureData* texture =
-            part.texture >= 0 && part.texture < m_textures.size() ? m_textures[part.texture] : nullptr;
-        m_parts.append(new QuickPart(part, texture, this));
+        const auto texture = [&](int i) { return i >= 0 && i < m_textures.size() ? m_textures[i] : nullptr; };
+        m_parts.append(new QuickPart(part, texture(part.texture), texture(part.normalTexture), this));
     }
     m_lightPosition = model.lightPosition;
     m_lightRotation = model.lightRotation;
+    m_lightProbe = !model.environment.isNull();
+    QQuick3DTextureData* oldStudio = nullptr;
+    if (m_lightProbe && (!m_studio || m_studioKey != model.environment.cacheKey())) {
+        // A new picture only: the same one keeps its texture data, and Qt Quick 3D its prepared probe.
+        oldStudio = m_studio;
+        m_studio = studioData(model.environment, this);
+        m_studioKey = model.environment.cacheKey();
+    }
+    m_environmentIntensity = model.environmentIntensity;
+    m_lightBrightness = model.lightBrightness;
     emit partsChanged();
     for (QObject* o : old) o->deleteLater();
     for (QQuick3DTextureData* t : oldTextures) t->deleteLater();
+    if (oldStudio) oldStudio->deleteLater();
 }
 
 void QuickScene::setPose(const Pose& pose) {

@@ -21,19 +21,25 @@ class QuickPart : public QObject {
     Q_OBJECT
     Q_PROPERTY(QQuick3DGeometry* geometry READ geometry CONSTANT)
     Q_PROPERTY(QQuick3DTextureData* texture READ texture CONSTANT)
+    Q_PROPERTY(QQuick3DTextureData* normalTexture READ normalTexture CONSTANT)
+    Q_PROPERTY(double normalStrength READ normalStrength CONSTANT)
     Q_PROPERTY(QColor color READ color CONSTANT)
     Q_PROPERTY(double roughness READ roughness CONSTANT)
     Q_PROPERTY(double metalness READ metalness CONSTANT)
+    Q_PROPERTY(double specularAmount READ specularAmount CONSTANT)
     Q_PROPERTY(bool unlit READ unlit CONSTANT)
     Q_PROPERTY(bool doubleSided READ doubleSided CONSTANT)
     Q_PROPERTY(bool castsShadows READ castsShadows CONSTANT)
 public:
-    QuickPart(const Part& part, QQuick3DTextureData* texture, QObject* parent);
+    QuickPart(const Part& part, QQuick3DTextureData* texture, QQuick3DTextureData* normalTexture, QObject* parent);
     QQuick3DGeometry* geometry() const { return m_geometry; }
     QQuick3DTextureData* texture() const { return m_texture; }
+    QQuick3DTextureData* normalTexture() const { return m_normalTexture; }
+    double normalStrength() const { return m_normalStrength; }
     QColor color() const { return m_color; }
     double roughness() const { return m_roughness; }
     double metalness() const { return m_metalness; }
+    double specularAmount() const { return m_specularAmount; }
     bool unlit() const { return m_unlit; }
     bool doubleSided() const { return m_doubleSided; }
     bool castsShadows() const { return m_castsShadows; }
@@ -41,9 +47,12 @@ public:
 private:
     QQuick3DGeometry* m_geometry;
     QQuick3DTextureData* m_texture;
+    QQuick3DTextureData* m_normalTexture;
+    double m_normalStrength;
     QColor m_color;
     double m_roughness;
     double m_metalness;
+    double m_specularAmount;
     bool m_unlit;
     bool m_doubleSided;
     bool m_castsShadows;
@@ -59,6 +68,10 @@ class QuickScene : public QObject {
     Q_PROPERTY(QQuaternion lightRotation READ lightRotation NOTIFY partsChanged)
     Q_PROPERTY(QColor background READ background CONSTANT)
     Q_PROPERTY(bool shadows READ shadows NOTIFY shadowsChanged)
+    Q_PROPERTY(bool lightProbe READ lightProbe NOTIFY partsChanged)
+    Q_PROPERTY(QQuick3DTextureData* studio READ studio NOTIFY partsChanged)
+    Q_PROPERTY(double environmentIntensity READ environmentIntensity NOTIFY partsChanged)
+    Q_PROPERTY(double lightBrightness READ lightBrightness NOTIFY partsChanged)
 public:
     explicit QuickScene(const QColor& background, QObject* parent = nullptr);
     ~QuickScene() override;
@@ -78,6 +91,12 @@ public:
     // renderer then keeps up with the hand) and draws them again when it stops.
     bool shadows() const { return m_shadows; }
     void setShadows(bool on);
+    // The studio light probe, when the model has one: its picture's texture data is made once and
+    // kept while the picture stays the same, so that Qt Quick 3D prepares the probe only once.
+    bool lightProbe() const { return m_lightProbe; }
+    QQuick3DTextureData* studio() const { return m_studio; }
+    double environmentIntensity() const { return m_environmentIntensity; }
+    double lightBrightness() const { return m_lightBrightness; }
 
 signals:
     void partsChanged();
@@ -92,6 +111,11 @@ private:
     bool m_shadows = true;
     QVector3D m_lightPosition;
     QQuaternion m_lightRotation;
+    bool m_lightProbe = false;
+    QQuick3DTextureData* m_studio = nullptr;
+    qint64 m_studioKey = 0;
+    double m_environmentIntensity = 1;
+    double m_lightBrightness = 1;
 };
 
 // The texture data of a picture (RGBA, rows as Qt Quick 3D samples them).
