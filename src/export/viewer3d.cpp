@@ -21,10 +21,11 @@ Viewer3D* Viewer3D::make(QWidget* parent, QString* reason) {
         return nullptr;
     }
     QWidget* surface = viewer->m_surface->widget();
-    // The mouse, the wheel and pinches come to this view, which moves the camera.
-    surface->setAttribute(Qt::WA_TransparentForMouseEvents);
-    surface->setFocusPolicy(Qt::NoFocus);
     surface->setGeometry(viewer->rect());
+    viewer->m_surface->setFrameCallback([viewer] {
+        ++viewer->m_frames;
+        emit viewer->frameShown();
+    });
     viewer->updateCursor();
     viewer->pushCamera();
     return viewer;
@@ -70,9 +71,11 @@ void Viewer3D::orbit(double dx, double dy) {
     pushCamera();
 }
 
-void Viewer3D::setShadows(bool on) {
-    m_shadows = on;
-    m_surface->setShadows(on);
+void Viewer3D::setMoving(bool on) {
+    if (m_moving == on) return;
+    m_moving = on;
+    m_surface->setShadows(!on);
+    m_surface->setMultisampling(!on);
 }
 
 QImage Viewer3D::grabFramebuffer() {
@@ -105,7 +108,7 @@ void Viewer3D::mousePressEvent(QMouseEvent* event) {
 void Viewer3D::mouseMoveEvent(QMouseEvent* event) {
     const QPointF delta = event->position() - m_last;
     m_last = event->position();
-    if (m_drag != Drag::none) setShadows(false);
+    if (m_drag != Drag::none) setMoving(true);
     if (m_drag == Drag::move) pan(delta.x(), delta.y());
     else if (m_drag == Drag::turn) orbit(delta.x(), delta.y());
     event->accept();
@@ -113,7 +116,7 @@ void Viewer3D::mouseMoveEvent(QMouseEvent* event) {
 
 void Viewer3D::mouseReleaseEvent(QMouseEvent* event) {
     m_drag = Drag::none;
-    setShadows(true);
+    setMoving(false);
     if (m_dragging) {
         m_dragging = false;
         updateCursor();

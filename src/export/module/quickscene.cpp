@@ -77,4 +77,10 @@ void QuickScene::setShadows(bool on) {
     emit shadowsChanged();
 }
 
+void QuickScene::setMultisampling(bool on) {
+    if (m_multisampling == on) return;
+    m_multisampling = on;
+    emit multisamplingChanged();
+}
+
 } // namespace zr::Quick3D

@@ -59,6 +59,7 @@ class QuickScene : public QObject {
     Q_PROPERTY(QQuaternion lightRotation READ lightRotation NOTIFY partsChanged)
     Q_PROPERTY(QColor background READ background CONSTANT)
     Q_PROPERTY(bool shadows READ shadows NOTIFY shadowsChanged)
+    Q_PROPERTY(bool multisampling READ multisampling NOTIFY multisamplingChanged)
 public:
     explicit QuickScene(const QColor& background, QObject* parent = nullptr);
     ~QuickScene() override;
@@ -78,11 +79,15 @@ public:
     // renderer then keeps up with the hand) and draws them again when it stops.
     bool shadows() const { return m_shadows; }
     void setShadows(bool on);
+    // 4× multisampling, left out while the camera moves for the same reason.
+    bool multisampling() const { return m_multisampling; }
+    void setMultisampling(bool on);
 
 signals:
     void partsChanged();
     void cameraChanged();
     void shadowsChanged();
+    void multisamplingChanged();
 
 private:
     QList<QObject*> m_parts;
@@ -90,6 +95,7 @@ private:
     Pose m_pose;
     QColor m_background;
     bool m_shadows = true;
+    bool m_multisampling = true;
     QVector3D m_lightPosition;
     QQuaternion m_lightRotation;
 };

@@ -16,7 +16,7 @@ Item {
         environment: SceneEnvironment {
             backgroundMode: SceneEnvironment.Color
             clearColor: scene3d.background
-            antialiasingMode: SceneEnvironment.MSAA
+            antialiasingMode: scene3d.multisampling ? SceneEnvironment.MSAA : SceneEnvironment.NoAA
             antialiasingQuality: SceneEnvironment.High
         }
 
