@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     Rack rack;
     rack.units = 12;
     rack.bays = 1;
-    for (const Device& d : Sample::project().racks.first().devices)
+    const Project sample = Sample::project();
+    for (const Device& d : sample.racks.first().devices)
         if (d.bay == 0) rack.devices.append(d);
 
     QWidget window;

@@ -27,6 +27,7 @@ class QuickPart : public QObject {
     Q_PROPERTY(bool unlit READ unlit CONSTANT)
     Q_PROPERTY(bool doubleSided READ doubleSided CONSTANT)
     Q_PROPERTY(bool castsShadows READ castsShadows CONSTANT)
+    Q_PROPERTY(bool mipmapped READ mipmapped CONSTANT)
 public:
     QuickPart(const Part& part, QQuick3DTextureData* texture, QObject* parent);
     QQuick3DGeometry* geometry() const { return m_geometry; }
@@ -37,6 +38,10 @@ public:
     bool unlit() const { return m_unlit; }
     bool doubleSided() const { return m_doubleSided; }
     bool castsShadows() const { return m_castsShadows; }
+    // Whether its picture is sampled from mipmaps: only a picture repeated across the part (the
+    // laminate, the rails) is seen small enough for them. Making them costs a software renderer
+    // about 25 ms a picture, whatever its size, at the first frame.
+    bool mipmapped() const { return m_mipmapped; }
 
 private:
     QQuick3DGeometry* m_geometry;
@@ -47,6 +52,7 @@ private:
     bool m_unlit;
     bool m_doubleSided;
     bool m_castsShadows;
+    bool m_mipmapped = false;
 };
 
 class QuickScene : public QObject {

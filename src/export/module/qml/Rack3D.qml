@@ -75,8 +75,8 @@ Item {
                     textureData: modelData.texture
                     tilingModeHorizontal: Texture.Repeat
                     tilingModeVertical: Texture.Repeat
-                    generateMipmaps: true
-                    mipFilter: Texture.Linear
+                    generateMipmaps: modelData.mipmapped
+                    mipFilter: modelData.mipmapped ? Texture.Linear : Texture.None
                 }
             }
         }
