@@ -98,10 +98,11 @@ struct Tab3D {
         view.setRack(rack);
         waitUntil([this] { return view.viewer() && view.viewer()->frames() >= 1; });
     }
-    // One view for every run of a benchmark: its making and first frame are not timed again.
+    // One view for every run of a benchmark: its making and first frame are not timed again. Kept to
+    // the end of the process (a widget cannot outlive the application object).
     static Tab3D& shared() {
-        static Tab3D tab;
-        return tab;
+        static Tab3D* tab = new Tab3D;
+        return *tab;
     }
 };
 
@@ -129,8 +130,8 @@ void childFigures(benchmark::State& state, const char* program, const QStringLis
 }
 
 // From making the view to its first frame on screen, in a new process each time (Qt Quick 3D at
-// work for the first time): the bare scene, the tab cold, and the tab once the program has made
-// the module ready at its first idle moment.
+// work for the first time): the bare scene (no shadows), the tab cold, and the tab once the program
+// has made the module ready at its first idle moment (its first frame comes without shadows too).
 void BM_FirstFrame(benchmark::State& state, const char* program, QStringList arguments) {
     childFigures(state, program, arguments);
 }
@@ -140,6 +141,30 @@ BENCHMARK_CAPTURE(BM_FirstFrame, tab_cold, ZR_VIEW3D_TAB, {QStringLiteral("first
     ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FirstFrame, tab_prepared, ZR_VIEW3D_TAB, {QStringLiteral("first"), QStringLiteral("prepared")})
     ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Until the second frame, the first with the shadows.
+BENCHMARK_CAPTURE(BM_FirstFrame, tab_prepared_shadowed, ZR_VIEW3D_TAB,
+                  {QStringLiteral("shadowed"), QStringLiteral("prepared")})
+    ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The resident memory of the tab's process before the tab, with it on screen and once another tab
+// is chosen (its view released), in MB.
+void BM_TabMemory(benchmark::State& state) {
+    if (!drawable(state)) return;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QStringLiteral(ZR_VIEW3D_TAB), {QStringLiteral("memory")});
+        child.waitForFinished(300000);
+        const QList<QByteArray> mb = child.readAllStandardOutput().trimmed().split(' ');
+        if (mb.size() != 3) {
+            state.SkipWithError("the child process gave no figure");
+            break;
+        }
+        state.counters["MB_before"] = mb[0].toDouble();
+        state.counters["MB_shown"] = mb[1].toDouble();
+        state.counters["MB_released"] = mb[2].toDouble();
+    }
+}
+BENCHMARK(BM_TabMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The mean of 20 frames of one view after its first, the camera turned before each: the bare scene
 // without and with its shadows, the tab as during a drag and as at rest (shadows, multisampling).

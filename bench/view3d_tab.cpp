@@ -3,6 +3,10 @@
 //   bench_view3d_tab first [prepared]   the ms from showing the tab to its first frame on screen;
 //                                       "prepared": the 3D module made ready first, as the program
 //                                       does at its first idle moment after start-up
+//   bench_view3d_tab shadowed [prepared] the same until the first frame with the shadows (the
+//                                       second one)
+//   bench_view3d_tab memory             the resident MB of the process before the tab, with it on
+//                                       screen, and once another tab is chosen (the view released)
 //   bench_view3d_tab orbit N [shadows]  the mean ms of N frames after the first, the camera turned
 //                                       before each as by a drag (without shadows nor multisampling
 //                                       unless "shadows" is asked for: then both stay, as at rest)
@@ -17,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QFile>
 #include <QWindow>
 #include <cstdio>
 
@@ -26,6 +31,14 @@ namespace {
 
 void waitUntil(const std::function<bool()>& done) {
     while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+double residentMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
 }
 
 } // namespace
@@ -56,14 +69,29 @@ int main(int argc, char** argv) {
     if (args.contains(QStringLiteral("prepared"))) Rack3DView::prepare();
     QCoreApplication::processEvents();
 
+    const double before = residentMB();
     QElapsedTimer clock;
     clock.start();
     auto* view = new Rack3DView;
     view->setRack(rack);
     layout->addWidget(view);
     view->show();
-    waitUntil([&] { return view->viewer() && view->viewer()->frames() >= 1; });
+    const int frame = args.value(1) == QLatin1String("shadowed") ? 2 : 1;
+    waitUntil([&] { return view->viewer() && view->viewer()->frames() >= frame; });
     const double first = double(clock.nsecsElapsed()) / 1e6;
+    if (args.value(1) == QLatin1String("memory")) {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const double shown = residentMB();
+        // As when another tab is chosen.
+        view->reset();
+        view->hide();
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        std::printf("%.1f %.1f %.1f\n", before, shown, residentMB());
+        return 0;
+    }
     if (!orbit) {
         std::printf("%.3f\n", first);
         return 0;

@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <functional>
+#include <malloc.h>
 
 namespace zr {
 
@@ -307,8 +308,12 @@ void Rack3DView::reset() {
     m_built.reset();
     // The view with its scene, its pictures and its window is released; a new one is made when
     // the tab is shown again.
-    delete m_viewer;
-    m_viewer = nullptr;
+    if (m_viewer) {
+        delete m_viewer;
+        m_viewer = nullptr;
+        // What the renderer freed goes back to the system rather than staying with the process.
+        malloc_trim(0);
+    }
     refreshTools();
     if (isVisible()) start();
 }

@@ -22,8 +22,16 @@ Viewer3D* Viewer3D::make(QWidget* parent, QString* reason) {
     }
     QWidget* surface = viewer->m_surface->widget();
     surface->setGeometry(viewer->rect());
+    // The first frame is drawn as during a drag, without the key light's shadows nor multisampling,
+    // which take a software renderer several hundred milliseconds more on the first frame: the
+    // finished frame follows it.
+    viewer->m_surface->setShadows(false);
+    viewer->m_surface->setMultisampling(false);
     viewer->m_surface->setFrameCallback([viewer] {
-        ++viewer->m_frames;
+        if (++viewer->m_frames == 1 && !viewer->m_moving) {
+            viewer->m_surface->setShadows(true);
+            viewer->m_surface->setMultisampling(true);
+        }
         emit viewer->frameShown();
     });
     viewer->updateCursor();

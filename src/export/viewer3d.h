@@ -42,7 +42,8 @@ public:
     void orbit(double dx, double dy);
 
     // The key light's shadows and the 4× multisampling, both left out while the model is being
-    // dragged (a software renderer then keeps up with the hand).
+    // dragged (a software renderer then keeps up with the hand). Both also wait for the second
+    // frame.
     bool shadows() const { return !m_moving; }
     bool moving() const { return m_moving; }
     void setMoving(bool on);
