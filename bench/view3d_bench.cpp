@@ -131,7 +131,8 @@ void childFigures(benchmark::State& state, const char* program, const QStringLis
 
 // From making the view to its first frame on screen, in a new process each time (Qt Quick 3D at
 // work for the first time): the bare scene (no shadows), the tab cold, and the tab once the program
-// has made the module ready at its first idle moment (its first frame comes without shadows too).
+// has made the module ready at its first idle moment (its first frame is drawn as during a drag:
+// without shadows, multisampling nor mipmaps; the finished frame is the second).
 void BM_FirstFrame(benchmark::State& state, const char* program, QStringList arguments) {
     childFigures(state, program, arguments);
 }
@@ -141,7 +142,7 @@ BENCHMARK_CAPTURE(BM_FirstFrame, tab_cold, ZR_VIEW3D_TAB, {QStringLiteral("first
     ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FirstFrame, tab_prepared, ZR_VIEW3D_TAB, {QStringLiteral("first"), QStringLiteral("prepared")})
     ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-// Until the second frame, the first with the shadows.
+// Until the second frame, the finished one (shadows, multisampling, mipmaps).
 BENCHMARK_CAPTURE(BM_FirstFrame, tab_prepared_shadowed, ZR_VIEW3D_TAB,
                   {QStringLiteral("shadowed"), QStringLiteral("prepared")})
     ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

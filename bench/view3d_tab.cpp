@@ -3,8 +3,8 @@
 //   bench_view3d_tab first [prepared]   the ms from showing the tab to its first frame on screen;
 //                                       "prepared": the 3D module made ready first, as the program
 //                                       does at its first idle moment after start-up
-//   bench_view3d_tab shadowed [prepared] the same until the first frame with the shadows (the
-//                                       second one)
+//   bench_view3d_tab shadowed [prepared] the same until the finished frame (the second one, with
+//                                       the shadows, multisampling and mipmaps)
 //   bench_view3d_tab memory             the resident MB of the process before the tab, with it on
 //                                       screen, and once another tab is chosen (the view released)
 //   bench_view3d_tab orbit N [shadows]  the mean ms of N frames after the first, the camera turned

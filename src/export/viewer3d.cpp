@@ -22,9 +22,9 @@ Viewer3D* Viewer3D::make(QWidget* parent, QString* reason) {
     }
     QWidget* surface = viewer->m_surface->widget();
     surface->setGeometry(viewer->rect());
-    // The first frame is drawn as during a drag, without the key light's shadows nor multisampling,
-    // which take a software renderer several hundred milliseconds more on the first frame: the
-    // finished frame follows it.
+    // The first frame is drawn as during a drag, without the key light's shadows nor multisampling
+    // (nor, in the module, the pictures' mipmaps), which take a software renderer several hundred
+    // milliseconds more on the first frame: the finished frame follows it.
     viewer->m_surface->setShadows(false);
     viewer->m_surface->setMultisampling(false);
     viewer->m_surface->setFrameCallback([viewer] {

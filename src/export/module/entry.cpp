@@ -75,7 +75,10 @@ public:
         m_container->setFocusPolicy(Qt::NoFocus);
         parent->installEventFilter(&m_cursorWatch);
         m_cursorWatch.surface = this;
+        // The first frame without mipmaps, every one after it with them.
+        m_scene->setMipmaps(false);
         connect(this, &QQuickWindow::frameSwapped, m_container, [this] {
+            m_scene->setMipmaps(true);
             if (m_frame) m_frame();
         }, Qt::QueuedConnection);
     }

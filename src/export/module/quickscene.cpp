@@ -28,10 +28,6 @@ QuickPart::QuickPart(const Part& part, QQuick3DTextureData* texture, QObject* pa
       m_roughness(part.roughness), m_metalness(part.metalness), m_unlit(part.unlit),
       m_doubleSided(part.doubleSided), m_castsShadows(part.castsShadows) {
     m_geometry->setParent(this);
-    if (!texture) return;
-    const auto* v = reinterpret_cast<const Vertex*>(part.vertices.constData());
-    for (qsizetype i = 0, n = part.vertices.size() / qsizetype(sizeof(Vertex)); i < n && !m_mipmapped; ++i)
-        m_mipmapped = v[i].uv[0] < -0.01f || v[i].uv[0] > 1.01f || v[i].uv[1] < -0.01f || v[i].uv[1] > 1.01f;
 }
 
 QQuick3DTextureData* textureData(const QImage& image, QObject* parent) {
@@ -79,6 +75,12 @@ void QuickScene::setShadows(bool on) {
     if (m_shadows == on) return;
     m_shadows = on;
     emit shadowsChanged();
+}
+
+void QuickScene::setMipmaps(bool on) {
+    if (m_mipmaps == on) return;
+    m_mipmaps = on;
+    emit mipmapsChanged();
 }
 
 void QuickScene::setMultisampling(bool on) {

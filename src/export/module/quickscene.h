@@ -27,7 +27,6 @@ class QuickPart : public QObject {
     Q_PROPERTY(bool unlit READ unlit CONSTANT)
     Q_PROPERTY(bool doubleSided READ doubleSided CONSTANT)
     Q_PROPERTY(bool castsShadows READ castsShadows CONSTANT)
-    Q_PROPERTY(bool mipmapped READ mipmapped CONSTANT)
 public:
     QuickPart(const Part& part, QQuick3DTextureData* texture, QObject* parent);
     QQuick3DGeometry* geometry() const { return m_geometry; }
@@ -38,10 +37,6 @@ public:
     bool unlit() const { return m_unlit; }
     bool doubleSided() const { return m_doubleSided; }
     bool castsShadows() const { return m_castsShadows; }
-    // Whether its picture is sampled from mipmaps: only a picture repeated across the part (the
-    // laminate, the rails) is seen small enough for them. Making them costs a software renderer
-    // about 25 ms a picture, whatever its size, at the first frame.
-    bool mipmapped() const { return m_mipmapped; }
 
 private:
     QQuick3DGeometry* m_geometry;
@@ -52,7 +47,6 @@ private:
     bool m_unlit;
     bool m_doubleSided;
     bool m_castsShadows;
-    bool m_mipmapped = false;
 };
 
 class QuickScene : public QObject {
@@ -66,6 +60,7 @@ class QuickScene : public QObject {
     Q_PROPERTY(QColor background READ background CONSTANT)
     Q_PROPERTY(bool shadows READ shadows NOTIFY shadowsChanged)
     Q_PROPERTY(bool multisampling READ multisampling NOTIFY multisamplingChanged)
+    Q_PROPERTY(bool mipmaps READ mipmaps NOTIFY mipmapsChanged)
 public:
     explicit QuickScene(const QColor& background, QObject* parent = nullptr);
     ~QuickScene() override;
@@ -88,12 +83,18 @@ public:
     // 4× multisampling, left out while the camera moves for the same reason.
     bool multisampling() const { return m_multisampling; }
     void setMultisampling(bool on);
+    // Whether the pictures are sampled from mipmaps: the view's first frame goes without (making them
+    // costs a software renderer about 25 ms a picture, whatever its size), the frames after it and
+    // the offscreen pictures have them.
+    bool mipmaps() const { return m_mipmaps; }
+    void setMipmaps(bool on);
 
 signals:
     void partsChanged();
     void cameraChanged();
     void shadowsChanged();
     void multisamplingChanged();
+    void mipmapsChanged();
 
 private:
     QList<QObject*> m_parts;
@@ -102,6 +103,7 @@ private:
     QColor m_background;
     bool m_shadows = true;
     bool m_multisampling = true;
+    bool m_mipmaps = true;
     QVector3D m_lightPosition;
     QQuaternion m_lightRotation;
 };

@@ -75,8 +75,8 @@ Item {
                     textureData: modelData.texture
                     tilingModeHorizontal: Texture.Repeat
                     tilingModeVertical: Texture.Repeat
-                    generateMipmaps: modelData.mipmapped
-                    mipFilter: modelData.mipmapped ? Texture.Linear : Texture.None
+                    generateMipmaps: scene3d.mipmaps
+                    mipFilter: scene3d.mipmaps ? Texture.Linear : Texture.None
                 }
             }
         }
