@@ -132,7 +132,7 @@ void childFigures(benchmark::State& state, const char* program, const QStringLis
 // From making the view to its first frame on screen, in a new process each time (Qt Quick 3D at
 // work for the first time): the bare scene (no shadows), the tab cold, and the tab once the program
 // has made the module ready at its first idle moment (its first frame is drawn as during a drag:
-// without shadows, multisampling nor mipmaps; the finished frame is the second).
+// without shadows, multisampling nor mipmaps; the finished frame follows).
 void BM_FirstFrame(benchmark::State& state, const char* program, QStringList arguments) {
     childFigures(state, program, arguments);
 }
@@ -142,9 +142,9 @@ BENCHMARK_CAPTURE(BM_FirstFrame, tab_cold, ZR_VIEW3D_TAB, {QStringLiteral("first
     ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FirstFrame, tab_prepared, ZR_VIEW3D_TAB, {QStringLiteral("first"), QStringLiteral("prepared")})
     ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-// Until the second frame, the finished one (shadows, multisampling, mipmaps).
-BENCHMARK_CAPTURE(BM_FirstFrame, tab_prepared_shadowed, ZR_VIEW3D_TAB,
-                  {QStringLiteral("shadowed"), QStringLiteral("prepared")})
+// Until the finished frame (shadows, multisampling, mipmaps).
+BENCHMARK_CAPTURE(BM_FirstFrame, tab_prepared_finished, ZR_VIEW3D_TAB,
+                  {QStringLiteral("finished"), QStringLiteral("prepared")})
     ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The resident memory of the tab's process before the tab, with it on screen and once another tab

@@ -3,8 +3,9 @@
 //   bench_view3d_tab first [prepared]   the ms from showing the tab to its first frame on screen;
 //                                       "prepared": the 3D module made ready first, as the program
 //                                       does at its first idle moment after start-up
-//   bench_view3d_tab shadowed [prepared] the same until the finished frame (the second one, with
-//                                       the shadows, multisampling and mipmaps)
+//   bench_view3d_tab finished [prepared] the same until the finished frame, with the shadows,
+//                                       multisampling and mipmaps: the third (the second was already
+//                                       on its way, drawn as the first)
 //   bench_view3d_tab memory             the resident MB of the process before the tab, with it on
 //                                       screen, and once another tab is chosen (the view released)
 //   bench_view3d_tab orbit N [shadows]  the mean ms of N frames after the first, the camera turned
@@ -75,10 +76,15 @@ int main(int argc, char** argv) {
     auto* view = new Rack3DView;
     view->setRack(rack);
     layout->addWidget(view);
+    const int frame = args.value(1) == QLatin1String("finished") ? 3 : 1;
+    // Read when the frame is reported: the frame after the first, the finished one, holds the main
+    // thread while it is prepared, so the loop below sees the first one late.
+    double first = -1;
+    QObject::connect(view, &Rack3DView::frameShown, view, [&] {
+        if (first < 0 && view->viewer()->frames() >= frame) first = double(clock.nsecsElapsed()) / 1e6;
+    });
     view->show();
-    const int frame = args.value(1) == QLatin1String("shadowed") ? 2 : 1;
-    waitUntil([&] { return view->viewer() && view->viewer()->frames() >= frame; });
-    const double first = double(clock.nsecsElapsed()) / 1e6;
+    waitUntil([&] { return first >= 0; });
     if (args.value(1) == QLatin1String("memory")) {
         for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         const double shown = residentMB();

@@ -214,13 +214,16 @@ void Rack3DView::makeViewer() {
     }
     connect(m_viewer, &Viewer3D::frameShown, this, [this] {
         if (m_progress) m_progress->hide();
+        emit frameShown();
     });
     m_viewer->setHand(m_hand);
     makeTools();
-    m_viewer->show();
     m_built.reset();
     place();
+    // The model before the window is shown: its first frame, drawn as it appears, shows the rack.
     rebuildIfNeeded();
+    m_viewer->show();
+    place();
 }
 
 void Rack3DView::makeTools() {

@@ -91,6 +91,8 @@ public:
 signals:
     // The view is about to be made: the tab's showing and its progress mark are on screen.
     void makingView();
+    // A frame of the view reached the screen.
+    void frameShown();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -75,6 +75,10 @@ public:
         m_container->setFocusPolicy(Qt::NoFocus);
         parent->installEventFilter(&m_cursorWatch);
         m_cursorWatch.surface = this;
+        // The scene takes the container's size as soon as it has it, before the window is told: the
+        // first frame, drawn when the window appears, is drawn at its size.
+        m_root->setSize(parent->size());
+        m_container->installEventFilter(&m_cursorWatch);
         // The first frame without mipmaps, every one after it with them.
         m_scene->setMipmaps(false);
         connect(this, &QQuickWindow::frameSwapped, m_container, [this] {
@@ -137,10 +141,15 @@ protected:
     }
 
 private:
-    // The view's cursor (the hand tool's) shown over the window as well.
+    // The view's cursor (the hand tool's) shown over the window as well, and the container's size
+    // given to the scene.
     struct CursorWatch : QObject {
         QuickSurface* surface = nullptr;
         bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Resize && surface && watched == surface->m_container) {
+                surface->m_root->setSize(static_cast<QResizeEvent*>(event)->size());
+                return false;
+            }
             if (event->type() == QEvent::CursorChange && surface) {
                 auto* w = static_cast<QWidget*>(watched);
                 if (w->testAttribute(Qt::WA_SetCursor)) surface->setCursor(w->cursor());
