@@ -1,6 +1,9 @@
 // The 3D model: the scene of the large show's fullest rack (3 bays × 42 U, cables on, exploded), its
 // USDZ file, the 3D module's loading and the tab's first show, and on a 12 U rack the 3D tab's
 // rebuild after one edit and a frame while orbiting (drawn without the shadows, as during a drag).
+// The first frame and the orbit frames are also timed beside a bare Qt Quick 3D scene of the same
+// size (view3d_bare.cpp), each in a process of its own (BM_FirstFrame/…, BM_OrbitFrame/…): the
+// tab's figure over the bare scene's is the one to read on a loaded machine.
 // The tab's figures need an OpenGL context: run under xvfb-run with QT_QPA_PLATFORM=xcb.
 
 #include "export/gpu.h"
@@ -19,6 +22,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <benchmark/benchmark.h>
@@ -69,6 +73,16 @@ bool drawable(benchmark::State& state) {
     return false;
 }
 
+void waitUntil(const std::function<bool()>& done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+// The next frame of the view on screen.
+void nextFrame(Viewer3D& viewer) {
+    const int count = viewer.frames();
+    waitUntil([&] { return viewer.frames() > count; });
+}
+
 struct Tab3D {
     Rack rack;
     Rack3DView view;
@@ -82,9 +96,92 @@ struct Tab3D {
         view.show();
         for (int i = 0; i < 20 && !view.windowHandle()->isExposed(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         view.setRack(rack);
-        QCoreApplication::processEvents();
+        waitUntil([this] { return view.viewer() && view.viewer()->frames() >= 1; });
+    }
+    // One view for every run of a benchmark: its making and first frame are not timed again. Kept to
+    // the end of the process (a widget cannot outlive the application object).
+    static Tab3D& shared() {
+        static Tab3D* tab = new Tab3D;
+        return *tab;
     }
 };
+
+// One figure in milliseconds printed by a child process, or a negative one when it failed.
+double childFigure(const char* program, const QStringList& arguments) {
+    QProcess child;
+    child.start(QString::fromUtf8(program), arguments);
+    if (!child.waitForFinished(300000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return -1;
+    bool ok = false;
+    const double ms = child.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? ms : -1;
+}
+
+void childFigures(benchmark::State& state, const char* program, const QStringList& arguments) {
+    if (!drawable(state)) return;
+    for (auto _ : state) {
+        const double ms = childFigure(program, arguments);
+        if (ms < 0) {
+            state.SkipWithError("the child process gave no figure");
+            break;
+        }
+        state.SetIterationTime(ms / 1000);
+    }
+}
+
+// From making the view to its first frame on screen, in a new process each time (Qt Quick 3D at
+// work for the first time): the bare scene (no shadows), the tab cold, and the tab once the program
+// has made the module ready at its first idle moment (its first frame is drawn as during a drag:
+// without shadows, multisampling nor mipmaps; the finished frame follows).
+void BM_FirstFrame(benchmark::State& state, const char* program, QStringList arguments) {
+    childFigures(state, program, arguments);
+}
+BENCHMARK_CAPTURE(BM_FirstFrame, bare_scene, ZR_VIEW3D_BARE, {QStringLiteral("first")})
+    ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstFrame, tab_cold, ZR_VIEW3D_TAB, {QStringLiteral("first")})
+    ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FirstFrame, tab_prepared, ZR_VIEW3D_TAB, {QStringLiteral("first"), QStringLiteral("prepared")})
+    ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Until the finished frame (shadows, multisampling, mipmaps).
+BENCHMARK_CAPTURE(BM_FirstFrame, tab_prepared_finished, ZR_VIEW3D_TAB,
+                  {QStringLiteral("finished"), QStringLiteral("prepared")})
+    ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The resident memory of the tab's process before the tab, with it on screen and once another tab
+// is chosen (its view released), in MB.
+void BM_TabMemory(benchmark::State& state) {
+    if (!drawable(state)) return;
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QStringLiteral(ZR_VIEW3D_TAB), {QStringLiteral("memory")});
+        child.waitForFinished(300000);
+        const QList<QByteArray> mb = child.readAllStandardOutput().trimmed().split(' ');
+        if (mb.size() != 3) {
+            state.SkipWithError("the child process gave no figure");
+            break;
+        }
+        state.counters["MB_before"] = mb[0].toDouble();
+        state.counters["MB_shown"] = mb[1].toDouble();
+        state.counters["MB_released"] = mb[2].toDouble();
+    }
+}
+BENCHMARK(BM_TabMemory)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The mean of 20 frames of one view after its first, the camera turned before each: the bare scene
+// without and with its shadows, the tab as during a drag and as at rest (shadows, multisampling).
+void BM_OrbitFrame(benchmark::State& state, const char* program, QStringList arguments) {
+    childFigures(state, program, arguments);
+}
+BENCHMARK_CAPTURE(BM_OrbitFrame, bare_scene, ZR_VIEW3D_BARE, {QStringLiteral("orbit"), QStringLiteral("20")})
+    ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OrbitFrame, tab_drag, ZR_VIEW3D_TAB, {QStringLiteral("orbit"), QStringLiteral("20")})
+    ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OrbitFrame, bare_scene_shadows, ZR_VIEW3D_BARE,
+                  {QStringLiteral("orbit"), QStringLiteral("20"), QStringLiteral("shadows")})
+    ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OrbitFrame, tab_shadows, ZR_VIEW3D_TAB,
+                  {QStringLiteral("orbit"), QStringLiteral("20"), QStringLiteral("shadows")})
+    ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Loading the 3D module with Qt Quick, Qml and Quick 3D, as the first 3D view or picture of a process
 // does. One iteration only: run the program once per figure (--benchmark_filter=BM_ModuleFirstLoad).
@@ -114,23 +211,21 @@ void BM_TabFirstShow(benchmark::State& state) {
         view.resize(1200, 800);
         view.setRack(rack);
         view.show();
-        for (int i = 0; i < 20 && !view.windowHandle()->isExposed(); ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        benchmark::DoNotOptimize(view.viewer()->grabFramebuffer());
+        waitUntil([&] { return view.viewer() && view.viewer()->frames() >= 1; });
     }
 }
 BENCHMARK(BM_TabFirstShow)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TabRebuildAfterOneEdit(benchmark::State& state) {
     if (!drawable(state)) return;
-    Tab3D tab;
+    Tab3D& tab = Tab3D::shared();
     int i = 0;
     for (auto _ : state) {
         Rack edited = tab.rack;
         edited.name = QStringLiteral("Rack %1").arg(++i);
         tab.view.setRack(edited);
         // Until the new model is on screen.
-        benchmark::DoNotOptimize(tab.view.viewer()->grabFramebuffer());
+        nextFrame(*tab.view.viewer());
     }
 }
 BENCHMARK(BM_TabRebuildAfterOneEdit)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -138,7 +233,7 @@ BENCHMARK(BM_TabRebuildAfterOneEdit)->Unit(benchmark::kMillisecond)->UseRealTime
 // The same edit without waiting for the frame: building the scene, merging it and handing it over.
 void BM_TabRebuildModelOnly(benchmark::State& state) {
     if (!drawable(state)) return;
-    Tab3D tab;
+    Tab3D& tab = Tab3D::shared();
     int i = 0;
     for (auto _ : state) {
         Rack edited = tab.rack;
@@ -148,15 +243,20 @@ void BM_TabRebuildModelOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_TabRebuildModelOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Frames of one view after its first, as during a drag: shadows and multisampling come back when
+// the hand stops.
 void BM_TabOrbitFrame(benchmark::State& state) {
     if (!drawable(state)) return;
-    Tab3D tab;
-    // As during a drag: the shadows come back when the hand stops.
-    tab.view.viewer()->setShadows(false);
+    Tab3D& tab = Tab3D::shared();
+    Viewer3D& viewer = *tab.view.viewer();
+    if (!viewer.moving()) {
+        viewer.setMoving(true);
+        viewer.orbit(1, 0);
+        nextFrame(viewer);
+    }
     for (auto _ : state) {
-        tab.view.viewer()->orbit(4, 0);
-        // One rendered frame, read back (an upper bound of what the screen needs).
-        benchmark::DoNotOptimize(tab.view.viewer()->grabFramebuffer());
+        viewer.orbit(4, 0);
+        nextFrame(viewer);
     }
     state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }

@@ -179,6 +179,13 @@ void EditorView::showEvent(QShowEvent* event) {
     m_shown = true;
     // Once the window is on screen, not while it is being shown.
     QTimer::singleShot(0, this, &EditorView::showOpenWarning);
+    // The 3D tab's module and scene, made ready at the first idle moment after the window's first
+    // paint (once per process), so that the tab's first opening does not wait for them.
+    static bool prepared = false;
+    if (!prepared) {
+        prepared = true;
+        QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [] { Rack3DView::prepare(); }); });
+    }
 }
 
 void EditorView::showOpenWarning() {

@@ -12,16 +12,25 @@ Fake& fake() {
     static Fake value;
     return value;
 }
+BoxFake& boxFake() {
+    static BoxFake value;
+    return value;
+}
 } // namespace
 
 void setFake(Fake value) { fake() = std::move(value); }
+void setBoxFake(BoxFake value) { boxFake() = std::move(value); }
 
-void show(QWidget* parent, const QString& sentence) {
+void show(QWidget* parent, const QString& sentence, const QString& title) {
     if (fake()) {
         fake()(sentence);
         return;
     }
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("L'export a échoué"), sentence, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Warning, title, sentence, QMessageBox::Ok, parent);
+    if (boxFake()) {
+        boxFake()(box);
+        return;
+    }
     box.exec();
 }
 } // namespace ExportAlert

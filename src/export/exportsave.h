@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 
+class QMessageBox;
 class QWidget;
 
 namespace zr {
@@ -20,8 +21,10 @@ SaveOutcome saveExport(QWidget* parent, const SaveRequest& request, const std::f
                        const QString& notBuiltMessage);
 
 namespace ExportAlert {
-// Shows a warning: "L'export a échoué" with the sentence. Tests replace it by a fake.
-void show(QWidget* parent, const QString& sentence);
+inline QString defaultTitle() { return QStringLiteral("L'export a échoué"); }
+// Shows a warning with the sentence, titled "L'export a échoué" unless another title is given (an
+// empty one: the sentence alone). Tests replace it by a fake, or look at the box instead of showing it.
+void show(QWidget* parent, const QString& sentence, const QString& title = defaultTitle());
 using Fake = std::function<void(const QString& sentence)>;
 void setFake(Fake fake);
 struct FakeGuard {
@@ -29,6 +32,14 @@ struct FakeGuard {
     ~FakeGuard() { setFake({}); }
     FakeGuard(const FakeGuard&) = delete;
     FakeGuard& operator=(const FakeGuard&) = delete;
+};
+using BoxFake = std::function<void(const QMessageBox& box)>;
+void setBoxFake(BoxFake fake);
+struct BoxFakeGuard {
+    explicit BoxFakeGuard(BoxFake fake) { setBoxFake(std::move(fake)); }
+    ~BoxFakeGuard() { setBoxFake({}); }
+    BoxFakeGuard(const BoxFakeGuard&) = delete;
+    BoxFakeGuard& operator=(const BoxFakeGuard&) = delete;
 };
 } // namespace ExportAlert
 

@@ -13,8 +13,10 @@
 #include <QQuaternion>
 #include <QSize>
 #include <QVector3D>
+#include <functional>
 
 class QWidget;
+class QWindow;
 
 namespace zr::Quick3D {
 
@@ -63,15 +65,23 @@ struct Pose {
     double fieldOfView = 40; // vertical, in degrees
 };
 
-// A widget drawing a model: a child of the widget it was made for, deleted with it.
+// A widget drawing a model: a child of the widget it was made for, deleted with it. The frames are
+// drawn by a window of their own inside it, whose mouse, wheel and pinch events go to that widget
+// and which shows that widget's cursor.
 class Surface {
 public:
     virtual QWidget* widget() = 0;
+    // The window drawing the frames.
+    virtual QWindow* window() = 0;
     // Replaces the model; its pictures are uploaded anew.
     virtual void setModel(const Model& model) = 0;
     virtual void setPose(const Pose& pose) = 0;
     // The key light's shadows.
     virtual void setShadows(bool on) = 0;
+    // 4× multisampling.
+    virtual void setMultisampling(bool on) = 0;
+    // Called on the main thread after each frame is on screen.
+    virtual void setFrameCallback(std::function<void()> callback) = 0;
     // The frame as drawn now (rendered first when needed).
     virtual QImage grab() = 0;
 
@@ -87,6 +97,8 @@ struct Table {
     // picture could be made.
     bool (*render)(const Model& model, const Pose& pose, const QSize& size, const QColor& background,
                    QImage* picture);
+    // Makes the QML engine and compiles the view's scene, as the first surface would (main thread).
+    void (*prepare)();
 };
 
 } // namespace zr::Quick3D

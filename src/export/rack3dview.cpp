@@ -3,25 +3,61 @@
 #include "app/symbols.h"
 #include "app/theme.h"
 #include "export/gpu.h"
+#include "export/module3d.h"
 #include "export/viewer3d.h"
 
+#include <QApplication>
+#include <QBitmap>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
-#include <functional>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <functional>
+#include <malloc.h>
 
 namespace zr {
 
 namespace {
 
-// The bar's capsule: black at 60 %, outlined in white at 15 %.
+// A small window of its own above the view's window (a plain widget would be drawn under it); the
+// widgets around it stay plain widgets.
+void makeNative(QWidget* w) {
+    w->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    w->setAttribute(Qt::WA_NativeWindow);
+}
+
+// The pixels a widget paints on a clear background, any coverage counting: the shape its window is
+// cut to, so that the frame shows around it.
+QBitmap paintedShape(QWidget* w) {
+    QImage image(w->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) row[x] = qAlpha(row[x]) > 16 ? 0xff000000u : 0u;
+    }
+    return QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither));
+}
+
+// The bar's capsule: black at 60 %, outlined in white at 15 %, over the view's background.
 class Capsule : public QWidget {
 public:
-    explicit Capsule(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TranslucentBackground); }
+    explicit Capsule(QWidget* parent) : QWidget(parent) { makeNative(this); }
 
 protected:
+    void resizeEvent(QResizeEvent*) override {
+        QBitmap shape(size());
+        shape.fill(Qt::color0);
+        QPainter p(&shape);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::color1);
+        p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        p.end();
+        setMask(shape);
+    }
+
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -41,6 +77,40 @@ protected:
         QPainter p(this);
         p.fillRect(QRectF(4, 0, 1, 18), QColor(255, 255, 255, 60));
     }
+};
+
+// A ring turning once a second, an arc of it brighter: the tab is on its way.
+class ProgressMark : public QWidget {
+public:
+    explicit ProgressMark(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("progress3D"));
+        makeNative(this);
+        setFixedSize(36, 36);
+        setAutoFillBackground(true);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_timer.setInterval(50);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 18) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { m_timer.start(); }
+    void hideEvent(QHideEvent*) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF ring = QRectF(rect()).adjusted(5, 5, -5, -5);
+        p.setPen(QPen(QColor(255, 255, 255, 40), 3));
+        p.drawEllipse(ring);
+        p.setPen(QPen(QColor(255, 255, 255, 170), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(ring, -m_angle * 16, 90 * 16);
+    }
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
 };
 
 } // namespace
@@ -84,28 +154,80 @@ Rack3DView::Rack3DView(QWidget* parent) : QWidget(parent) {
     setPalette(pal);
 }
 
-void Rack3DView::build() {
-    // Made the first time the tab is on screen: no OpenGL probe nor Qt Quick scene for a window
-    // that never shows its 3D tab.
-    if (m_made) return;
-    m_made = true;
+void Rack3DView::prepare() {
+    if (!Gpu::available()) return;
+    if (const Quick3D::Table* module = Quick3D::module()) module->prepare();
+}
+
+void Rack3DView::showUnavailable(const QString& reason) {
+    if (m_progress) m_progress->hide();
+    if (m_unavailable) return;
+    m_unavailable = new QLabel(reason, this);
+    m_unavailable->setObjectName(QStringLiteral("unavailable3D"));
+    m_unavailable->setAlignment(Qt::AlignCenter);
+    m_unavailable->setWordWrap(true);
+    QPalette text = m_unavailable->palette();
+    text.setColor(QPalette::WindowText, QColor(255, 255, 255, 170));
+    m_unavailable->setPalette(text);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_unavailable);
+    m_unavailable->show();
+}
+
+void Rack3DView::start() {
+    // Made while the tab is on screen only: no OpenGL probe nor Qt Quick scene for a window that never
+    // shows its 3D tab, and none kept once another tab is chosen.
+    if (m_unavailable || m_viewer || m_pending) return;
+    // Only the windows made here are native: the widgets beside them stay plain widgets.
+    QApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    // The mark first, on screen at once; the view is made just after, once this showing is painted.
+    if (!m_progress) m_progress = new ProgressMark(this);
+    place();
+    m_progress->show();
+    m_progress->raise();
     // Without a GPU, or without the 3D module that draws, a sentence says why.
     QString reason = unavailableText();
-    if (Gpu::available()) m_viewer = Viewer3D::make(this, &reason);
-    if (!m_viewer) {
-        m_unavailable = new QLabel(reason, this);
-        m_unavailable->setObjectName(QStringLiteral("unavailable3D"));
-        m_unavailable->setAlignment(Qt::AlignCenter);
-        m_unavailable->setWordWrap(true);
-        QPalette text = m_unavailable->palette();
-        text.setColor(QPalette::WindowText, QColor(255, 255, 255, 170));
-        m_unavailable->setPalette(text);
-        auto* layout = new QVBoxLayout(this);
-        layout->addWidget(m_unavailable);
-        m_unavailable->show();
+    if (!Gpu::available() || !Quick3D::module(&reason)) {
+        showUnavailable(reason);
         return;
     }
+    m_pending = true;
+    QTimer::singleShot(0, this, [this] {
+        // What the tab's showing painted reaches the screen before the view is made.
+        repaint();
+        if (m_progress) m_progress->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_pending = false;
+        if (!isVisible() || m_viewer) return;
+        emit makingView();
+        makeViewer();
+    });
+}
 
+void Rack3DView::makeViewer() {
+    if (m_viewer) return;
+    QString reason = unavailableText();
+    m_viewer = Viewer3D::make(this, &reason);
+    if (!m_viewer) {
+        showUnavailable(reason);
+        return;
+    }
+    connect(m_viewer, &Viewer3D::frameShown, this, [this] {
+        if (m_progress) m_progress->hide();
+        emit frameShown();
+    });
+    m_viewer->setHand(m_hand);
+    makeTools();
+    m_built.reset();
+    place();
+    // The model before the window is shown: its first frame, drawn as it appears, shows the rack.
+    rebuildIfNeeded();
+    m_viewer->show();
+    place();
+}
+
+void Rack3DView::makeTools() {
+    if (m_bar) return;
     m_bar = new Capsule(this);
     auto* row = new QHBoxLayout(m_bar);
     row->setContentsMargins(5, 5, 5, 5);
@@ -137,12 +259,12 @@ void Rack3DView::build() {
 
     m_hint = new QLabel(this);
     m_hint->setObjectName(QStringLiteral("hint3D"));
+    makeNative(m_hint);
     m_hint->setFont(Theme::font(TextStyle::caption));
     QPalette hint = m_hint->palette();
     hint.setColor(QPalette::WindowText, QColor(255, 255, 255, 150));
     m_hint->setPalette(hint);
     m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_viewer->show();
     m_bar->show();
     m_hint->show();
     refreshTools();
@@ -155,7 +277,7 @@ Tool3DButton* Rack3DView::tool(const QString& symbol) const {
 }
 
 void Rack3DView::refreshTools() {
-    if (!m_viewer) return;
+    if (!m_bar) return;
     const auto set = [this](const char* symbol, bool active, const QString& help) {
         Tool3DButton* b = tool(QString::fromLatin1(symbol));
         b->setActive(active);
@@ -187,11 +309,16 @@ void Rack3DView::reset() {
     m_lids = false;
     m_exploded = false;
     m_built.reset();
+    // The view with its scene, its pictures and its window is released; a new one is made when
+    // the tab is shown again.
     if (m_viewer) {
-        m_viewer->setHand(false);
-        m_viewer->setScene(Export3D::Scene{}, Export3D::Dress{});
+        delete m_viewer;
+        m_viewer = nullptr;
+        // What the renderer freed goes back to the system rather than staying with the process.
+        malloc_trim(0);
     }
     refreshTools();
+    if (isVisible()) start();
 }
 
 void Rack3DView::setHand(bool on) {
@@ -237,7 +364,7 @@ void Rack3DView::rebuildIfNeeded() {
 
 void Rack3DView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    build();
+    start();
     rebuildIfNeeded();
 }
 
@@ -247,11 +374,16 @@ void Rack3DView::resizeEvent(QResizeEvent* event) {
 }
 
 void Rack3DView::place() {
-    if (!m_viewer) return;
-    m_viewer->setGeometry(rect());
+    if (m_viewer) m_viewer->setGeometry(rect());
+    if (m_progress) {
+        m_progress->move((width() - m_progress->width()) / 2, (height() - m_progress->height()) / 2);
+        m_progress->raise();
+    }
+    if (!m_bar) return;
     m_bar->move(12, 12);
     m_bar->raise();
     m_hint->adjustSize();
+    m_hint->setMask(paintedShape(m_hint));
     m_hint->move(10, height() - m_hint->height() - 10);
     m_hint->raise();
 }

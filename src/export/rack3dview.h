@@ -4,6 +4,9 @@
 // view, cables, lids, exploded view, recentre) and a hint line. Every change of the rack or of a
 // switch rebuilds the model and resets the camera; the hand tool and recentring do not rebuild.
 // Without a GPU, or when the 3D module cannot be loaded, the tab shows a plain sentence instead.
+// From the moment the tab is shown until the first frame, a turning progress mark stands in its
+// middle. The frames are drawn by a window of their own, so the tool bar, the hint and the progress
+// mark are small windows above it, cut to their own shapes.
 
 #include "export/gpu.h"
 #include "export/scene3d.h"
@@ -43,8 +46,13 @@ public:
 
     // The rack shown; rebuilds the model when it differs from the one built (while shown).
     void setRack(const Rack& rack);
-    // Back to the first state: rotate tool, cables on, lids off, not exploded, no model.
+    // Back to the first state: rotate tool, cables on, lids off, not exploded, no model. The view
+    // and what it holds are released; the next show makes them again.
     void reset();
+
+    // Made ahead, at an idle moment after start-up: the 3D module and the view's scene compiled, so
+    // that the tab's first opening does not wait for them. Nothing without a GPU.
+    static void prepare();
 
     struct Key {
         Rack rack;
@@ -69,6 +77,8 @@ public:
     QLabel* unavailableLabel() const { return m_unavailable; }
     QLabel* hintLabel() const { return m_hint; }
     QWidget* toolBar() const { return m_bar; }
+    // Shown from the tab's showing until the view's first frame.
+    QWidget* progressMark() const { return m_progress; }
     Tool3DButton* tool(const QString& symbol) const;
     int builds() const { return m_builds; }
 
@@ -78,12 +88,21 @@ public:
         return QStringLiteral("Rack trop grand pour la 3D : seule une partie est montrée.");
     }
 
+signals:
+    // The view is about to be made: the tab's showing and its progress mark are on screen.
+    void makingView();
+    // A frame of the view reached the screen.
+    void frameShown();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void build();
+    void start();
+    void makeViewer();
+    void makeTools();
+    void showUnavailable(const QString& reason);
     void rebuildIfNeeded();
     void refreshTools();
     void place();
@@ -96,9 +115,10 @@ private:
     bool m_exploded = false;
     int m_builds = 0;
     bool m_capped = false;
-    bool m_made = false;
     Viewer3D* m_viewer = nullptr;
     QLabel* m_unavailable = nullptr;
+    bool m_pending = false;
+    QWidget* m_progress = nullptr;
     QWidget* m_bar = nullptr;
     QLabel* m_hint = nullptr;
     QList<Tool3DButton*> m_tools;

@@ -16,11 +16,12 @@ bool exportUsdz(const Rack& rack, QWidget* parent, const std::function<void(cons
     if (path.isEmpty()) return false;
     const std::optional<QString> failure = write(rack, path);
     if (!failure) return true;
-    // The one sentence of this export, whatever failed (the earlier file, if any, is left whole).
+    // The one sentence of this export, whatever failed (the earlier file, if any, is left whole),
+    // alone: no title above it.
     if (alert)
         alert(usdzFailure());
     else
-        ExportAlert::show(parent, usdzFailure());
+        ExportAlert::show(parent, usdzFailure(), QString());
     return false;
 }
 

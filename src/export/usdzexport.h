@@ -20,7 +20,8 @@ inline QString usdzHelpText() {
                           "installer sur iPhone, iPad ou Mac");
 }
 
-// alert: shows the failure sentence; by default the exports' alert over parent. True when written.
+// alert: shows the failure sentence; by default the exports' alert over parent, with the sentence
+// alone (no title). True when written.
 bool exportUsdz(const Rack& rack, QWidget* parent = nullptr,
                 const std::function<void(const QString&)>& alert = {});
 

@@ -21,10 +21,19 @@ Viewer3D* Viewer3D::make(QWidget* parent, QString* reason) {
         return nullptr;
     }
     QWidget* surface = viewer->m_surface->widget();
-    // The mouse, the wheel and pinches come to this view, which moves the camera.
-    surface->setAttribute(Qt::WA_TransparentForMouseEvents);
-    surface->setFocusPolicy(Qt::NoFocus);
     surface->setGeometry(viewer->rect());
+    // The first frame is drawn as during a drag, without the key light's shadows nor multisampling
+    // (nor, in the module, the pictures' mipmaps), which take a software renderer several hundred
+    // milliseconds more on the first frame: the finished frame follows it.
+    viewer->m_surface->setShadows(false);
+    viewer->m_surface->setMultisampling(false);
+    viewer->m_surface->setFrameCallback([viewer] {
+        if (++viewer->m_frames == 1 && !viewer->m_moving) {
+            viewer->m_surface->setShadows(true);
+            viewer->m_surface->setMultisampling(true);
+        }
+        emit viewer->frameShown();
+    });
     viewer->updateCursor();
     viewer->pushCamera();
     return viewer;
@@ -76,9 +85,12 @@ void Viewer3D::orbit(double dx, double dy) {
     pushCamera();
 }
 
-void Viewer3D::setShadows(bool on) {
-    m_shadows = on;
-    if (m_surface) m_surface->setShadows(on);
+void Viewer3D::setMoving(bool on) {
+    if (m_moving == on) return;
+    m_moving = on;
+    if (!m_surface) return;
+    m_surface->setShadows(!on);
+    m_surface->setMultisampling(!on);
 }
 
 QImage Viewer3D::grabFramebuffer() {
@@ -111,7 +123,7 @@ void Viewer3D::mousePressEvent(QMouseEvent* event) {
 void Viewer3D::mouseMoveEvent(QMouseEvent* event) {
     const QPointF delta = event->position() - m_last;
     m_last = event->position();
-    if (m_drag != Drag::none) setShadows(false);
+    if (m_drag != Drag::none) setMoving(true);
     if (m_drag == Drag::move) pan(delta.x(), delta.y());
     else if (m_drag == Drag::turn) orbit(delta.x(), delta.y());
     event->accept();
@@ -119,7 +131,7 @@ void Viewer3D::mouseMoveEvent(QMouseEvent* event) {
 
 void Viewer3D::mouseReleaseEvent(QMouseEvent* event) {
     m_drag = Drag::none;
-    setShadows(true);
+    setMoving(false);
     if (m_dragging) {
         m_dragging = false;
         updateCursor();

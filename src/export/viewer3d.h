@@ -44,15 +44,27 @@ public:
     void dolly(double amount);
     void orbit(double dx, double dy);
 
-    // The key light's shadows, left out while the model is being dragged.
-    bool shadows() const { return m_shadows; }
-    void setShadows(bool on);
+    // The key light's shadows and the 4× multisampling, both left out while the model is being
+    // dragged (a software renderer then keeps up with the hand). Both also wait for the second
+    // frame.
+    bool shadows() const { return !m_moving; }
+    bool moving() const { return m_moving; }
+    void setMoving(bool on);
 
     // The frame as drawn now (none for a blank view).
     QImage grabFramebuffer();
     // The module's widget drawing the frames (it lets the mouse through to this view); null for a
     // blank view.
     QWidget* surface() const { return m_surface ? m_surface->widget() : nullptr; }
+    // The window inside it that draws them and hands its mouse events to this view (null for a
+    // blank view).
+    QWindow* surfaceWindow() const { return m_surface ? m_surface->window() : nullptr; }
+    // Frames on screen so far.
+    int frames() const { return m_frames; }
+
+signals:
+    // A frame reached the screen.
+    void frameShown();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -71,7 +83,8 @@ private:
     CameraControl m_control;
     bool m_hand = false;
     bool m_dragging = false;
-    bool m_shadows = true;
+    bool m_moving = false;
+    int m_frames = 0;
     enum class Drag { none, turn, move } m_drag = Drag::none;
     QPointF m_last;
 };

@@ -1,6 +1,7 @@
 #include "export/usdz.h"
 
 #include "app/filewrite.h"
+#include "export/exportsave.h"
 #include "export/filechooser.h"
 #include "export/mesh3d.h"
 #include "export/usda_reader.h"
@@ -15,6 +16,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include "export/exportsave.h"
+
+#include <QMessageBox>
 #include <gtest/gtest.h>
 
 using namespace zr;
@@ -351,6 +355,31 @@ TEST(UsdzExport, AsksThenWritesOrSaysItFailed) {
     }
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Le modèle 3D n'a pas pu être créé.")});
     EXPECT_EQ(QFileInfo(answer).size(), size);
+}
+
+TEST(UsdzExport, ItsFailureAlertIsTheSentenceAloneWhereOtherExportsHaveATitle) {
+    QTemporaryDir dir;
+    const Rack rack = Sample::project().racks.first();
+    FileChooser::FakeGuard chooser(
+        [&](const SaveRequest&) { return QDir(dir.path()).filePath(QStringLiteral("rack.usdz")); });
+    struct Box {
+        QString title, text, details;
+    };
+    QList<Box> boxes;
+    ExportAlert::BoxFakeGuard look([&](const QMessageBox& box) {
+        boxes.append({box.windowTitle(), box.text(), box.informativeText()});
+    });
+    {
+        writefault::Guard full({writefault::At::Sync});
+        EXPECT_FALSE(Export3D::exportUsdz(rack, nullptr));
+    }
+    ExportAlert::show(nullptr, QStringLiteral("Le fichier n'a pas pu être écrit."));
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0].title, QString());
+    EXPECT_EQ(boxes[0].text, QStringLiteral("Le modèle 3D n'a pas pu être créé."));
+    EXPECT_EQ(boxes[0].details, QString());
+    EXPECT_EQ(boxes[1].title, QStringLiteral("L'export a échoué"));
+    EXPECT_EQ(boxes[1].text, QStringLiteral("Le fichier n'a pas pu être écrit."));
 }
 
 TEST(UsdzExport, PythonReaderAcceptsTheSampleRacksFile) {

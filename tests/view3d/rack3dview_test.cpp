@@ -9,8 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
-#include <QQmlContext>
-#include <QQuickWidget>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -18,6 +17,11 @@
 using namespace zr;
 
 namespace {
+
+// Whether the tab's view came and drew its first frame.
+bool firstFrame(Rack3DView& view) {
+    return QTest::qWaitFor([&] { return view.viewer() && view.viewer()->frames() >= 1; }, 60000);
+}
 
 QString output(const QString& name) {
     QDir().mkpath(QStringLiteral(ZR_TEST_OUTPUT));
@@ -33,7 +37,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         rack = Sample::project().racks.first();
         view->setRack(rack);
-        ASSERT_TRUE(view->viewer());
+        ASSERT_TRUE(firstFrame(*view));
     }
     Viewer3D& viewer() { return *view->viewer(); }
     void drag(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPoint from, QPoint to) {
@@ -131,28 +135,38 @@ TEST_F(Rack3DViewTest, FreeControlTurnsAndBothGesturesPan) {
     }
 }
 
-TEST_F(Rack3DViewTest, TheMouseOnTheWindowReachesTheViewThroughItsSurface) {
-    // The module's surface covers the view but lets the mouse through: a drag given to the window
-    // turns the camera.
+TEST_F(Rack3DViewTest, TheMouseOnTheSurfaceWindowReachesTheView) {
+    // The module's window covers the view and receives the mouse from the X server: a drag given
+    // to it turns the camera, and the hand tool's cursor shows over it.
     EXPECT_EQ(viewer().surface()->geometry(), viewer().rect());
     EXPECT_EQ(view->childAt(QPoint(500, 400)), &viewer());
-    QWindow* window = view->windowHandle();
+    QWindow* window = viewer().surfaceWindow();
+    ASSERT_TRUE(window);
+    EXPECT_NE(window, view->windowHandle());
     const QVector3D camera0 = viewer().cameraPosition();
     QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
     for (int i = 1; i <= 4; ++i) QTest::mouseMove(window, QPoint(400 + 30 * i, 300));
     QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(520, 300));
     EXPECT_GT((viewer().cameraPosition() - camera0).length(), 0.05);
     EXPECT_EQ(viewer().target(), Export3D::camera(rack, false).target);
+    const double d0 = viewer().control().distance();
+    QWheelEvent wheel(QPointF(500, 350), window->mapToGlobal(QPointF(500, 350)), QPoint(), QPoint(0, 240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &wheel);
+    EXPECT_LT(viewer().control().distance(), d0);
+    view->setHand(true);
+    EXPECT_EQ(window->cursor().shape(), Qt::OpenHandCursor);
+    view->setHand(false);
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST_F(Rack3DViewTest, ShadowsLeaveDuringADragOnly) {
+TEST_F(Rack3DViewTest, ShadowsAndMultisamplingLeaveDuringADragOnly) {
     // What the QML scene of the module reads.
-    auto* surface = qobject_cast<QQuickWidget*>(viewer().surface());
-    ASSERT_TRUE(surface);
-    QObject* scene = surface->rootContext()->contextProperty(QStringLiteral("scene3d")).value<QObject*>();
+    QObject* scene = viewer().surfaceWindow()->findChild<QObject*>(QStringLiteral("scene3d"));
     ASSERT_TRUE(scene);
     const auto shadows = [&] {
         EXPECT_EQ(scene->property("shadows").toBool(), viewer().shadows());
+        EXPECT_EQ(scene->property("multisampling").toBool(), viewer().shadows());
         return viewer().shadows();
     };
     EXPECT_TRUE(shadows());
@@ -237,7 +251,7 @@ TEST_F(Window3DTest, TabFollowsTheRackAndStartsAgainWhenChosenAgain) {
     EditorView* editor = window->editor();
     QTest::mouseClick(editor->mainArea()->tabButton(Tab::view3D), Qt::LeftButton);
     Rack3DView* view = editor->view3D();
-    ASSERT_TRUE(view->viewer());
+    ASSERT_TRUE(firstFrame(*view));
     EXPECT_TRUE(view->isVisible());
     const int builds = view->builds();
     EXPECT_GE(builds, 1);
@@ -245,7 +259,74 @@ TEST_F(Window3DTest, TabFollowsTheRackAndStartsAgainWhenChosenAgain) {
     // An edit of the rack rebuilds the model.
     editor->controller()->edit(QStringLiteral("Renommer"), [](Rack& r) { r.name = QStringLiteral("Autre"); });
     EXPECT_GT(view->builds(), builds + 1);
+    // Another tab releases the view and what it holds; choosing the tab again makes a new one.
     QTest::mouseClick(editor->mainArea()->tabButton(Tab::front), Qt::LeftButton);
+    EXPECT_FALSE(view->viewer());
     QTest::mouseClick(editor->mainArea()->tabButton(Tab::view3D), Qt::LeftButton);
     EXPECT_FALSE(view->exploded());
+    ASSERT_TRUE(firstFrame(*view));
+}
+
+// The share of the pixels outside `hole` at least 60 grey levels darker in `after` than in `before`.
+double darkenedShare(const QImage& before, const QImage& after, const QRect& hole) {
+    if (before.size() != after.size()) return 1;
+    qint64 darker = 0, all = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x) {
+            if (hole.contains(x, y)) continue;
+            ++all;
+            if (qGray(after.pixel(x, y)) + 60 <= qGray(before.pixel(x, y))) ++darker;
+        }
+    return all ? double(darker) / double(all) : 0;
+}
+
+TEST_F(Window3DTest, FirstOpeningKeepsTheWindowAndDarkensNothingAroundTheView) {
+    DocumentWindow* window = openWindow();
+    EditorView* editor = window->editor();
+    QTest::qWait(300);
+    const WId id = window->winId();
+    QScreen* screen = window->screen();
+    const QRect frame(window->mapToGlobal(QPoint(0, 0)), window->size());
+    // What the X server shows of the main window.
+    const auto grab = [&] {
+        return screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = grab();
+    Rack3DView* view = editor->view3D();
+    QImage making;
+    QObject::connect(view, &Rack3DView::makingView, view, [&] { making = grab(); });
+    QTest::mouseClick(editor->mainArea()->tabButton(Tab::view3D), Qt::LeftButton);
+    // The tab answers at once with its progress mark, until the first frame.
+    ASSERT_TRUE(view->progressMark());
+    EXPECT_TRUE(view->progressMark()->isVisible());
+    const QRect area(view->mapTo(window, QPoint(0, 0)), view->size());
+    QList<QImage> frames;
+    for (int i = 0; i < 1200 && !(view->viewer() && view->viewer()->frames() >= 1); ++i) {
+        QTest::qWait(50);
+        frames.append(grab());
+    }
+    ASSERT_TRUE(view->viewer() && view->viewer()->frames() >= 1);
+    EXPECT_FALSE(view->progressMark()->isVisible());
+    for (int i = 0; i < 6; ++i) {
+        QTest::qWait(50);
+        frames.append(grab());
+    }
+    ASSERT_FALSE(making.isNull());
+    frames.prepend(making);
+    making.save(output(QStringLiteral("3d-tab-opening-first.png")));
+    frames.last().save(output(QStringLiteral("3d-tab-opening-last.png")));
+    EXPECT_EQ(window->winId(), id);
+    for (qsizetype i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(darkenedShare(before, frames[i], area), 0.01);
+    }
+    // The mark was on screen before the view was made, the model in the last picture.
+    const QPoint centre = area.center();
+    int lit = 0;
+    for (int y = centre.y() - 18; y <= centre.y() + 18; ++y)
+        for (int x = centre.x() - 18; x <= centre.x() + 18; ++x) lit += qGray(frames.first().pixel(x, y)) > 120;
+    EXPECT_GT(lit, 20);
+    EXPECT_GT(difference(frames.first().copy(area), frames.last().copy(area)), 1.0);
 }

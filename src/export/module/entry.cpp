@@ -1,12 +1,26 @@
-// The 3D module's table: the view's surface, a QQuickWidget, and the offscreen picture, a window never
-// shown. Every call catches what it throws: no exception leaves the module.
+// The 3D module's table: the view's surface, a Qt Quick window inside a window container, and the
+// offscreen picture, a window never shown. Every call catches what it throws: no exception leaves
+// the module.
+//
+// The view's frames are drawn by a window of their own (a native child of the main window) rather
+// than by a QQuickWidget: an OpenGL-composed widget would switch the whole top-level window to
+// OpenGL composition the first time it is added, re-creating the window and leaving it black until
+// its first composed frame.
 
 #include "app/module.h"
 #include "export/module/quickscene.h"
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QQmlComponent>
 #include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
 #include <QQuickView>
-#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QWidget>
+#include <memory>
 
 namespace zr::Quick3D {
 
@@ -17,17 +31,69 @@ const QUrl& sceneSource() {
     return url;
 }
 
-class QuickSurface final : public QQuickWidget, public Surface {
+// One engine for every view of the process, with the scene compiled once: the second view and the
+// ones after it start without compiling QML again.
+struct Shared {
+    QQmlEngine engine;
+    QQmlComponent component{&engine};
+    Shared() { component.loadUrl(sceneSource(), QQmlComponent::PreferSynchronous); }
+};
+
+Shared* shared() {
+    static QPointer<QCoreApplication> app;
+    static std::unique_ptr<Shared> value;
+    if (!value || app != QCoreApplication::instance()) {
+        value = std::make_unique<Shared>();
+        app = QCoreApplication::instance();
+        // Gone before the application object, whose thread it belongs to.
+        QObject::connect(app, &QObject::destroyed, [] { value.release(); });
+    }
+    return value.get();
+}
+
+void prepare() {
+    try {
+        (void)shared();
+    } catch (...) {
+    }
+}
+
+class QuickSurface final : public QQuickWindow, public Surface {
 public:
-    QuickSurface(QWidget* parent, const QColor& background)
-        : QQuickWidget(parent), m_scene(new QuickScene(background, this)) {
-        setResizeMode(QQuickWidget::SizeRootObjectToView);
-        setClearColor(background);
-        rootContext()->setContextProperty(QStringLiteral("scene3d"), m_scene);
-        setSource(sceneSource());
+    QuickSurface(QWidget* parent, const QColor& background, QQuickItem* root, QQmlContext* context, QuickScene* scene)
+        : m_target(parent), m_root(root), m_context(context), m_scene(scene) {
+        setColor(background);
+        m_scene->setObjectName(QStringLiteral("scene3d"));
+        m_scene->setParent(this);
+        m_context->setParent(this);
+        m_root->setParent(this);
+        m_root->setParentItem(contentItem());
+        m_container = QWidget::createWindowContainer(this, parent);
+        m_container->setObjectName(QStringLiteral("surface3D"));
+        // The mouse, the wheel and pinches go to the view the surface was made for.
+        m_container->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_container->setFocusPolicy(Qt::NoFocus);
+        parent->installEventFilter(&m_cursorWatch);
+        m_cursorWatch.surface = this;
+        // The scene takes the container's size as soon as it has it, before the window is told: the
+        // first frame, drawn when the window appears, is drawn at its size.
+        m_root->setSize(parent->size());
+        m_container->installEventFilter(&m_cursorWatch);
+        // The first frame without mipmaps, every one after it with them.
+        m_scene->setMipmaps(false);
+        connect(this, &QQuickWindow::frameSwapped, m_container, [this] {
+            m_scene->setMipmaps(true);
+            if (m_frame) m_frame();
+        }, Qt::QueuedConnection);
     }
 
-    QWidget* widget() override { return this; }
+    ~QuickSurface() override {
+        // The scene's items go before the window that draws them, as a QQuickView's do.
+        delete m_root;
+    }
+
+    QWidget* widget() override { return m_container; }
+    QWindow* window() override { return this; }
 
     void setModel(const Model& model) override {
         try {
@@ -37,29 +103,85 @@ public:
     }
 
     void setPose(const Pose& pose) override { m_scene->setPose(pose); }
-
     void setShadows(bool on) override { m_scene->setShadows(on); }
+    void setMultisampling(bool on) override { m_scene->setMultisampling(on); }
+    void setFrameCallback(std::function<void()> callback) override { m_frame = std::move(callback); }
 
     QImage grab() override {
         try {
-            return grabFramebuffer();
+            return grabWindow();
         } catch (...) {
             return {};
         }
     }
 
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QQuickWindow::resizeEvent(event);
+        m_root->setSize(size());
+    }
+
+    bool event(QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::NativeGesture: {
+            // The window fills the view from its corner: its positions are the view's.
+            std::unique_ptr<QEvent> copy(event->clone());
+            QCoreApplication::sendEvent(m_target, copy.get());
+            event->setAccepted(copy->isAccepted());
+            return true;
+        }
+        default:
+            return QQuickWindow::event(event);
+        }
+    }
+
 private:
+    // The view's cursor (the hand tool's) shown over the window as well, and the container's size
+    // given to the scene.
+    struct CursorWatch : QObject {
+        QuickSurface* surface = nullptr;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Resize && surface && watched == surface->m_container) {
+                surface->m_root->setSize(static_cast<QResizeEvent*>(event)->size());
+                return false;
+            }
+            if (event->type() == QEvent::CursorChange && surface) {
+                auto* w = static_cast<QWidget*>(watched);
+                if (w->testAttribute(Qt::WA_SetCursor)) surface->setCursor(w->cursor());
+                else surface->unsetCursor();
+            }
+            return false;
+        }
+    };
+
+    QWidget* m_target;
+    QWidget* m_container = nullptr;
+    QQuickItem* m_root;
+    QQmlContext* m_context;
     QuickScene* m_scene;
+    CursorWatch m_cursorWatch;
+    std::function<void()> m_frame;
 };
 
 Surface* makeSurface(QWidget* parent, const QColor& background) {
     try {
-        auto* surface = new QuickSurface(parent, background);
-        if (surface->status() == QQuickWidget::Error) {
-            delete surface;
+        Shared* s = shared();
+        if (!s->component.isReady()) return nullptr;
+        auto* scene = new QuickScene(background);
+        auto* context = new QQmlContext(&s->engine);
+        context->setContextProperty(QStringLiteral("scene3d"), scene);
+        auto* root = qobject_cast<QQuickItem*>(s->component.create(context));
+        if (!root) {
+            delete context;
+            delete scene;
             return nullptr;
         }
-        return surface;
+        return new QuickSurface(parent, background, root, context, scene);
     } catch (...) {
         return nullptr;
     }
@@ -86,7 +208,7 @@ bool render(const Model& model, const Pose& pose, const QSize& size, const QColo
     }
 }
 
-const Table table{makeSurface, render};
+const Table table{makeSurface, render, prepare};
 
 } // namespace
 

@@ -116,4 +116,16 @@ void QuickScene::setShadows(bool on) {
     emit shadowsChanged();
 }
 
+void QuickScene::setMipmaps(bool on) {
+    if (m_mipmaps == on) return;
+    m_mipmaps = on;
+    emit mipmapsChanged();
+}
+
+void QuickScene::setMultisampling(bool on) {
+    if (m_multisampling == on) return;
+    m_multisampling = on;
+    emit multisamplingChanged();
+}
+
 } // namespace zr::Quick3D

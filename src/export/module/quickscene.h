@@ -72,6 +72,8 @@ class QuickScene : public QObject {
     Q_PROPERTY(QQuick3DTextureData* studio READ studio NOTIFY partsChanged)
     Q_PROPERTY(double environmentIntensity READ environmentIntensity NOTIFY partsChanged)
     Q_PROPERTY(double lightBrightness READ lightBrightness NOTIFY partsChanged)
+    Q_PROPERTY(bool multisampling READ multisampling NOTIFY multisamplingChanged)
+    Q_PROPERTY(bool mipmaps READ mipmaps NOTIFY mipmapsChanged)
 public:
     explicit QuickScene(const QColor& background, QObject* parent = nullptr);
     ~QuickScene() override;
@@ -97,11 +99,21 @@ public:
     QQuick3DTextureData* studio() const { return m_studio; }
     double environmentIntensity() const { return m_environmentIntensity; }
     double lightBrightness() const { return m_lightBrightness; }
+    // 4× multisampling, left out while the camera moves for the same reason.
+    bool multisampling() const { return m_multisampling; }
+    void setMultisampling(bool on);
+    // Whether the pictures are sampled from mipmaps: the view's first frame goes without (making them
+    // costs a software renderer about 25 ms a picture, whatever its size), the frames after it and
+    // the offscreen pictures have them.
+    bool mipmaps() const { return m_mipmaps; }
+    void setMipmaps(bool on);
 
 signals:
     void partsChanged();
     void cameraChanged();
     void shadowsChanged();
+    void multisamplingChanged();
+    void mipmapsChanged();
 
 private:
     QList<QObject*> m_parts;
@@ -109,6 +121,8 @@ private:
     Pose m_pose;
     QColor m_background;
     bool m_shadows = true;
+    bool m_multisampling = true;
+    bool m_mipmaps = true;
     QVector3D m_lightPosition;
     QQuaternion m_lightRotation;
     bool m_lightProbe = false;

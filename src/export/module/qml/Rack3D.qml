@@ -18,7 +18,7 @@ Item {
         environment: SceneEnvironment {
             backgroundMode: SceneEnvironment.Color
             clearColor: scene3d.background
-            antialiasingMode: SceneEnvironment.MSAA
+            antialiasingMode: scene3d.multisampling ? SceneEnvironment.MSAA : SceneEnvironment.NoAA
             antialiasingQuality: SceneEnvironment.High
             lightProbe: scene3d.lightProbe ? studioProbe : null
             probeExposure: scene3d.environmentIntensity
@@ -91,8 +91,8 @@ Item {
                     textureData: modelData.texture
                     tilingModeHorizontal: Texture.Repeat
                     tilingModeVertical: Texture.Repeat
-                    generateMipmaps: true
-                    mipFilter: Texture.Linear
+                    generateMipmaps: scene3d.mipmaps
+                    mipFilter: scene3d.mipmaps ? Texture.Linear : Texture.None
                 }
                 Texture {
                     id: relief

@@ -1,0 +1,119 @@
+// The 3D tab's side of the figures beside the bare scene (view3d_bare.cpp): a 12 U rack of the
+// sample project in the tab, in a 1200 × 800 window already on screen.
+//   bench_view3d_tab first [prepared]   the ms from showing the tab to its first frame on screen;
+//                                       "prepared": the 3D module made ready first, as the program
+//                                       does at its first idle moment after start-up
+//   bench_view3d_tab finished [prepared] the same until the finished frame, with the shadows,
+//                                       multisampling and mipmaps: the third (the second was already
+//                                       on its way, drawn as the first)
+//   bench_view3d_tab memory             the resident MB of the process before the tab, with it on
+//                                       screen, and once another tab is chosen (the view released)
+//   bench_view3d_tab orbit N [shadows]  the mean ms of N frames after the first, the camera turned
+//                                       before each as by a drag (without shadows nor multisampling
+//                                       unless "shadows" is asked for: then both stay, as at rest)
+// Run by view3d_bench, under an X server.
+
+#include "export/rack3dview.h"
+#include "export/viewer3d.h"
+#include "library/sample.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QFile>
+#include <QWindow>
+#include <cstdio>
+
+using namespace zr;
+
+namespace {
+
+void waitUntil(const std::function<bool()>& done) {
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+}
+
+double residentMB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
+    return -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", QDir(home.path()).filePath(QStringLiteral("data")).toUtf8());
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const bool orbit = args.value(1) == QLatin1String("orbit");
+    const int frames = orbit ? std::max(1, args.value(2).toInt()) : 0;
+    const bool shadows = args.contains(QStringLiteral("shadows"));
+
+    Rack rack;
+    rack.units = 12;
+    rack.bays = 1;
+    const Project sample = Sample::project();
+    for (const Device& d : sample.racks.first().devices)
+        if (d.bay == 0) rack.devices.append(d);
+
+    QWidget window;
+    window.resize(1200, 800);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window.show();
+    waitUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); });
+    if (args.contains(QStringLiteral("prepared"))) Rack3DView::prepare();
+    QCoreApplication::processEvents();
+
+    const double before = residentMB();
+    QElapsedTimer clock;
+    clock.start();
+    auto* view = new Rack3DView;
+    view->setRack(rack);
+    layout->addWidget(view);
+    const int frame = args.value(1) == QLatin1String("finished") ? 3 : 1;
+    // Read when the frame is reported: the frame after the first, the finished one, holds the main
+    // thread while it is prepared, so the loop below sees the first one late.
+    double first = -1;
+    QObject::connect(view, &Rack3DView::frameShown, view, [&] {
+        if (first < 0 && view->viewer()->frames() >= frame) first = double(clock.nsecsElapsed()) / 1e6;
+    });
+    view->show();
+    waitUntil([&] { return first >= 0; });
+    if (args.value(1) == QLatin1String("memory")) {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const double shown = residentMB();
+        // As when another tab is chosen.
+        view->reset();
+        view->hide();
+        for (int i = 0; i < 10; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        std::printf("%.1f %.1f %.1f\n", before, shown, residentMB());
+        return 0;
+    }
+    if (!orbit) {
+        std::printf("%.3f\n", first);
+        return 0;
+    }
+    Viewer3D* viewer = view->viewer();
+    viewer->setMoving(!shadows);
+    // The frame that follows the change of settings is not an orbit frame.
+    int count = viewer->frames();
+    viewer->orbit(1, 0);
+    waitUntil([&] { return viewer->frames() > count; });
+    clock.restart();
+    for (int i = 0; i < frames; ++i) {
+        count = viewer->frames();
+        viewer->orbit(4, 0);
+        waitUntil([&] { return viewer->frames() > count; });
+    }
+    std::printf("%.3f\n", double(clock.nsecsElapsed()) / 1e6 / frames);
+    return 0;
+}
