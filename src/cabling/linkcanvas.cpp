@@ -16,7 +16,7 @@ namespace zr {
 LinkCanvas::LinkCanvas(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("synoptiqueCanvas"));
     setMouseTracking(false);
-    relayout();
+    rebase();
 }
 
 namespace {
@@ -31,7 +31,7 @@ constexpr qint64 kMaxSide = 100000;
 void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
     m_diagram = diagram;
     ++m_generation;
-    relayout();
+    rebase();
 }
 
 void LinkCanvas::setZoom(double zoom) {
@@ -59,11 +59,15 @@ void LinkCanvas::followSettings(AppSettings& settings, ColorScheme fallback) {
     apply();
 }
 
-void LinkCanvas::relayout() {
-    // The rows do not depend on a drag: counted once per diagram, not at every step.
+void LinkCanvas::rebase() {
+    // The rows and the boxes at rest do not depend on a gesture: laid out once per diagram.
     m_rows = LinkLayout::rowsOf(m_diagram.rack, m_diagram.signalSet);
     m_base = LinkLayout::make(m_diagram.rack, m_diagram.selection, m_diagram.signalSet, {}, m_rows,
                               m_diagram.allPorts);
+    relayout();
+}
+
+void LinkCanvas::relayout() {
     m_layout = m_state.deviceDrag.isEmpty()
                    ? m_base
                    : LinkLayout::make(m_diagram.rack, m_diagram.selection, m_diagram.signalSet, m_state.deviceDrag,
@@ -104,16 +108,20 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
     const bool wholeRatio = ratio == std::floor(ratio);
     const bool whole = !m_still || m_still->generation != m_generation || m_still->ratio != ratio ||
                        m_still->active != active || (m_still->area != area && !wholeRatio);
-    QRegion redo;
+    // The rectangles to draw again; a pass each, so that each draws only the cables it crosses.
+    QList<QRect> redo;
+    const auto add = [&redo, &area](const QRect& r) {
+        if (const QRect in = r & area; !in.isEmpty()) redo.append(in);
+    };
     if (whole) {
         m_still = Still{QImage(pixels, QImage::Format_ARGB32_Premultiplied), area, ratio, m_generation, moving,
-                        active, zones};
+                        active, zones, m_layout};
         if (m_still->image.isNull()) {
             m_still.reset();
             return false;
         }
         m_still->image.setDevicePixelRatio(ratio);
-        redo = area;
+        add(area);
     } else {
         Still& still = *m_still;
         if (still.area != area) {
@@ -130,17 +138,29 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
                 copy.setCompositionMode(QPainter::CompositionMode_Source);
                 copy.drawImage(QPointF(still.area.topLeft() - area.topLeft()), still.image);
             }
-            redo = QRegion(area).subtracted(QRegion(kept));
+            for (const QRect& r : QRegion(area).subtracted(QRegion(kept)))
+                add(r);
             still.image = next;
             still.area = area;
         }
-        if (still.moving != moving) {
-            // The boxes that start or stop moving, and their cables, where they stand still.
-            const QSet<QUuid> changed = (moving - still.moving) + (still.moving - moving);
-            for (const QRectF& r : Diagram::areasOf(m_diagram, m_base, changed))
-                redo += toWidgetRect(r);
-            still.moving = moving;
+        // The boxes that start moving leave where they were drawn, those that stop come back;
+        // a still box that moves (the rows below a box dragged lower) is drawn again at both places.
+        QSet<QUuid> gone = moving - still.moving;
+        QSet<QUuid> back = still.moving - moving;
+        for (auto it = m_layout.frames.cbegin(); it != m_layout.frames.cend(); ++it) {
+            if (moving.contains(it.key())) continue;
+            auto was = still.layout.frames.constFind(it.key());
+            if (was == still.layout.frames.cend() || *was != *it) {
+                gone.insert(it.key());
+                back.insert(it.key());
+            }
         }
+        for (const QRectF& r : Diagram::areasOf(m_diagram, still.layout, gone))
+            add(toWidgetRect(r));
+        for (const QRectF& r : Diagram::areasOf(m_diagram, m_layout, back))
+            add(toWidgetRect(r));
+        still.moving = moving;
+        still.layout = m_layout;
         const auto zoneAt = [this](qsizetype i) -> const SynoptiqueZone* {
             return m_diagram.rack.zones && i < m_diagram.rack.zones->size() ? &m_diagram.rack.zones->at(i) : nullptr;
         };
@@ -150,24 +170,40 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
             if (before && after && still.zones[i] == zones[i]) continue;
             const SynoptiqueZone* z = zoneAt(i);
             if (!z) {
-                redo = area;
+                add(area);
                 break;
             }
-            if (before) redo += toWidgetRect(Diagram::zoneArea(*z, still.zones[i]));
-            if (after) redo += toWidgetRect(Diagram::zoneArea(*z, zones[i]));
+            if (before) add(toWidgetRect(Diagram::zoneArea(*z, still.zones[i])));
+            if (after) add(toWidgetRect(Diagram::zoneArea(*z, zones[i])));
         }
         still.zones = zones;
     }
-    redo &= area;
     if (redo.isEmpty()) return true;
+    // Many pieces are drawn in one pass over the region they make.
+    QList<QRegion> passes;
+    if (redo.contains(area)) {
+        passes.append(QRegion(area));
+    } else if (redo.size() > 12) {
+        QRegion all;
+        for (const QRect& r : redo)
+            all += r;
+        passes.append(all);
+    } else {
+        for (const QRect& r : redo)
+            passes.append(QRegion(r));
+    }
     QPainter p(&m_still->image);
     p.translate(-area.topLeft());
-    p.setClipRegion(redo);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.fillRect(redo.boundingRect(), m_style.background());
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.scale(m_zoom, m_zoom);
-    Diagram::paint(p, m_diagram, m_state, m_layout, m_style, Diagram::Part::still(moving));
+    for (const QRegion& pass : passes) {
+        p.save();
+        p.setClipRegion(pass);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(pass.boundingRect(), m_style.background());
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.scale(m_zoom, m_zoom);
+        Diagram::paint(p, m_diagram, m_state, m_layout, m_style, Diagram::Part::still(moving));
+        p.restore();
+    }
     return true;
 }
 

@@ -64,6 +64,7 @@ private:
         QPointF at;
         bool moved = false;
     };
+    void rebase();
     void relayout();
     void step(QPointF at);
     const SynoptiqueZone* zone(const QUuid& id) const;
@@ -80,6 +81,7 @@ private:
         QSet<QUuid> moving;           // the devices left out
         std::optional<PortRef> active; // the port whose signal the rows show
         QList<QRectF> zones;          // the zones' frames as drawn
+        LinkLayout layout;            // the layout it was drawn from
     };
 
     LinkDiagram m_diagram;

@@ -48,7 +48,7 @@ Rack showRack() {
             }
     SynoptiqueZone around;
     around.name = QStringLiteral("Régie");
-    around.deviceIDs = {ids[1][0], ids[1][1]};
+    around.deviceIDs = {ids[1][0], ids[1][1], ids[1][3]};
     SynoptiqueZone free;
     free.name = QStringLiteral("Plateau");
     free.x = 700;
@@ -108,6 +108,8 @@ struct CanvasFixture : ::testing::Test {
         QApplication::sendEvent(canvas, &event);
     }
     QPointF middleOf(int device) const { return canvas->layout().frames.value(rack.devices[device].id).center(); }
+    // Scrolls, drags a box and a zone, zooms and restyles, comparing the window at each step.
+    void walk(int device);
 };
 
 // The pixels that differ by more than `levels` in a channel.
@@ -127,16 +129,33 @@ int differing(const QImage& a, const QImage& b, int levels = 0) {
 // Each step changes the canvas as a user would; the window then shows what a paint from scratch
 // draws, though most of it comes from the kept picture. A scroll keeps the pixels both positions
 // show, as the window itself does when it scrolls: the raster engine's antialiasing of a shape may
-// then differ by one level where it was drawn at another offset; nothing else may differ.
+// then differ by one level where it was drawn at another offset; nothing else may differ. On two
+// rows, the box dragged lower than its row pushes the second row down: still boxes move too.
 TEST_F(CanvasFixture, TheKeptPictureShowsWhatAPaintFromScratchDraws) {
+    for (const int rows : {1, 2}) {
+        SCOPED_TRACE(rows);
+        rack.synoptiqueRows = rows;
+        LinkDiagram d = canvas->diagram();
+        d.rack = rack;
+        canvas->setZoom(1);
+        canvas->setDrawStyle(DrawStyle::dark());
+        canvas->setDiagram(d);
+        scroll.horizontalScrollBar()->setValue(0);
+        scroll.verticalScrollBar()->setValue(0);
+        walk(rows == 1 ? 4 : 7);
+    }
+}
+
+void CanvasFixture::walk(int device) {
+    {
     struct Step {
         const char* name;
         std::function<void()> act;
         QSet<QUuid> live;
         bool scrolledBefore = true; // pixels kept from another scroll position may be shown
     };
-    const QUuid dragged = rack.devices[4].id; // followed by the zone "Régie"
-    const QPointF grip = middleOf(4);
+    const QUuid dragged = rack.devices[device].id; // followed by the zone "Régie"
+    const QPointF grip = middleOf(device);
     const Step steps[] = {
         {"at rest", [] {}, {}, false},
         {"scrolled right and down",
@@ -153,6 +172,16 @@ TEST_F(CanvasFixture, TheKeptPictureShowsWhatAPaintFromScratchDraws) {
          },
          {dragged}},
         {"the drag goes on", [&] { mouse(QEvent::MouseMove, grip + QPointF(90, 140)); }, {dragged}},
+        {"and on, lower",
+         [&] {
+             const QRectF before = canvas->layout().frames.value(rack.devices[20].id);
+             mouse(QEvent::MouseMove, grip + QPointF(60, 260));
+             // On two rows the last column is on the second row, pushed down by the dragged box.
+             EXPECT_EQ(canvas->layout().frames.value(rack.devices[20].id) != before,
+                       rack.synoptiqueRows == 2);
+         },
+         {dragged}},
+        {"and back up", [&] { mouse(QEvent::MouseMove, grip + QPointF(90, 140)); }, {dragged}},
         {"scrolled during the drag", [&] { scroll.verticalScrollBar()->setValue(60); }, {dragged}},
         {"the drag ends", [&] { mouse(QEvent::MouseButtonRelease, grip + QPointF(90, 140)); }, {}},
         {"the free zone is moved",
@@ -175,9 +204,11 @@ TEST_F(CanvasFixture, TheKeptPictureShowsWhatAPaintFromScratchDraws) {
         EXPECT_EQ(differing(window, scratch, s.scrolledBefore ? 1 : 0), 0);
         EXPECT_LE(differing(window, scratch), window.width() * window.height() / 1000);
     }
+    }
     const QImage kept = shown();
     canvas->setKeepsPicture(false);
     EXPECT_EQ(differing(kept, shown()), 0);
+    canvas->setKeepsPicture(true);
 }
 
 // Racks a file can hold but no show does: the layout holds every place within reach, the numbers
