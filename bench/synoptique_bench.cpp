@@ -332,7 +332,18 @@ namespace {
 
 Rack hostileRack(int kind) {
     Rack r = rack200();
-    if (kind == 0) {
+    if (kind == 3) {
+        // Every zone around fifty boxes.
+        QList<SynoptiqueZone> zones;
+        for (int i = 0; i < 10000; ++i) {
+            SynoptiqueZone z;
+            z.name = QStringLiteral("Zone %1").arg(i);
+            for (int k = 0; k < 50; ++k)
+                z.deviceIDs.append(r.devices[(i + 7 * k) % r.devices.size()].id);
+            zones.append(z);
+        }
+        r.zones = zones;
+    } else if (kind == 0) {
         QList<SynoptiqueZone> zones;
         for (int i = 0; i < 10000; ++i) {
             SynoptiqueZone z;
@@ -369,6 +380,11 @@ Rack hostileRack(int kind) {
     return r;
 }
 
+const char* hostileName(int kind) {
+    const char* names[] = {"10000 zones", "boxes at 1e300", "zones of 1e308", "10000 zones around 50 boxes"};
+    return names[std::clamp(kind, 0, 3)];
+}
+
 } // namespace
 
 // Choosing the synoptic tab on such a rack: the view made, laid out and painted in a 1600 × 1000
@@ -386,9 +402,9 @@ static void SynoptiqueTabHostile(benchmark::State& state) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
         benchmark::DoNotOptimize(counter.frames);
     }
-    state.SetLabel(state.range(0) == 0 ? "10000 zones" : state.range(0) == 1 ? "boxes at 1e300" : "zones of 1e308");
+    state.SetLabel(hostileName(int(state.range(0))));
 }
-BENCHMARK(SynoptiqueTabHostile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SynoptiqueTabHostile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 static void SynoptiquePngHostile(benchmark::State& state) {
     const Rack rack = hostileRack(int(state.range(0)));
@@ -397,6 +413,6 @@ static void SynoptiquePngHostile(benchmark::State& state) {
         benchmark::DoNotOptimize(png.size());
         state.counters["bytes"] = double(png.size());
     }
-    state.SetLabel(state.range(0) == 0 ? "10000 zones" : state.range(0) == 1 ? "boxes at 1e300" : "zones of 1e308");
+    state.SetLabel(hostileName(int(state.range(0))));
 }
-BENCHMARK(SynoptiquePngHostile)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(SynoptiquePngHostile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -179,31 +179,26 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
         still.zones = zones;
     }
     if (redo.isEmpty()) return true;
-    // Many pieces are drawn in one pass over the region they make.
-    QList<QRegion> passes;
+    // One pass under the clip the pieces make, drawing only what touches one of them.
+    Diagram::Part part = Diagram::Part::still(moving);
+    QRegion clip;
     if (redo.contains(area)) {
-        passes.append(QRegion(area));
-    } else if (redo.size() > 12) {
-        QRegion all;
-        for (const QRect& r : redo)
-            all += r;
-        passes.append(all);
+        clip = area;
     } else {
-        for (const QRect& r : redo)
-            passes.append(QRegion(r));
+        for (const QRect& r : redo) {
+            clip += r;
+            part.within.append(QRectF(QPointF(r.topLeft()) / m_zoom, QSizeF(r.size()) / m_zoom).adjusted(-2, -2, 2, 2));
+        }
     }
     QPainter p(&m_still->image);
     p.translate(-area.topLeft());
-    for (const QRegion& pass : passes) {
-        p.save();
-        p.setClipRegion(pass);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.fillRect(pass.boundingRect(), m_style.background());
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.scale(m_zoom, m_zoom);
-        Diagram::paint(p, m_diagram, m_state, m_layout, m_style, Diagram::Part::still(moving));
-        p.restore();
-    }
+    p.setClipRegion(clip);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : clip)
+        p.fillRect(r, m_style.background());
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.scale(m_zoom, m_zoom);
+    Diagram::paint(p, m_diagram, m_state, m_layout, m_style, part);
     return true;
 }
 

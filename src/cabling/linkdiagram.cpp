@@ -191,6 +191,41 @@ Curve curveOf(const LinkLayout& layout, const Cable& c, QPointF A, QPointF B) {
                  QRectF(A, B).normalized().adjusted(-R, -2, R, 2)};
 }
 
+// Whether a rectangle reaches what the part draws: the painter's reach and the part's pieces.
+bool reaches(const QRectF& r, const QRectF& visible, const Part& part) {
+    if (!r.intersects(visible)) return false;
+    if (part.within.isEmpty()) return true;
+    for (const QRectF& w : part.within)
+        if (r.intersects(w)) return true;
+    return false;
+}
+
+// The boxes of the curve's pieces: each piece lies within its own control points.
+QList<QRectF> pieceBounds(const Curve& k, int pieces) {
+    QList<QRectF> out;
+    out.reserve(pieces);
+    const auto at = [&k](double t) {
+        const double u = 1 - t;
+        return u * u * u * k.a + 3 * u * u * t * k.c1 + 3 * u * t * t * k.c2 + t * t * t * k.b;
+    };
+    const auto velocity = [&k](double t) {
+        const double u = 1 - t;
+        return 3 * u * u * (k.c1 - k.a) + 6 * u * t * (k.c2 - k.c1) + 3 * t * t * (k.b - k.c2);
+    };
+    for (int i = 0; i < pieces; ++i) {
+        const double t0 = double(i) / pieces, t1 = double(i + 1) / pieces, h = (t1 - t0) / 3;
+        // The piece from t0 to t1 as a cubic of its own.
+        const QPointF p0 = at(t0), p3 = at(t1);
+        const QPointF p1 = p0 + h * velocity(t0), p2 = p3 - h * velocity(t1);
+        const double left = std::min({p0.x(), p1.x(), p2.x(), p3.x()});
+        const double right = std::max({p0.x(), p1.x(), p2.x(), p3.x()});
+        const double top = std::min({p0.y(), p1.y(), p2.y(), p3.y()});
+        const double bottom = std::max({p0.y(), p1.y(), p2.y(), p3.y()});
+        out.append(QRectF(QPointF(left, top), QPointF(right, bottom)));
+    }
+    return out;
+}
+
 // Strokes the cables of the rack the part draws.
 void strokeCables(QPainter& p, const LinkDiagram& d, const LinkLayout& layout, const DrawStyle& style,
                   const QRectF& visible, const Part& part) {
@@ -203,7 +238,18 @@ void strokeCables(QPainter& p, const LinkDiagram& d, const LinkLayout& layout, c
         auto b = layout.ports.constFind(c.to);
         if (a == layout.ports.constEnd() || b == layout.ports.constEnd()) continue;
         const Curve k = curveOf(layout, c, drawable(*a), drawable(*b));
-        if (!k.bounds.intersects(visible)) continue;
+        if (!reaches(k.bounds, visible, part)) continue;
+        if (!part.within.isEmpty()) {
+            // Under pieces, a curve is drawn when one of its own pieces touches one.
+            const double pen = cableWidth / 2 + 2;
+            bool touches = false;
+            for (const QRectF& r : pieceBounds(k, 8))
+                if (reaches(r.adjusted(-pen, -pen, pen, pen), visible, part)) {
+                    touches = true;
+                    break;
+                }
+            if (!touches) continue;
+        }
         const Device* from = rack.device(c.from.device);
         const std::optional<PortFacts> start = from ? factsOf(*from, c.from.port) : std::nullopt;
         if (!start) continue;
@@ -237,7 +283,8 @@ QList<QRectF> areasOf(const LinkDiagram& d, const LinkLayout& layout, const QSet
         auto a = layout.ports.constFind(c.from);
         auto b = layout.ports.constFind(c.to);
         if (a == layout.ports.constEnd() || b == layout.ports.constEnd()) continue;
-        out.append(curveOf(layout, c, drawable(*a), drawable(*b)).bounds.adjusted(-pen, -pen, pen, pen));
+        for (const QRectF& r : pieceBounds(curveOf(layout, c, drawable(*a), drawable(*b)), 8))
+            out.append(r.adjusted(-pen, -pen, pen, pen));
     }
     return out;
 }
@@ -273,7 +320,7 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
         for (qsizetype i = 0; i < frames.size() && i < rack.zones->size(); ++i) {
             const SynoptiqueZone& z = rack.zones->at(i);
             const QRectF& r = frames[i];
-            if (!zoneArea(z, r).intersects(visible)) continue;
+            if (!reaches(zoneArea(z, r), visible, part)) continue;
             paintZoneBox(p, z, r, d.zoneSelection == z.id, style);
             if (showsHandles(d, z)) {
                 for (int i = 0; i < 4; ++i) {
@@ -321,7 +368,7 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
         auto f = layout.frames.constFind(dev.id);
         if (f == layout.frames.constEnd()) continue;
         const QRectF box = drawable(*f);
-        if (!box.intersects(visible)) continue;
+        if (!reaches(box, visible, part)) continue;
         QPen outline;
         outline.setMiterLimit(10);
         if ((d.selection && *d.selection == dev.id) || d.multi.contains(dev.id)) {
@@ -363,7 +410,7 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
         auto f = layout.frames.constFind(ref.device);
         if (f == layout.frames.constEnd()) continue;
         const QPointF Q = drawable(*q);
-        if (!QRectF(Q.x() - 100, Q.y() - 8, 200, 16).intersects(visible)) continue;
+        if (!reaches(QRectF(Q.x() - 100, Q.y() - 8, 200, 16), visible, part)) continue;
         const std::optional<PortFacts> port = findPort(ref);
         if (!port) continue;
         const bool left = Q.x() < f->center().x();

@@ -77,9 +77,12 @@ struct Part {
         live,       // the cables, boxes and port rows of `moving`, the wire, the marquee, the guides
     } kind = Kind::everything;
     QSet<QUuid> moving;
+    // When not empty, only what touches one of these canvas rectangles is drawn (the pieces of a
+    // picture drawn again under a clip made of them).
+    QList<QRectF> within;
 
-    static Part still(const QSet<QUuid>& moving) { return Part{Kind::still, moving}; }
-    static Part live(const QSet<QUuid>& moving) { return Part{Kind::live, moving}; }
+    static Part still(const QSet<QUuid>& moving) { return Part{Kind::still, moving, {}}; }
+    static Part live(const QSet<QUuid>& moving) { return Part{Kind::live, moving, {}}; }
     // Whether the things of a device (or of a cable between two) are drawn.
     bool draws(const QUuid& device) const;
     bool draws(const QUuid& a, const QUuid& b) const;
@@ -92,7 +95,7 @@ void paint(QPainter& painter, const LinkDiagram& d, const LinkDiagramState& stat
            const DrawStyle& style, const Part& part = {});
 
 // The canvas rectangles the things of `devices` cover: their boxes, their port rows and their
-// cables' curves with their pens.
+// cables' curves with their pens, each curve as the boxes of its eight pieces.
 QList<QRectF> areasOf(const LinkDiagram& d, const LinkLayout& layout, const QSet<QUuid>& devices);
 // The canvas rectangle a zone drawn in `frame` may cover: its border, ring, handles and title.
 QRectF zoneArea(const SynoptiqueZone& zone, const QRectF& frame);
