@@ -53,7 +53,7 @@ struct LinkLayout {
 
     // What the diagram draws of a file, whatever the file holds: a real show has a few dozen zones,
     // and every place and size stays within kMaxCoordinate points of the origin.
-    static constexpr int kMaxZonesDrawn = 256;
+    static constexpr int kMaxZonesDrawn = 100;
     static constexpr double kMaxCoordinate = 100000;
 
     // The layout with a given number of rows (0 or less: one row).
