@@ -108,7 +108,7 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
     const bool wholeRatio = ratio == std::floor(ratio);
     const bool whole = !m_still || m_still->generation != m_generation || m_still->ratio != ratio ||
                        m_still->active != active || (m_still->area != area && !wholeRatio);
-    // The rectangles to draw again; a pass each, so that each draws only the cables it crosses.
+    // The rectangles of the picture to draw again.
     QList<QRect> redo;
     const auto add = [&redo, &area](const QRect& r) {
         if (const QRect in = r & area; !in.isEmpty()) redo.append(in);
