@@ -416,3 +416,18 @@ static void SynoptiquePngHostile(benchmark::State& state) {
     state.SetLabel(hostileName(int(state.range(0))));
 }
 BENCHMARK(SynoptiquePngHostile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A click that selects another box: the host gives the canvas its new diagram, and the whole
+// window's part of the canvas is drawn again (the cables fade but those of the selected box).
+static void CanvasSelect200(benchmark::State& state) {
+    CanvasWindow w;
+    LinkDiagram d = w.canvas->diagram();
+    const QList<QUuid> ids = w.canvas->layout().deviceOrder;
+    int n = 0;
+    for (auto _ : state) {
+        d.selection = ids.at(n++ % std::min<qsizetype>(ids.size(), 20));
+        w.canvas->setDiagram(d);
+        w.frame();
+    }
+}
+BENCHMARK(CanvasSelect200)->Unit(benchmark::kMillisecond);

@@ -29,9 +29,33 @@ constexpr qint64 kMaxSide = 100000;
 } // namespace
 
 void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
+    // Another box or zone selected in the same drawing changes only what touches the old and the
+    // new selection; anything else draws the whole picture again.
+    const LinkDiagram& old = m_diagram;
+    const bool sameDrawing = m_still && old.selection && diagram.selection && old.pending == diagram.pending &&
+                             old.signalSet == diagram.signalSet && old.allPorts == diagram.allPorts &&
+                             bool(old.onZoneFrame) == bool(diagram.onZoneFrame) && old.rack == diagram.rack;
+    if (!sameDrawing) {
+        m_diagram = diagram;
+        ++m_generation;
+        rebase();
+        return;
+    }
+    QSet<QUuid> touched = (old.multi - diagram.multi) + (diagram.multi - old.multi);
+    if (old.selection != diagram.selection) touched += QSet<QUuid>{*old.selection, *diagram.selection};
+    QList<QRectF> areas = Diagram::areasOf(old, m_layout, touched);
+    const auto zoneAreas = [&areas](const LinkDiagram& d, const LinkLayout& l) {
+        if (!d.zoneSelection || !d.rack.zones) return;
+        for (qsizetype i = 0; i < l.zoneFrames.size() && i < d.rack.zones->size(); ++i)
+            if (d.rack.zones->at(i).id == *d.zoneSelection) areas.append(Diagram::zoneArea(d.rack.zones->at(i), l.zoneFrames[i]));
+    };
+    const bool zoneChanged = old.zoneSelection != diagram.zoneSelection;
+    if (zoneChanged) zoneAreas(old, m_layout);
     m_diagram = diagram;
-    ++m_generation;
     rebase();
+    areas += Diagram::areasOf(m_diagram, m_layout, touched);
+    if (zoneChanged) zoneAreas(m_diagram, m_layout);
+    m_still->dirty += areas;
 }
 
 void LinkCanvas::setZoom(double zoom) {
@@ -115,7 +139,7 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
     };
     if (whole) {
         m_still = Still{QImage(pixels, QImage::Format_ARGB32_Premultiplied), area, ratio, m_generation, moving,
-                        active, zones, m_layout};
+                        active, zones, m_layout, {}};
         if (m_still->image.isNull()) {
             m_still.reset();
             return false;
@@ -155,6 +179,9 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
                 back.insert(it.key());
             }
         }
+        for (const QRectF& r : std::as_const(still.dirty))
+            add(toWidgetRect(r));
+        still.dirty.clear();
         for (const QRectF& r : Diagram::areasOf(m_diagram, still.layout, gone))
             add(toWidgetRect(r));
         for (const QRectF& r : Diagram::areasOf(m_diagram, m_layout, back))

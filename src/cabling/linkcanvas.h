@@ -82,6 +82,7 @@ private:
         std::optional<PortRef> active; // the port whose signal the rows show
         QList<QRectF> zones;          // the zones' frames as drawn
         LinkLayout layout;            // the layout it was drawn from
+        QList<QRectF> dirty;          // canvas rectangles to draw again
     };
 
     LinkDiagram m_diagram;

@@ -192,6 +192,36 @@ void CanvasFixture::walk(int device) {
          },
          {}},
         {"the zone is let go", [&] { mouse(QEvent::MouseButtonRelease, QPointF(650, 470)); }, {}},
+        {"another box selected",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.selection = rack.devices[9].id;
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"two more boxes in the multiple selection",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.multi = {rack.devices[9].id, rack.devices[14].id, rack.devices[2].id};
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"the selection back and the other zone selected",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.selection = rack.devices[6].id;
+             d.multi = {rack.devices[2].id};
+             d.zoneSelection = rack.zones->at(0).id;
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"no zone selected", 
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.zoneSelection.reset();
+             canvas->setDiagram(d);
+         },
+         {}},
         {"zoomed in", [&] { canvas->setZoom(1.5); }, {}, false},
         {"another style", [&] { canvas->setDrawStyle(DrawStyle::light()); }, {}, false},
     };
