@@ -107,7 +107,7 @@ BENCHMARK(GraphvizDot400)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One step of a box drag on the 200-device synoptic: the base layout, the snapping, the moving
 // layout, and the repaint of the part of the canvas a window shows (1600 × 1000 points) as the
-// canvas does it: the still part comes from the picture made at the drag's first step, which the
+// canvas does it: the still layer comes from the picture made at the drag's first step, which the
 // first-step variant (argument 1) makes inside the step, whole.
 static void DragStep200(benchmark::State& state) {
     const bool firstStep = state.range(0) != 0;
@@ -130,7 +130,7 @@ static void DragStep200(benchmark::State& state) {
         still.fill(Qt::black);
         QPainter p(&still);
         p.setClipRect(still.rect());
-        Diagram::paint(p, d, {}, l, DrawStyle::dark(), Diagram::Part::still({dragged}));
+        Diagram::paint(p, d, {}, l, DrawStyle::dark(), Diagram::Layer::still({dragged}));
     };
     if (!firstStep) drawStill(first);
     int step = 0;
@@ -147,7 +147,7 @@ static void DragStep200(benchmark::State& state) {
         QPainter p(&image);
         p.drawImage(0, 0, still);
         p.setClipRect(image.rect());
-        Diagram::paint(p, d, s, moving, DrawStyle::dark(), Diagram::Part::live({dragged}));
+        Diagram::paint(p, d, s, moving, DrawStyle::dark(), Diagram::Layer::live({dragged}));
         p.end();
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -207,14 +207,14 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
     }
     if (redo.isEmpty()) return true;
     // One pass under the clip the pieces make, drawing only what touches one of them.
-    Diagram::Part part = Diagram::Part::still(moving);
+    Diagram::Layer layer = Diagram::Layer::still(moving);
     QRegion clip;
     if (redo.contains(area)) {
         clip = area;
     } else {
         for (const QRect& r : redo) {
             clip += r;
-            part.within.append(QRectF(QPointF(r.topLeft()) / m_zoom, QSizeF(r.size()) / m_zoom).adjusted(-2, -2, 2, 2));
+            layer.within.append(QRectF(QPointF(r.topLeft()) / m_zoom, QSizeF(r.size()) / m_zoom).adjusted(-2, -2, 2, 2));
         }
     }
     QPainter p(&m_still->image);
@@ -225,7 +225,7 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
         p.fillRect(r, m_style.background());
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.scale(m_zoom, m_zoom);
-    Diagram::paint(p, m_diagram, m_state, m_layout, m_style, part);
+    Diagram::paint(p, m_diagram, m_state, m_layout, m_style, layer);
     return true;
 }
 
@@ -241,7 +241,7 @@ void LinkCanvas::paintEvent(QPaintEvent* event) {
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.setClipRect(needed);
         p.scale(m_zoom, m_zoom);
-        Diagram::paint(p, m_diagram, m_state, m_layout, m_style, Diagram::Part::live(still.moving));
+        Diagram::paint(p, m_diagram, m_state, m_layout, m_style, Diagram::Layer::live(still.moving));
         return;
     }
     QPainter p(this);

@@ -144,7 +144,7 @@ QList<QRectF> zoneFrames(const LinkDiagram& d, const LinkLayout& layout, const L
     return frames;
 }
 
-bool Part::draws(const QUuid& device) const {
+bool Layer::draws(const QUuid& device) const {
     switch (kind) {
     case Kind::everything:
         return true;
@@ -156,7 +156,7 @@ bool Part::draws(const QUuid& device) const {
     return true;
 }
 
-bool Part::draws(const QUuid& a, const QUuid& b) const {
+bool Layer::draws(const QUuid& a, const QUuid& b) const {
     switch (kind) {
     case Kind::everything:
         return true;
@@ -191,11 +191,11 @@ Curve curveOf(const LinkLayout& layout, const Cable& c, QPointF A, QPointF B) {
                  QRectF(A, B).normalized().adjusted(-R, -2, R, 2)};
 }
 
-// Whether a rectangle reaches what the part draws: the painter's reach and the part's pieces.
-bool reaches(const QRectF& r, const QRectF& visible, const Part& part) {
+// Whether a rectangle reaches what the layer draws: the painter's reach and the layer's pieces.
+bool reaches(const QRectF& r, const QRectF& visible, const Layer& layer) {
     if (!r.intersects(visible)) return false;
-    if (part.within.isEmpty()) return true;
-    for (const QRectF& w : part.within)
+    if (layer.within.isEmpty()) return true;
+    for (const QRectF& w : layer.within)
         if (r.intersects(w)) return true;
     return false;
 }
@@ -226,25 +226,25 @@ QList<QRectF> pieceBounds(const Curve& k, int pieces) {
     return out;
 }
 
-// Strokes the cables of the rack the part draws.
+// Strokes the cables of the rack the layer draws.
 void strokeCables(QPainter& p, const LinkDiagram& d, const LinkLayout& layout, const DrawStyle& style,
-                  const QRectF& visible, const Part& part) {
+                  const QRectF& visible, const Layer& layer) {
     const Rack& rack = d.rack;
     const double cableWidth = cableWidthOf(style);
     p.setBrush(Qt::NoBrush);
     for (const Cable& c : rack.cables) {
-        if (!part.draws(c.from.device, c.to.device)) continue;
+        if (!layer.draws(c.from.device, c.to.device)) continue;
         auto a = layout.ports.constFind(c.from);
         auto b = layout.ports.constFind(c.to);
         if (a == layout.ports.constEnd() || b == layout.ports.constEnd()) continue;
         const Curve k = curveOf(layout, c, drawable(*a), drawable(*b));
-        if (!reaches(k.bounds, visible, part)) continue;
-        if (!part.within.isEmpty()) {
+        if (!reaches(k.bounds, visible, layer)) continue;
+        if (!layer.within.isEmpty()) {
             // Under pieces, a curve is drawn when one of its own pieces touches one.
             const double pen = cableWidth / 2 + 2;
             bool touches = false;
             for (const QRectF& r : pieceBounds(k, 8))
-                if (reaches(r.adjusted(-pen, -pen, pen, pen), visible, part)) {
+                if (reaches(r.adjusted(-pen, -pen, pen, pen), visible, layer)) {
                     touches = true;
                     break;
                 }
@@ -299,7 +299,7 @@ QRectF zoneArea(const SynoptiqueZone& zone, const QRectF& frame) {
 }
 
 void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, const LinkLayout& layout,
-           const DrawStyle& style, const Part& part) {
+           const DrawStyle& style, const Layer& layer) {
     const Rack& rack = d.rack;
     const QPalette palette = Theme::palette(style.scheme);
     const QColor panel = Theme::panel(palette);
@@ -307,8 +307,8 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
     const QColor blue = DrawStyle::blue();
     const double k = style.textScale();
     const QSizeF canvas = canvasSize(rack, layout);
-    const bool still = part.kind != Part::Kind::live;
-    const bool live = part.kind != Part::Kind::still;
+    const bool still = layer.kind != Layer::Kind::live;
+    const bool live = layer.kind != Layer::Kind::still;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -320,7 +320,7 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
         for (qsizetype i = 0; i < frames.size() && i < rack.zones->size(); ++i) {
             const SynoptiqueZone& z = rack.zones->at(i);
             const QRectF& r = frames[i];
-            if (!reaches(zoneArea(z, r), visible, part)) continue;
+            if (!reaches(zoneArea(z, r), visible, layer)) continue;
             paintZoneBox(p, z, r, d.zoneSelection == z.id, style);
             if (showsHandles(d, z)) {
                 for (int i = 0; i < 4; ++i) {
@@ -350,7 +350,7 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
     }
 
     // Cables.
-    strokeCables(p, d, layout, style, visible, part);
+    strokeCables(p, d, layout, style, visible, layer);
 
     // Boxes.
     const QFont nameFont = DrawStyle::font(11 * k, QFont::Bold, p.device());
@@ -364,11 +364,11 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
     portNames.setFont(portFont, p.device());
     const QColor modelColour = style.highContrast ? withAlpha(style.text(), 0.9) : style.secondaryText();
     for (const Device& dev : rack.devices) {
-        if (!part.draws(dev.id)) continue;
+        if (!layer.draws(dev.id)) continue;
         auto f = layout.frames.constFind(dev.id);
         if (f == layout.frames.constEnd()) continue;
         const QRectF box = drawable(*f);
-        if (!reaches(box, visible, part)) continue;
+        if (!reaches(box, visible, layer)) continue;
         QPen outline;
         outline.setMiterLimit(10);
         if ((d.selection && *d.selection == dev.id) || d.multi.contains(dev.id)) {
@@ -404,13 +404,13 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
     p.setFont(portFont);
     const double rowRoom = 100 - 12;
     for (const PortRef& ref : layout.portOrder) {
-        if (!part.draws(ref.device)) continue;
+        if (!layer.draws(ref.device)) continue;
         auto q = layout.ports.constFind(ref);
         if (q == layout.ports.constEnd()) continue;
         auto f = layout.frames.constFind(ref.device);
         if (f == layout.frames.constEnd()) continue;
         const QPointF Q = drawable(*q);
-        if (!reaches(QRectF(Q.x() - 100, Q.y() - 8, 200, 16), visible, part)) continue;
+        if (!reaches(QRectF(Q.x() - 100, Q.y() - 8, 200, 16), visible, layer)) continue;
         const std::optional<PortFacts> port = findPort(ref);
         if (!port) continue;
         const bool left = Q.x() < f->center().x();

@@ -68,9 +68,9 @@ namespace Diagram {
 // The layout drawn: the diagram's inputs with the boxes being dragged.
 LinkLayout layout(const LinkDiagram& d, const LinkDiagramState& state = {});
 
-// Which part of the canvas a paint draws. The screen keeps the still part as a picture and draws
-// the live part over it at every frame of a gesture; the exports draw everything.
-struct Part {
+// Which layer of the canvas a paint draws. The screen keeps the still layer as a picture and draws
+// the live layer over it at every frame of a gesture; the exports draw everything.
+struct Layer {
     enum class Kind {
         everything, // the whole canvas
         still,      // zones, and the cables, boxes and port rows that touch none of `moving`
@@ -81,8 +81,8 @@ struct Part {
     // picture drawn again under a clip made of them).
     QList<QRectF> within;
 
-    static Part still(const QSet<QUuid>& moving) { return Part{Kind::still, moving, {}}; }
-    static Part live(const QSet<QUuid>& moving) { return Part{Kind::live, moving, {}}; }
+    static Layer still(const QSet<QUuid>& moving) { return Layer{Kind::still, moving, {}}; }
+    static Layer live(const QSet<QUuid>& moving) { return Layer{Kind::live, moving, {}}; }
     // Whether the things of a device (or of a cable between two) are drawn.
     bool draws(const QUuid& device) const;
     bool draws(const QUuid& a, const QUuid& b) const;
@@ -92,7 +92,7 @@ struct Part {
 // painter's device holds (the caller lays the background). In canvas points. Only what lies in
 // the painter's clip (or its device) is drawn.
 void paint(QPainter& painter, const LinkDiagram& d, const LinkDiagramState& state, const LinkLayout& layout,
-           const DrawStyle& style, const Part& part = {});
+           const DrawStyle& style, const Layer& layer = {});
 
 // The canvas rectangles the things of `devices` cover: their boxes, their port rows and their
 // cables' curves with their pens, each curve as the boxes of its eight pieces.

@@ -88,7 +88,7 @@ struct CanvasFixture : ::testing::Test {
         QApplication::processEvents();
         return scroll.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
-    // The same part of the canvas drawn from scratch: the still part, then the live part over it.
+    // The same part of the canvas drawn from scratch: the still layer, then the live layer over it.
     QImage drawn() const {
         QImage img(scroll.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
         img.fill(canvas->drawStyle().background());
@@ -97,8 +97,8 @@ struct CanvasFixture : ::testing::Test {
         p.scale(canvas->zoom(), canvas->zoom());
         const QSet<QUuid> moving = canvas->drawnLive();
         LinkDiagram d = canvas->diagram();
-        Diagram::paint(p, d, canvas->state(), canvas->layout(), canvas->drawStyle(), Diagram::Part::still(moving));
-        Diagram::paint(p, d, canvas->state(), canvas->layout(), canvas->drawStyle(), Diagram::Part::live(moving));
+        Diagram::paint(p, d, canvas->state(), canvas->layout(), canvas->drawStyle(), Diagram::Layer::still(moving));
+        Diagram::paint(p, d, canvas->state(), canvas->layout(), canvas->drawStyle(), Diagram::Layer::live(moving));
         return img;
     }
     void mouse(QEvent::Type type, QPointF at) {

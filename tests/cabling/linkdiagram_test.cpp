@@ -229,7 +229,7 @@ TEST_F(DiagramFixture, CablesFadeAwayFromTheSelectedDevice) {
     EXPECT_EQ(own, plain);
 }
 
-TEST_F(DiagramFixture, TheStillAndLivePartsDrawTheWholeCanvas) {
+TEST_F(DiagramFixture, TheStillAndLiveLayersDrawTheWholeCanvas) {
     // Two more cables, one of which moves with the dragged monitor.
     Cable a, b;
     a.from = {source.id, "1.0"};
@@ -243,17 +243,17 @@ TEST_F(DiagramFixture, TheStillAndLivePartsDrawTheWholeCanvas) {
     s.deviceDrag = {{monitor.id, base.frames.value(monitor.id).topLeft() + QPointF(-40, 120)}};
     const LinkLayout moving = Diagram::layout(d, s);
     const QSizeF size = canvasSize(d.rack, moving);
-    const auto draw = [&](const QList<Diagram::Part>& parts) {
+    const auto draw = [&](const QList<Diagram::Layer>& layers) {
         QImage img(size.toSize(), QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::black);
         QPainter p(&img);
-        for (const Diagram::Part& part : parts)
-            Diagram::paint(p, d, s, moving, DrawStyle::dark(), part);
+        for (const Diagram::Layer& layer : layers)
+            Diagram::paint(p, d, s, moving, DrawStyle::dark(), layer);
         return img;
     };
-    const QImage plain = draw({Diagram::Part{}});
-    const QImage layered = draw({Diagram::Part::still({monitor.id}), Diagram::Part::live({monitor.id})});
-    const QImage stillOnly = draw({Diagram::Part::still({monitor.id})});
+    const QImage plain = draw({Diagram::Layer{}});
+    const QImage layered = draw({Diagram::Layer::still({monitor.id}), Diagram::Layer::live({monitor.id})});
+    const QImage stillOnly = draw({Diagram::Layer::still({monitor.id})});
     int differing = 0, lit = 0, left = 0;
     const QRect monitorBox = moving.frames.value(monitor.id).toAlignedRect();
     // The moving cables are drawn over the still boxes and their rows, not under them.
@@ -273,7 +273,7 @@ TEST_F(DiagramFixture, TheStillAndLivePartsDrawTheWholeCanvas) {
         }
     EXPECT_GT(lit, 1000);
     EXPECT_LT(differing, 20); // only where a moving cable crosses a still one
-    EXPECT_EQ(left, 0);       // the still part leaves the moving box out
+    EXPECT_EQ(left, 0);       // the still layer leaves the moving box out
 }
 
 TEST_F(DiagramFixture, BadInputDrawsWithoutACrash) {
