@@ -3,7 +3,9 @@
 // synoptic, and the synoptic's PDF and PNG.
 
 #include "cabling/autocable.h"
+#include "cabling/linkcanvas.h"
 #include "cabling/linkdiagram.h"
+#include "cabling/linksview.h"
 #include "catalogue_rack.h"
 #include "export/synoptiqueexport.h"
 #include "library/catalogue.h"
@@ -12,6 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -101,9 +106,9 @@ static void GraphvizDot400(benchmark::State& state) {
 BENCHMARK(GraphvizDot400)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One step of a box drag on the 200-device synoptic: the base layout, the snapping, the moving
-// layout, and the repaint of the part of the canvas a window shows (1600 × 1000 points), as the
-// canvas does it: the still cables come from the picture made at the drag's first step, which
-// the first-step variant (argument 1) makes inside the step.
+// layout, and the repaint of the part of the canvas a window shows (1600 × 1000 points) as the
+// canvas does it: the still layer comes from the picture made at the drag's first step, which the
+// first-step variant (argument 1) makes inside the step, whole.
 static void DragStep200(benchmark::State& state) {
     const bool firstStep = state.range(0) != 0;
     LinkDiagram d = LinkDiagram::readOnly(rack200());
@@ -120,23 +125,29 @@ static void DragStep200(benchmark::State& state) {
         }
     const QRectF window(0, 0, 1600, 1000);
     QImage image(window.size().toSize(), QImage::Format_ARGB32_Premultiplied);
-    std::optional<Diagram::CableLayer> layer;
-    if (!firstStep) layer = Diagram::cableLayer(d, first, DrawStyle::dark(), window, 1, {dragged});
+    QImage still(window.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    const auto drawStill = [&](const LinkLayout& l) {
+        still.fill(Qt::black);
+        QPainter p(&still);
+        p.setClipRect(still.rect());
+        Diagram::paint(p, d, {}, l, DrawStyle::dark(), Diagram::Layer::still({dragged}));
+    };
+    if (!firstStep) drawStill(first);
     int step = 0;
     for (auto _ : state) {
         const LinkLayout base = LinkLayout::make(d.rack, std::nullopt, d.signalSet, {}, rows, false);
         const Diagram::BoxDrag drag = Diagram::dragBoxes(d, base, dragged, QPointF(3 * (step % 50), 2 * (step % 40)));
         ++step;
-        if (firstStep) layer = Diagram::cableLayer(d, base, DrawStyle::dark(), window, 1, {dragged});
+        if (firstStep) drawStill(base);
         LinkDiagramState s;
         s.deviceDrag = drag.corners;
         s.guideX = drag.guideX;
         s.guideY = drag.guideY;
         const LinkLayout moving = LinkLayout::make(d.rack, std::nullopt, d.signalSet, s.deviceDrag, rows, false);
-        image.fill(Qt::black);
         QPainter p(&image);
+        p.drawImage(0, 0, still);
         p.setClipRect(image.rect());
-        Diagram::paint(p, d, s, moving, DrawStyle::dark(), &*layer);
+        Diagram::paint(p, d, s, moving, DrawStyle::dark(), Diagram::Layer::live({dragged}));
         p.end();
         benchmark::DoNotOptimize(image.constBits());
     }
@@ -162,6 +173,23 @@ static void SynoptiquePng200(benchmark::State& state) {
     }
 }
 BENCHMARK(SynoptiquePng200)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The PNG's two halves apart: the picture drawn, then encoded (on the export's worker thread).
+static void SynoptiquePngPaint200(benchmark::State& state) {
+    for (auto _ : state) {
+        const QImage image = Export::synoptiqueImage(rack200());
+        benchmark::DoNotOptimize(image.constBits());
+        state.counters["pixels"] = double(image.width()) * image.height();
+    }
+}
+BENCHMARK(SynoptiquePngPaint200)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void SynoptiquePngEncode200(benchmark::State& state) {
+    const QImage image = Export::synoptiqueImage(rack200());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Export::synoptiquePNG(image).size());
+}
+BENCHMARK(SynoptiquePngEncode200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 
 // The two halves of a drag step, apart.
@@ -196,3 +224,210 @@ static void Repaint200(benchmark::State& state) {
     }
 }
 BENCHMARK(Repaint200)->Unit(benchmark::kMillisecond);
+
+// The canvas as the user waits for it: a 200-device synoptic in a 1600 × 1000 scroll area, each
+// figure running from the change (an update, a pointer move) through the layout and the paint
+// until the window's frame is done.
+namespace {
+
+class FrameCounter : public QObject {
+public:
+    int frames = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++frames;
+        return false;
+    }
+};
+
+struct CanvasWindow {
+    QScrollArea scroll;
+    LinkCanvas* canvas = new LinkCanvas;
+    FrameCounter counter;
+    QPointF grip; // the middle of a box in the window's part of the canvas
+
+    CanvasWindow() {
+        LinkDiagram d = LinkDiagram::readOnly(rack200());
+        d.onDevicesMove = [](const QHash<QUuid, QPointF>&) {};
+        d.onSelect = [](const QUuid&) {};
+        d.onMulti = [](const QSet<QUuid>&) {};
+        canvas->setDiagram(d);
+        scroll.setWidget(canvas);
+        scroll.setFrameShape(QFrame::NoFrame);
+        scroll.resize(1600 + scroll.verticalScrollBar()->sizeHint().width(),
+                      1000 + scroll.horizontalScrollBar()->sizeHint().height());
+        canvas->installEventFilter(&counter);
+        scroll.show();
+        const LinkLayout& l = canvas->layout();
+        for (const QUuid& id : l.deviceOrder) {
+            const QRectF f = l.frames.value(id);
+            if (f.top() > 100 && f.left() > 300 && f.bottom() < 900 && f.right() < 1500) {
+                grip = f.center();
+                break;
+            }
+        }
+        frame();
+    }
+    // Waits for the canvas's next paint.
+    void frame() {
+        const int before = counter.frames;
+        for (int i = 0; i < 1000 && counter.frames == before; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    void mouse(QEvent::Type type, QPointF at) {
+        const QPointF w = at * canvas->zoom();
+        QMouseEvent event(type, w, canvas->mapToGlobal(w), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &event);
+    }
+};
+
+} // namespace
+
+// A full repaint of the window's part of the canvas, nothing changed.
+static void CanvasRepaint200(benchmark::State& state) {
+    CanvasWindow w;
+    for (auto _ : state) {
+        w.canvas->update();
+        w.frame();
+    }
+}
+BENCHMARK(CanvasRepaint200)->Unit(benchmark::kMillisecond);
+
+// One step of a box drag in progress: the pointer moves, the boxes are laid out, the frame painted.
+static void CanvasDragStep200(benchmark::State& state) {
+    CanvasWindow w;
+    w.mouse(QEvent::MouseButtonPress, w.grip);
+    w.mouse(QEvent::MouseMove, w.grip + QPointF(20, 10));
+    w.frame();
+    int step = 0;
+    for (auto _ : state) {
+        ++step;
+        w.mouse(QEvent::MouseMove, w.grip + QPointF(20 + 3 * (step % 50), 10 + 2 * (step % 40)));
+        w.frame();
+    }
+    w.mouse(QEvent::MouseButtonRelease, w.grip);
+}
+BENCHMARK(CanvasDragStep200)->Unit(benchmark::kMillisecond);
+
+// The first step of a box drag, from a canvas at rest: what the drag starts by costs the user too.
+static void CanvasFirstDragStep200(benchmark::State& state) {
+    CanvasWindow w;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.mouse(QEvent::MouseButtonPress, w.grip);
+        state.ResumeTiming();
+        w.mouse(QEvent::MouseMove, w.grip + QPointF(20, 10));
+        w.frame();
+        state.PauseTiming();
+        w.mouse(QEvent::MouseButtonRelease, w.grip + QPointF(20, 10));
+        w.frame();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(CanvasFirstDragStep200)->Unit(benchmark::kMillisecond);
+
+// Racks a file can hold but no show does, on the catalogue rack of 200 devices: 10 000 zones; six
+// boxes placed at plus or minus 1e300; twelve zones of 1e308 sides.
+namespace {
+
+Rack hostileRack(int kind) {
+    Rack r = rack200();
+    if (kind == 3) {
+        // Every zone around fifty boxes.
+        QList<SynoptiqueZone> zones;
+        for (int i = 0; i < 10000; ++i) {
+            SynoptiqueZone z;
+            z.name = QStringLiteral("Zone %1").arg(i);
+            for (int k = 0; k < 50; ++k)
+                z.deviceIDs.append(r.devices[(i + 7 * k) % r.devices.size()].id);
+            zones.append(z);
+        }
+        r.zones = zones;
+    } else if (kind == 0) {
+        QList<SynoptiqueZone> zones;
+        for (int i = 0; i < 10000; ++i) {
+            SynoptiqueZone z;
+            z.name = QStringLiteral("Zone %1").arg(i);
+            z.x = 20.0 * (i % 100);
+            z.y = 20.0 * (i / 100);
+            z.w = 300;
+            z.h = 200;
+            if (i % 3 == 0) z.deviceIDs = {r.devices[i % r.devices.size()].id};
+            zones.append(z);
+        }
+        r.zones = zones;
+    } else if (kind == 1) {
+        QMap<QUuid, Point> places;
+        const double xs[] = {1e300, -1e300, 1e300, -1e300, 0, 1e300};
+        const double ys[] = {1e300, 1e300, -1e300, -1e300, 1e300, 0};
+        for (int i = 0; i < 6; ++i)
+            places.insert(r.devices[i].id, Point{xs[i], ys[i]});
+        r.nodePos = places;
+    } else {
+        QList<SynoptiqueZone> zones;
+        for (int i = 0; i < 12; ++i) {
+            SynoptiqueZone z;
+            z.name = QStringLiteral("Immense %1").arg(i);
+            z.x = i % 2 ? -1e308 : 0;
+            z.y = 0;
+            z.w = 1e308;
+            z.h = 1e308;
+            z.border = SynoptiqueZone::Border(i % 3);
+            zones.append(z);
+        }
+        r.zones = zones;
+    }
+    return r;
+}
+
+const char* hostileName(int kind) {
+    const char* names[] = {"10000 zones", "boxes at 1e300", "zones of 1e308", "10000 zones around 50 boxes"};
+    return names[std::clamp(kind, 0, 3)];
+}
+
+} // namespace
+
+// Choosing the synoptic tab on such a rack: the view made, laid out and painted in a 1600 × 1000
+// window until its canvas's first frame is done.
+static void SynoptiqueTabHostile(benchmark::State& state) {
+    const Rack rack = hostileRack(int(state.range(0)));
+    for (auto _ : state) {
+        LinksView view(rack, std::nullopt, [](const std::optional<QUuid>&) {},
+                       [](const QString&, std::function<void(Rack&)>) {}, 1.0);
+        view.resize(1600, 1000);
+        FrameCounter counter;
+        view.canvas()->installEventFilter(&counter);
+        view.show();
+        for (int i = 0; i < 1000 && counter.frames == 0; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        benchmark::DoNotOptimize(counter.frames);
+    }
+    state.SetLabel(hostileName(int(state.range(0))));
+}
+BENCHMARK(SynoptiqueTabHostile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void SynoptiquePngHostile(benchmark::State& state) {
+    const Rack rack = hostileRack(int(state.range(0)));
+    for (auto _ : state) {
+        const QByteArray png = Export::synoptiqueImageData(rack);
+        benchmark::DoNotOptimize(png.size());
+        state.counters["bytes"] = double(png.size());
+    }
+    state.SetLabel(hostileName(int(state.range(0))));
+}
+BENCHMARK(SynoptiquePngHostile)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A click that selects another box: the host gives the canvas its new diagram, and the whole
+// window's part of the canvas is drawn again (the cables fade but those of the selected box).
+static void CanvasSelect200(benchmark::State& state) {
+    CanvasWindow w;
+    LinkDiagram d = w.canvas->diagram();
+    const QList<QUuid> ids = w.canvas->layout().deviceOrder;
+    int n = 0;
+    for (auto _ : state) {
+        d.selection = ids.at(n++ % std::min<qsizetype>(ids.size(), 20));
+        w.canvas->setDiagram(d);
+        w.frame();
+    }
+}
+BENCHMARK(CanvasSelect200)->Unit(benchmark::kMillisecond);

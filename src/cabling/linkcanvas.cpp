@@ -1,6 +1,7 @@
 #include "cabling/linkcanvas.h"
 
 #include "app/settings.h"
+#include "model/numbers.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -15,25 +16,64 @@ namespace zr {
 LinkCanvas::LinkCanvas(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("synoptiqueCanvas"));
     setMouseTracking(false);
-    relayout();
+    rebase();
 }
 
+namespace {
+
+// Beyond this many pixels a frame is drawn whole rather than kept (a grab of a whole big canvas).
+constexpr qint64 kMaxStillPixels = 24LL * 1000 * 1000;
+// The widest and tallest canvas, in widget pixels.
+constexpr qint64 kMaxSide = 100000;
+
+} // namespace
+
 void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
+    // Another box or zone selected in the same drawing changes only what touches the old and the
+    // new selection; anything else draws the whole picture again.
+    const LinkDiagram& old = m_diagram;
+    const bool sameDrawing = m_still && old.selection && diagram.selection && old.pending == diagram.pending &&
+                             old.signalSet == diagram.signalSet && old.allPorts == diagram.allPorts &&
+                             bool(old.onZoneFrame) == bool(diagram.onZoneFrame) && old.rack == diagram.rack;
+    if (!sameDrawing) {
+        m_diagram = diagram;
+        ++m_generation;
+        rebase();
+        return;
+    }
+    QSet<QUuid> touched = (old.multi - diagram.multi) + (diagram.multi - old.multi);
+    if (old.selection != diagram.selection) touched += QSet<QUuid>{*old.selection, *diagram.selection};
+    QList<QRectF> areas = Diagram::areasOf(old, m_layout, touched);
+    const auto zoneAreas = [&areas](const LinkDiagram& d, const LinkLayout& l) {
+        if (!d.zoneSelection || !d.rack.zones) return;
+        for (qsizetype i = 0; i < l.zoneFrames.size() && i < d.rack.zones->size(); ++i)
+            if (d.rack.zones->at(i).id == *d.zoneSelection) areas.append(Diagram::zoneArea(d.rack.zones->at(i), l.zoneFrames[i]));
+    };
+    const bool zoneChanged = old.zoneSelection != diagram.zoneSelection;
+    if (zoneChanged) zoneAreas(old, m_layout);
     m_diagram = diagram;
-    m_cables.reset();
-    relayout();
+    rebase();
+    areas += Diagram::areasOf(m_diagram, m_layout, touched);
+    if (zoneChanged) zoneAreas(m_diagram, m_layout);
+    m_still->dirty += areas;
 }
 
 void LinkCanvas::setZoom(double zoom) {
     if (!std::isfinite(zoom) || zoom <= 0) zoom = 1;
     m_zoom = zoom;
-    m_cables.reset();
+    ++m_generation;
     relayout();
 }
 
 void LinkCanvas::setDrawStyle(const DrawStyle& style) {
     m_style = style;
-    m_cables.reset();
+    ++m_generation;
+    update();
+}
+
+void LinkCanvas::setKeepsPicture(bool keeps) {
+    m_keepsPicture = keeps;
+    m_still.reset();
     update();
 }
 
@@ -43,18 +83,23 @@ void LinkCanvas::followSettings(AppSettings& settings, ColorScheme fallback) {
     apply();
 }
 
-void LinkCanvas::relayout() {
-    // The rows do not depend on a drag: counted once per diagram, not at every step.
+void LinkCanvas::rebase() {
+    // The rows and the boxes at rest do not depend on a gesture: laid out once per diagram.
     m_rows = LinkLayout::rowsOf(m_diagram.rack, m_diagram.signalSet);
     m_base = LinkLayout::make(m_diagram.rack, m_diagram.selection, m_diagram.signalSet, {}, m_rows,
                               m_diagram.allPorts);
+    relayout();
+}
+
+void LinkCanvas::relayout() {
     m_layout = m_state.deviceDrag.isEmpty()
                    ? m_base
                    : LinkLayout::make(m_diagram.rack, m_diagram.selection, m_diagram.signalSet, m_state.deviceDrag,
                                       m_rows, m_diagram.allPorts);
     const QSizeF s = canvasSize(m_diagram.rack, m_layout) * m_zoom;
-    const QSize size(int(std::ceil(std::min(s.width(), 1e5))), int(std::ceil(std::min(s.height(), 1e5))));
-    setFixedSize(size.expandedTo(QSize(1, 1)));
+    const QSize size(int(std::clamp<qint64>(ceiledInteger(s.width()), 1, kMaxSide)),
+                     int(std::clamp<qint64>(ceiledInteger(s.height()), 1, kMaxSide)));
+    setFixedSize(size);
     update();
 }
 
@@ -62,13 +107,149 @@ QSize LinkCanvas::sizeHint() const {
     return size();
 }
 
+QRect LinkCanvas::toWidgetRect(const QRectF& canvas) const {
+    const QRectF r(canvas.topLeft() * m_zoom, canvas.size() * m_zoom);
+    if (!r.intersects(QRectF(rect()))) return {};
+    return (r & QRectF(rect())).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+bool LinkCanvas::refreshStill(const QRect& needed) {
+    const QRect shown = visibleRegion().boundingRect();
+    const QRect area = shown.united(needed) & rect();
+    const double ratio = devicePixelRatioF();
+    if (area.isEmpty()) return false;
+    const QSize pixels(int(ceiledInteger(area.width() * ratio)), int(ceiledInteger(area.height() * ratio)));
+    if (qint64(pixels.width()) * pixels.height() > kMaxStillPixels) {
+        m_still.reset();
+        return false;
+    }
+    QSet<QUuid> moving;
+    for (auto it = m_state.deviceDrag.cbegin(); it != m_state.deviceDrag.cend(); ++it)
+        moving.insert(it.key());
+    const std::optional<PortRef> active = m_state.wire ? std::optional<PortRef>(m_state.wire->from) : m_diagram.pending;
+    const QList<QRectF> zones = Diagram::zoneFrames(m_diagram, m_layout, m_state);
+    // A picture at a whole pixel ratio can be moved by whole pixels when the view scrolls.
+    const bool wholeRatio = ratio == std::floor(ratio);
+    const bool whole = !m_still || m_still->generation != m_generation || m_still->ratio != ratio ||
+                       m_still->active != active || (m_still->area != area && !wholeRatio);
+    // The rectangles of the picture to draw again.
+    QList<QRect> redo;
+    const auto add = [&redo, &area](const QRect& r) {
+        if (const QRect in = r & area; !in.isEmpty()) redo.append(in);
+    };
+    if (whole) {
+        m_still = Still{QImage(pixels, QImage::Format_ARGB32_Premultiplied), area, ratio, m_generation, moving,
+                        active, zones, m_layout, {}};
+        if (m_still->image.isNull()) {
+            m_still.reset();
+            return false;
+        }
+        m_still->image.setDevicePixelRatio(ratio);
+        add(area);
+    } else {
+        Still& still = *m_still;
+        if (still.area != area) {
+            // Scrolled or resized: what both cover is moved, the rest drawn.
+            QImage next(pixels, QImage::Format_ARGB32_Premultiplied);
+            if (next.isNull()) {
+                m_still.reset();
+                return false;
+            }
+            next.setDevicePixelRatio(ratio);
+            const QRect kept = still.area & area;
+            if (!kept.isEmpty()) {
+                QPainter copy(&next);
+                copy.setCompositionMode(QPainter::CompositionMode_Source);
+                copy.drawImage(QPointF(still.area.topLeft() - area.topLeft()), still.image);
+            }
+            for (const QRect& r : QRegion(area).subtracted(QRegion(kept)))
+                add(r);
+            still.image = next;
+            still.area = area;
+        }
+        // The boxes that start moving leave where they were drawn, those that stop come back;
+        // a still box that moves (the rows below a box dragged lower) is drawn again at both places.
+        QSet<QUuid> gone = moving - still.moving;
+        QSet<QUuid> back = still.moving - moving;
+        for (auto it = m_layout.frames.cbegin(); it != m_layout.frames.cend(); ++it) {
+            if (moving.contains(it.key())) continue;
+            auto was = still.layout.frames.constFind(it.key());
+            if (was == still.layout.frames.cend() || *was != *it) {
+                gone.insert(it.key());
+                back.insert(it.key());
+            }
+        }
+        for (const QRectF& r : std::as_const(still.dirty))
+            add(toWidgetRect(r));
+        still.dirty.clear();
+        for (const QRectF& r : Diagram::areasOf(m_diagram, still.layout, gone))
+            add(toWidgetRect(r));
+        for (const QRectF& r : Diagram::areasOf(m_diagram, m_layout, back))
+            add(toWidgetRect(r));
+        still.moving = moving;
+        still.layout = m_layout;
+        const auto zoneAt = [this](qsizetype i) -> const SynoptiqueZone* {
+            return m_diagram.rack.zones && i < m_diagram.rack.zones->size() ? &m_diagram.rack.zones->at(i) : nullptr;
+        };
+        const qsizetype count = std::max(still.zones.size(), zones.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            const bool before = i < still.zones.size(), after = i < zones.size();
+            if (before && after && still.zones[i] == zones[i]) continue;
+            const SynoptiqueZone* z = zoneAt(i);
+            if (!z) {
+                add(area);
+                break;
+            }
+            if (before) add(toWidgetRect(Diagram::zoneArea(*z, still.zones[i])));
+            if (after) add(toWidgetRect(Diagram::zoneArea(*z, zones[i])));
+        }
+        still.zones = zones;
+    }
+    if (redo.isEmpty()) return true;
+    // One pass under the clip the pieces make, drawing only what touches one of them.
+    Diagram::Layer layer = Diagram::Layer::still(moving);
+    QRegion clip;
+    if (redo.contains(area)) {
+        clip = area;
+    } else {
+        for (const QRect& r : redo) {
+            clip += r;
+            layer.within.append(QRectF(QPointF(r.topLeft()) / m_zoom, QSizeF(r.size()) / m_zoom).adjusted(-2, -2, 2, 2));
+        }
+    }
+    QPainter p(&m_still->image);
+    p.translate(-area.topLeft());
+    p.setClipRegion(clip);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : clip)
+        p.fillRect(r, m_style.background());
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.scale(m_zoom, m_zoom);
+    Diagram::paint(p, m_diagram, m_state, m_layout, m_style, layer);
+    return true;
+}
+
 void LinkCanvas::paintEvent(QPaintEvent* event) {
+    const QRect needed = event->rect();
+    if (m_keepsPicture && refreshStill(needed)) {
+        QPainter p(this);
+        const Still& still = *m_still;
+        const QRect part = needed & still.area;
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QRectF(part), still.image,
+                    QRectF(QPointF(part.topLeft() - still.area.topLeft()) * still.ratio, QSizeF(part.size()) * still.ratio));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.setClipRect(needed);
+        p.scale(m_zoom, m_zoom);
+        Diagram::paint(p, m_diagram, m_state, m_layout, m_style, Diagram::Layer::live(still.moving));
+        return;
+    }
     QPainter p(this);
     // Only what the scroll area shows is drawn.
-    p.setClipRect(event->rect());
-    p.fillRect(event->rect(), m_style.background());
+    p.setClipRect(needed);
+    p.fillRect(needed, m_style.background());
     p.scale(m_zoom, m_zoom);
-    Diagram::paint(p, m_diagram, m_state, m_layout, m_style, m_cables ? &*m_cables : nullptr);
+    Diagram::paint(p, m_diagram, m_state, m_layout, m_style);
 }
 
 const SynoptiqueZone* LinkCanvas::zone(const QUuid& id) const {
@@ -100,25 +281,13 @@ void LinkCanvas::mouseMoveEvent(QMouseEvent* event) {
     step(at);
 }
 
-void LinkCanvas::keepCables(const QSet<QUuid>& moving) {
-    // The cables that stay are drawn once for the whole gesture, over the part on screen.
-    const QRect shown = visibleRegion().boundingRect().isEmpty() ? rect() : visibleRegion().boundingRect();
-    const QRectF area(QPointF(shown.topLeft()) / m_zoom, QSizeF(shown.size()) / m_zoom);
-    m_cables = Diagram::cableLayer(m_diagram, m_base, m_style, area, m_zoom * devicePixelRatioF(), moving);
-}
-
 void LinkCanvas::step(QPointF at) {
     using K = Diagram::Hit::Kind;
     const Diagram::Hit& hit = m_press.hit;
     const QPointF t = at - m_press.at;
-    // Wires, zones and the marquee move no box: every cable stays.
-    const auto still = [this] {
-        if (!m_cables) keepCables({});
-    };
     switch (hit.kind) {
     case K::port:
         if (m_diagram.onConnect && !m_diagram.rack.cableAt(hit.port)) {
-            still();
             m_state.wire = LinkDiagramState::Wire{hit.port, at};
             update();
         }
@@ -127,10 +296,6 @@ void LinkCanvas::step(QPointF at) {
         if (!m_diagram.onDevicesMove) return;
         const Diagram::BoxDrag drag = Diagram::dragBoxes(m_diagram, m_base, hit.id, t);
         if (drag.corners.isEmpty()) return;
-        if (!m_cables) {
-            const QList<QUuid> keys = drag.corners.keys();
-            keepCables(QSet<QUuid>(keys.begin(), keys.end()));
-        }
         m_state.deviceDrag = drag.corners;
         m_state.guideX = drag.guideX;
         m_state.guideY = drag.guideY;
@@ -139,7 +304,6 @@ void LinkCanvas::step(QPointF at) {
     }
     case K::handle:
         if (const SynoptiqueZone* z = zone(hit.id); z && m_diagram.onZoneFrame) {
-            still();
             m_state.zoneDrag = LinkDiagramState::ZoneDrag{z->id, Diagram::resizedZone(*z, hit.corner, at)};
             relayout();
         }
@@ -150,14 +314,12 @@ void LinkCanvas::step(QPointF at) {
         const QRectF frame = Diagram::movedZone(*z, t);
         const QUuid id = z->id;
         if (m_diagram.zoneSelection != id && m_diagram.onZoneSelect) m_diagram.onZoneSelect(id);
-        still();
         m_state.zoneDrag = LinkDiagramState::ZoneDrag{id, frame};
         relayout();
         return;
     }
     case K::background:
         if (!m_diagram.onMulti) return;
-        still();
         m_state.marquee = QRectF(QPointF(std::min(at.x(), m_press.at.x()), std::min(at.y(), m_press.at.y())),
                                  QSizeF(std::abs(t.x()), std::abs(t.y())));
         update();
@@ -169,7 +331,6 @@ void LinkCanvas::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !m_press.active) return;
     const Press press = m_press;
     m_press = Press{};
-    m_cables.reset();
     const QPointF at = toCanvas(event->position());
     const LinkDiagram d = m_diagram; // the callbacks may give the canvas a new diagram
     using K = Diagram::Hit::Kind;
@@ -215,7 +376,6 @@ void LinkCanvas::mouseReleaseEvent(QMouseEvent* event) {
     case K::box: {
         const QHash<QUuid, QPointF> moved = m_state.deviceDrag;
         m_state.deviceDrag.clear();
-        m_cables.reset();
         m_state.guideX.reset();
         m_state.guideY.reset();
         relayout();

@@ -4,6 +4,12 @@
 // pointer into the diagram's callbacks (select, Shift-click, marquee, box drags with snapping,
 // wires traced from a port, zone moves and resizes, the two context menus). It never changes the
 // rack: the host does, and gives the canvas its new diagram.
+//
+// What does not move is kept as a picture of the part of the canvas on screen, at the zoom and the
+// screen's pixel ratio: a frame is that picture and what a gesture moves drawn over it. The picture
+// is drawn again where something changed (the moving boxes and their cables when a drag starts or
+// ends, a zone that moves, the strips a scroll uncovers), and whole when the diagram, the zoom,
+// the style or the active port changes.
 
 #include "app/drawstyle.h"
 #include "cabling/linkdiagram.h"
@@ -26,8 +32,10 @@ public:
     const LinkDiagramState& state() const { return m_state; }
     // The layout as drawn now (with the boxes being dragged).
     const LinkLayout& layout() const { return m_layout; }
-    // The still cables' picture of a box drag in progress.
-    bool hasCableLayer() const { return m_cables.has_value(); }
+    // The devices the still picture leaves out, drawn live at every frame: those of a box drag.
+    QSet<QUuid> drawnLive() const { return m_still ? m_still->moving : QSet<QUuid>(); }
+    // Whether frames come from the still picture (on by default); off, every frame is drawn whole.
+    void setKeepsPicture(bool keeps);
     double zoom() const { return m_zoom; }
     void setZoom(double zoom);
     const DrawStyle& drawStyle() const { return m_style; }
@@ -56,10 +64,26 @@ private:
         QPointF at;
         bool moved = false;
     };
+    void rebase();
     void relayout();
     void step(QPointF at);
-    void keepCables(const QSet<QUuid>& moving);
     const SynoptiqueZone* zone(const QUuid& id) const;
+    // Brings the still picture up to date over `needed` (widget pixels); false when the frame is
+    // better drawn whole (a picture too large, nothing on screen).
+    bool refreshStill(const QRect& needed);
+    QRect toWidgetRect(const QRectF& canvas) const;
+
+    struct Still {
+        QImage image;                 // opaque, at the screen's pixel ratio
+        QRect area;                   // the widget's rectangle it covers
+        double ratio = 1;             // the pixel ratio it was drawn at
+        quint64 generation = 0;       // the scene it shows
+        QSet<QUuid> moving;           // the devices left out
+        std::optional<PortRef> active; // the port whose signal the rows show
+        QList<QRectF> zones;          // the zones' frames as drawn
+        LinkLayout layout;            // the layout it was drawn from
+        QList<QRectF> dirty;          // canvas rectangles to draw again
+    };
 
     LinkDiagram m_diagram;
     LinkDiagramState m_state;
@@ -69,7 +93,9 @@ private:
     double m_zoom = 1;
     DrawStyle m_style = DrawStyle::dark();
     Press m_press;
-    std::optional<Diagram::CableLayer> m_cables; // while boxes are dragged
+    std::optional<Still> m_still;
+    quint64 m_generation = 1; // bumped by whatever redraws the whole picture
+    bool m_keepsPicture = true;
 };
 
 } // namespace zr

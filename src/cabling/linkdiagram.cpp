@@ -136,68 +136,170 @@ QRectF zoneFrame(const SynoptiqueZone& zone, const LinkLayout& layout, const Lin
     return liveFrame(zone, layout);
 }
 
+QList<QRectF> zoneFrames(const LinkDiagram& d, const LinkLayout& layout, const LinkDiagramState& state) {
+    QList<QRectF> frames = layout.zoneFrames;
+    if (state.zoneDrag && d.rack.zones)
+        for (qsizetype i = 0; i < frames.size() && i < d.rack.zones->size(); ++i)
+            if (d.rack.zones->at(i).id == state.zoneDrag->id) frames[i] = state.zoneDrag->frame;
+    return frames;
+}
+
+bool Layer::draws(const QUuid& device) const {
+    switch (kind) {
+    case Kind::everything:
+        return true;
+    case Kind::still:
+        return !moving.contains(device);
+    case Kind::live:
+        return moving.contains(device);
+    }
+    return true;
+}
+
+bool Layer::draws(const QUuid& a, const QUuid& b) const {
+    switch (kind) {
+    case Kind::everything:
+        return true;
+    case Kind::still:
+        return !moving.contains(a) && !moving.contains(b);
+    case Kind::live:
+        return moving.contains(a) || moving.contains(b);
+    }
+    return true;
+}
+
 namespace {
 
-// Strokes the cables of the rack: all of them, those touching `only`, or those touching none of
-// `except`.
+double cableWidthOf(const DrawStyle& style) {
+    return style.highContrast ? 2.6 : 1.6;
+}
+
+// A cable's curve between its two dots, leaving each box sideways, and the box it stays in.
+struct Curve {
+    QPointF a, b, c1, c2;
+    QRectF bounds;
+};
+
+Curve curveOf(const LinkLayout& layout, const Cable& c, QPointF A, QPointF B) {
+    const double R = std::max(0.4 * std::abs(B.x() - A.x()), 45.0);
+    const QRectF fa = layout.frames.value(c.from.device);
+    const QRectF fb = layout.frames.value(c.to.device);
+    const double sA = fa.center().x() < A.x() ? 1 : -1;
+    const double sB = fb.center().x() < B.x() ? 1 : -1;
+    // The curve stays within its ends' box widened by R on each side.
+    return Curve{A, B, QPointF(A.x() + sA * R, A.y()), QPointF(B.x() + sB * R, B.y()),
+                 QRectF(A, B).normalized().adjusted(-R, -2, R, 2)};
+}
+
+// Whether a rectangle reaches what the layer draws: the painter's reach and the layer's pieces.
+bool reaches(const QRectF& r, const QRectF& visible, const Layer& layer) {
+    if (!r.intersects(visible)) return false;
+    if (layer.within.isEmpty()) return true;
+    for (const QRectF& w : layer.within)
+        if (r.intersects(w)) return true;
+    return false;
+}
+
+// The boxes of the curve's pieces: each piece lies within its own control points.
+QList<QRectF> pieceBounds(const Curve& k, int pieces) {
+    QList<QRectF> out;
+    out.reserve(pieces);
+    const auto at = [&k](double t) {
+        const double u = 1 - t;
+        return u * u * u * k.a + 3 * u * u * t * k.c1 + 3 * u * t * t * k.c2 + t * t * t * k.b;
+    };
+    const auto velocity = [&k](double t) {
+        const double u = 1 - t;
+        return 3 * u * u * (k.c1 - k.a) + 6 * u * t * (k.c2 - k.c1) + 3 * t * t * (k.b - k.c2);
+    };
+    for (int i = 0; i < pieces; ++i) {
+        const double t0 = double(i) / pieces, t1 = double(i + 1) / pieces, h = (t1 - t0) / 3;
+        // The piece from t0 to t1 as a cubic of its own.
+        const QPointF p0 = at(t0), p3 = at(t1);
+        const QPointF p1 = p0 + h * velocity(t0), p2 = p3 - h * velocity(t1);
+        const double left = std::min({p0.x(), p1.x(), p2.x(), p3.x()});
+        const double right = std::max({p0.x(), p1.x(), p2.x(), p3.x()});
+        const double top = std::min({p0.y(), p1.y(), p2.y(), p3.y()});
+        const double bottom = std::max({p0.y(), p1.y(), p2.y(), p3.y()});
+        out.append(QRectF(QPointF(left, top), QPointF(right, bottom)));
+    }
+    return out;
+}
+
+// Strokes the cables of the rack the layer draws.
 void strokeCables(QPainter& p, const LinkDiagram& d, const LinkLayout& layout, const DrawStyle& style,
-                  const QRectF& visible, const QSet<QUuid>* only, const QSet<QUuid>* except) {
+                  const QRectF& visible, const Layer& layer) {
     const Rack& rack = d.rack;
-    const double cableWidth = style.highContrast ? 2.6 : 1.6;
+    const double cableWidth = cableWidthOf(style);
+    p.setBrush(Qt::NoBrush);
     for (const Cable& c : rack.cables) {
-        const bool touches = (only && (only->contains(c.from.device) || only->contains(c.to.device))) ||
-                             (except && (except->contains(c.from.device) || except->contains(c.to.device)));
-        if (only && !touches) continue;
-        if (except && touches) continue;
+        if (!layer.draws(c.from.device, c.to.device)) continue;
         auto a = layout.ports.constFind(c.from);
         auto b = layout.ports.constFind(c.to);
         if (a == layout.ports.constEnd() || b == layout.ports.constEnd()) continue;
-        const QPointF A = drawable(*a), B = drawable(*b);
-        const double R = std::max(0.4 * std::abs(B.x() - A.x()), 45.0);
-        // The curve stays within its ends' box widened by R on each side.
-        if (!QRectF(A, B).normalized().adjusted(-R, -2, R, 2).intersects(visible)) continue;
+        const Curve k = curveOf(layout, c, drawable(*a), drawable(*b));
+        if (!reaches(k.bounds, visible, layer)) continue;
+        if (!layer.within.isEmpty()) {
+            // Under pieces, a curve is drawn when one of its own pieces touches one.
+            const double pen = cableWidth / 2 + 2;
+            bool touches = false;
+            for (const QRectF& r : pieceBounds(k, 8))
+                if (reaches(r.adjusted(-pen, -pen, pen, pen), visible, layer)) {
+                    touches = true;
+                    break;
+                }
+            if (!touches) continue;
+        }
         const Device* from = rack.device(c.from.device);
         const std::optional<PortFacts> start = from ? factsOf(*from, c.from.port) : std::nullopt;
         if (!start) continue;
-        const QRectF fa = layout.frames.value(c.from.device);
-        const QRectF fb = layout.frames.value(c.to.device);
-        const double sA = fa.center().x() < A.x() ? 1 : -1;
-        const double sB = fb.center().x() < B.x() ? 1 : -1;
-        QPainterPath curve(A);
-        curve.cubicTo(QPointF(A.x() + sA * R, A.y()), QPointF(B.x() + sB * R, B.y()), B);
+        QPainterPath curve(k.a);
+        curve.cubicTo(k.c1, k.c2, k.b);
         const bool bright = !d.selection || *d.selection == c.from.device || *d.selection == c.to.device;
         const double opacity = bright ? 0.95 : (style.highContrast ? 0.45 : 0.18);
         QPen pen(withAlpha(qcolour(color(start->signal)), opacity), cableWidth);
         pen.setMiterLimit(10);
         p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
         p.drawPath(curve);
     }
 }
 
 } // namespace
 
-CableLayer cableLayer(const LinkDiagram& d, const LinkLayout& layout, const DrawStyle& style, const QRectF& area,
-                      double pixelsPerPoint, const QSet<QUuid>& moving) {
-    CableLayer layer;
-    layer.area = area;
-    layer.moving = moving;
-    const double k = std::isfinite(pixelsPerPoint) && pixelsPerPoint > 0 ? pixelsPerPoint : 1;
-    const QSize pixels(std::max(1, int(std::ceil(std::min(area.width() * k, 16384.0)))),
-                       std::max(1, int(std::ceil(std::min(area.height() * k, 16384.0)))));
-    layer.image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    if (layer.image.isNull()) return layer;
-    layer.image.fill(Qt::transparent);
-    QPainter p(&layer.image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(pixels.width() / std::max(area.width(), 1e-9), pixels.height() / std::max(area.height(), 1e-9));
-    p.translate(-area.topLeft());
-    strokeCables(p, d, layout, style, area, nullptr, &moving);
-    return layer;
+QList<QRectF> areasOf(const LinkDiagram& d, const LinkLayout& layout, const QSet<QUuid>& devices) {
+    QList<QRectF> out;
+    if (devices.isEmpty()) return out;
+    // Pens reach half their width beyond a shape, antialiasing one pixel more at any zoom.
+    const double pen = 4;
+    for (const QUuid& id : devices) {
+        auto f = layout.frames.constFind(id);
+        if (f == layout.frames.constEnd()) continue;
+        const QRectF box = drawable(*f);
+        // Port rows reach 4.5 points beyond the box's sides, their dots and texts inside it.
+        out.append(box.adjusted(-4.5 - pen, -8 - pen, 4.5 + pen, 8 + pen));
+    }
+    for (const Cable& c : d.rack.cables) {
+        if (!devices.contains(c.from.device) && !devices.contains(c.to.device)) continue;
+        auto a = layout.ports.constFind(c.from);
+        auto b = layout.ports.constFind(c.to);
+        if (a == layout.ports.constEnd() || b == layout.ports.constEnd()) continue;
+        for (const QRectF& r : pieceBounds(curveOf(layout, c, drawable(*a), drawable(*b)), 8))
+            out.append(r.adjusted(-pen, -pen, pen, pen));
+    }
+    return out;
+}
+
+QRectF zoneArea(const SynoptiqueZone& zone, const QRectF& frame) {
+    // The border's half width, the selection ring 4 points out, the handles 6 points out, and a
+    // title taller than its zone below it.
+    const double border = std::isfinite(zone.borderWidth) ? std::clamp(zone.borderWidth, 0.0, 200.0) / 2 : 0;
+    const double title = std::isfinite(zone.textSize) ? std::clamp(zone.textSize, 1.0, 400.0) : 1;
+    const double m = std::max(border, 8.0) + 4;
+    return drawable(frame).adjusted(-m, -m, m, m + title * 1.5 + 20);
 }
 
 void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, const LinkLayout& layout,
-           const DrawStyle& style, const CableLayer* cables) {
+           const DrawStyle& style, const Layer& layer) {
     const Rack& rack = d.rack;
     const QPalette palette = Theme::palette(style.scheme);
     const QColor panel = Theme::panel(palette);
@@ -205,14 +307,20 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
     const QColor blue = DrawStyle::blue();
     const double k = style.textScale();
     const QSizeF canvas = canvasSize(rack, layout);
+    const bool still = layer.kind != Layer::Kind::live;
+    const bool live = layer.kind != Layer::Kind::still;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
+    const QRectF visible = reachable(p).adjusted(-4, -4, 4, 4);
 
-    // Zones, in stored order.
-    if (rack.zones)
-        for (const SynoptiqueZone& z : *rack.zones) {
-            const QRectF r = zoneFrame(z, layout, state);
+    // Zones, in stored order, those the painter reaches.
+    if (still && rack.zones) {
+        const QList<QRectF> frames = zoneFrames(d, layout, state);
+        for (qsizetype i = 0; i < frames.size() && i < rack.zones->size(); ++i) {
+            const SynoptiqueZone& z = rack.zones->at(i);
+            const QRectF& r = frames[i];
+            if (!reaches(zoneArea(z, r), visible, layer)) continue;
             paintZoneBox(p, z, r, d.zoneSelection == z.id, style);
             if (showsHandles(d, z)) {
                 for (int i = 0; i < 4; ++i) {
@@ -222,8 +330,8 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
                 }
             }
         }
+    }
 
-    const QRectF visible = reachable(p).adjusted(-4, -4, 4, 4);
     // The devices by identifier, and the ports' facts as rows and cables need them.
     QHash<QUuid, const Device*> devices;
     devices.reserve(rack.devices.size());
@@ -242,12 +350,7 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
     }
 
     // Cables.
-    if (cables) {
-        p.drawImage(cables->area, cables->image);
-        strokeCables(p, d, layout, style, visible, &cables->moving, nullptr);
-    } else {
-        strokeCables(p, d, layout, style, visible, nullptr, nullptr);
-    }
+    strokeCables(p, d, layout, style, visible, layer);
 
     // Boxes.
     const QFont nameFont = DrawStyle::font(11 * k, QFont::Bold, p.device());
@@ -261,10 +364,11 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
     portNames.setFont(portFont, p.device());
     const QColor modelColour = style.highContrast ? withAlpha(style.text(), 0.9) : style.secondaryText();
     for (const Device& dev : rack.devices) {
+        if (!layer.draws(dev.id)) continue;
         auto f = layout.frames.constFind(dev.id);
         if (f == layout.frames.constEnd()) continue;
         const QRectF box = drawable(*f);
-        if (!box.intersects(visible)) continue;
+        if (!reaches(box, visible, layer)) continue;
         QPen outline;
         outline.setMiterLimit(10);
         if ((d.selection && *d.selection == dev.id) || d.multi.contains(dev.id)) {
@@ -300,12 +404,13 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
     p.setFont(portFont);
     const double rowRoom = 100 - 12;
     for (const PortRef& ref : layout.portOrder) {
+        if (!layer.draws(ref.device)) continue;
         auto q = layout.ports.constFind(ref);
         if (q == layout.ports.constEnd()) continue;
         auto f = layout.frames.constFind(ref.device);
         if (f == layout.frames.constEnd()) continue;
         const QPointF Q = drawable(*q);
-        if (!QRectF(Q.x() - 100, Q.y() - 8, 200, 16).intersects(visible)) continue;
+        if (!reaches(QRectF(Q.x() - 100, Q.y() - 8, 200, 16), visible, layer)) continue;
         const std::optional<PortFacts> port = findPort(ref);
         if (!port) continue;
         const bool left = Q.x() < f->center().x();
@@ -327,6 +432,10 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
         p.drawText(QPointF(left ? Q.x() + 7.5 : Q.x() - 7.5 - name.width, baseline), name.text);
     }
     p.setOpacity(1);
+    if (!live) {
+        p.restore();
+        return;
+    }
 
     // The wire being traced.
     if (state.wire) {
@@ -392,9 +501,12 @@ Hit hitTest(const LinkDiagram& d, const LinkLayout& layout, const LinkDiagramSta
     }
     if (!d.rack.zones) return hit;
     const QList<SynoptiqueZone>& zones = *d.rack.zones;
-    for (const SynoptiqueZone& z : zones) {
+    const QList<QRectF> frames = zoneFrames(d, layout, state);
+    const qsizetype drawn = std::min(frames.size(), zones.size());
+    for (qsizetype n = 0; n < drawn; ++n) {
+        const SynoptiqueZone& z = zones[n];
         if (!showsHandles(d, z)) continue;
-        const QRectF r = zoneFrame(z, layout, state);
+        const QRectF& r = frames[n];
         for (int i = 0; i < 4; ++i)
             if (handleRect(r, i).contains(at)) {
                 hit.kind = Hit::Kind::handle;
@@ -403,12 +515,12 @@ Hit hitTest(const LinkDiagram& d, const LinkLayout& layout, const LinkDiagramSta
                 return hit;
             }
     }
-    for (auto it = zones.crbegin(); it != zones.crend(); ++it) {
-        const QRectF r = zoneFrame(*it, layout, state);
+    for (qsizetype n = drawn - 1; n >= 0; --n) {
+        const QRectF& r = frames[n];
         // The whole rectangle takes hits, corners and transparent fill included.
         if (at.x() >= r.left() && at.x() <= r.right() && at.y() >= r.top() && at.y() <= r.bottom()) {
             hit.kind = Hit::Kind::zone;
-            hit.id = it->id;
+            hit.id = zones[n].id;
             return hit;
         }
     }

@@ -68,23 +68,37 @@ namespace Diagram {
 // The layout drawn: the diagram's inputs with the boxes being dragged.
 LinkLayout layout(const LinkDiagram& d, const LinkDiagramState& state = {});
 
-// The cables that do not move during a box drag, drawn once into a picture of the part of the
-// canvas on screen: each stroke is dear to the raster engine, so a drag step only draws the cables
-// of the boxes that move.
-struct CableLayer {
-    QImage image;       // transparent, with the still cables
-    QRectF area;        // the canvas rectangle the image covers
-    QSet<QUuid> moving; // the devices whose cables are drawn live
+// Which layer of the canvas a paint draws. The screen keeps the still layer as a picture and draws
+// the live layer over it at every frame of a gesture; the exports draw everything.
+struct Layer {
+    enum class Kind {
+        everything, // the whole canvas
+        still,      // zones, and the cables, boxes and port rows that touch none of `moving`
+        live,       // the cables, boxes and port rows of `moving`, the wire, the marquee, the guides
+    } kind = Kind::everything;
+    QSet<QUuid> moving;
+    // When not empty, only what touches one of these canvas rectangles is drawn (the pieces of a
+    // picture drawn again under a clip made of them).
+    QList<QRectF> within;
+
+    static Layer still(const QSet<QUuid>& moving) { return Layer{Kind::still, moving, {}}; }
+    static Layer live(const QSet<QUuid>& moving) { return Layer{Kind::live, moving, {}}; }
+    // Whether the things of a device (or of a cable between two) are drawn.
+    bool draws(const QUuid& device) const;
+    bool draws(const QUuid& a, const QUuid& b) const;
 };
-// Draws the cables that touch none of `moving` into a layer covering `area` at `pixelsPerPoint`.
-CableLayer cableLayer(const LinkDiagram& d, const LinkLayout& layout, const DrawStyle& style, const QRectF& area,
-                      double pixelsPerPoint, const QSet<QUuid>& moving);
 
 // Draws zones, cables, boxes, port rows, the wire, the marquee and the guides, over whatever the
-// painter's device holds (the caller lays the background). In canvas points. With a cable layer,
-// its picture stands for the still cables and only the moving boxes' cables are stroked.
+// painter's device holds (the caller lays the background). In canvas points. Only what lies in
+// the painter's clip (or its device) is drawn.
 void paint(QPainter& painter, const LinkDiagram& d, const LinkDiagramState& state, const LinkLayout& layout,
-           const DrawStyle& style, const CableLayer* cables = nullptr);
+           const DrawStyle& style, const Layer& layer = {});
+
+// The canvas rectangles the things of `devices` cover: their boxes, their port rows and their
+// cables' curves with their pens, each curve as the boxes of its eight pieces.
+QList<QRectF> areasOf(const LinkDiagram& d, const LinkLayout& layout, const QSet<QUuid>& devices);
+// The canvas rectangle a zone drawn in `frame` may cover: its border, ring, handles and title.
+QRectF zoneArea(const SynoptiqueZone& zone, const QRectF& frame);
 
 // The frame of a port row (100 × 16), on the left or the right side of its box.
 QRectF portRowRect(const QPointF& dot, const QRectF& box);
@@ -95,6 +109,8 @@ QRectF handleRect(const QRectF& zone, int corner);
 bool showsHandles(const LinkDiagram& d, const SynoptiqueZone& zone);
 // The frame a zone is drawn at.
 QRectF zoneFrame(const SynoptiqueZone& zone, const LinkLayout& layout, const LinkDiagramState& state);
+// The frames the zones are drawn at, those of the layout with the zone being dragged.
+QList<QRectF> zoneFrames(const LinkDiagram& d, const LinkLayout& layout, const LinkDiagramState& state);
 
 // What lies under a point, top first: a port row, a box, a handle of the selected zone, a zone, or
 // the background.

@@ -48,6 +48,16 @@ struct CabledEnd {
     }
 };
 
+// A place or a size from a file, held where the diagram can draw it; a number that is not finite
+// counts as nothing.
+double bounded(double v, double lo) {
+    return std::isfinite(v) ? std::clamp(v, lo, LinkLayout::kMaxCoordinate) : 0.0;
+}
+
+QPointF boundedPlace(QPointF p) {
+    return QPointF(bounded(p.x(), -LinkLayout::kMaxCoordinate), bounded(p.y(), -LinkLayout::kMaxCoordinate));
+}
+
 bool hasPorts(const DeviceSpec& spec) {
     for (const PortGroup& g : spec.ports)
         if (g.count > 0) return true;
@@ -161,9 +171,10 @@ QSizeF place(const Rack& rack, const QList<Prepared>& laid, const QHash<QUuid, Q
             const Device& d = *item.device;
             QPointF origin(x, cursor);
             if (auto it = moving.constFind(d.id); it != moving.constEnd())
-                origin = *it;
+                origin = boundedPlace(*it);
             else if (rack.nodePos)
-                if (auto n = rack.nodePos->constFind(d.id); n != rack.nodePos->constEnd()) origin = QPointF(n->x, n->y);
+                if (auto n = rack.nodePos->constFind(d.id); n != rack.nodePos->constEnd())
+                    origin = boundedPlace(QPointF(n->x, n->y));
             const QRectF frame(origin, QSizeF(LinkLayout::boxWidth, item.height));
             if (out) {
                 out->frames.insert(d.id, frame);
@@ -212,6 +223,12 @@ LinkLayout LinkLayout::make(const Rack& rack, const std::optional<QUuid>& select
         out.deviceOrder.append(item.device->id);
         out.portOrder += inPortOrder(item);
     }
+    if (rack.zones) {
+        const qsizetype n = std::min<qsizetype>(rack.zones->size(), kMaxZonesDrawn);
+        out.zoneFrames.reserve(n);
+        for (qsizetype i = 0; i < n; ++i)
+            out.zoneFrames.append(liveFrame(rack.zones->at(i), out));
+    }
     return out;
 }
 
@@ -251,30 +268,31 @@ QRectF liveFrame(const SynoptiqueZone& zone, const LinkLayout& layout) {
         u = any ? u.united(*it) : *it;
         any = true;
     }
-    if (!any) return QRectF(zone.x, zone.y, zone.w, zone.h);
+    constexpr double most = LinkLayout::kMaxCoordinate;
+    if (!any)
+        return QRectF(bounded(zone.x, -most), bounded(zone.y, -most), bounded(zone.w, 0), bounded(zone.h, 0));
     using P = SynoptiqueZone::TextPosition;
-    const double t = zone.textSize + 14;
+    const double t = bounded(zone.textSize, 0) + 14;
+    const double padding = bounded(zone.padding, -most);
     const double topRoom = SynoptiqueZone::isTop(zone.textPosition) ? t : 0;
     const bool bottomRow = zone.textPosition == P::bottomLeading || zone.textPosition == P::bottom ||
                            zone.textPosition == P::bottomTrailing;
     const double bottomRoom = bottomRow ? t : 0;
-    double left = u.left() - zone.padding;
+    double left = std::min(u.left() - padding, most);
     if (left <= 4) left = 4;
-    double top = u.top() - zone.padding - topRoom;
+    double top = std::min(u.top() - padding - topRoom, most);
     if (top <= 4) top = 4;
-    const double right = u.right() + zone.padding;
-    const double bottom = u.bottom() + zone.padding + bottomRoom;
+    const double right = std::clamp(u.right() + padding, left, 2 * most);
+    const double bottom = std::clamp(u.bottom() + padding + bottomRoom, top, 2 * most);
     return QRectF(left, top, right - left, bottom - top);
 }
 
-QSizeF canvasSize(const Rack& rack, const LinkLayout& layout) {
+QSizeF canvasSize(const Rack&, const LinkLayout& layout) {
     QSizeF s = layout.size;
-    if (rack.zones)
-        for (const SynoptiqueZone& z : *rack.zones) {
-            const QRectF f = liveFrame(z, layout);
-            s.setWidth(std::max(s.width(), f.right() + 40));
-            s.setHeight(std::max(s.height(), f.bottom() + 40));
-        }
+    for (const QRectF& f : layout.zoneFrames) {
+        s.setWidth(std::max(s.width(), f.right() + 40));
+        s.setHeight(std::max(s.height(), f.bottom() + 40));
+    }
     return s;
 }
 

@@ -48,6 +48,13 @@ struct LinkLayout {
     // drops are the same from run to run.
     QList<QUuid> deviceOrder;
     QList<PortRef> portOrder;
+    // The live frames of the zones drawn: the first kMaxZonesDrawn of the rack, in stored order.
+    QList<QRectF> zoneFrames;
+
+    // What the diagram draws of a file, whatever the file holds: a real show has a few dozen zones,
+    // and every place and size stays within kMaxCoordinate points of the origin.
+    static constexpr int kMaxZonesDrawn = 100;
+    static constexpr double kMaxCoordinate = 100000;
 
     // The layout with a given number of rows (0 or less: one row).
     static LinkLayout make(const Rack& rack, const std::optional<QUuid>& selection, SignalSet signalSet,
@@ -66,10 +73,10 @@ struct LinkLayout {
 };
 
 // Where a zone is drawn on a layout: around its followed boxes (with room for its title), or its
-// stored rectangle when it follows none of the boxes laid out.
+// stored rectangle when it follows none of the boxes laid out, held within kMaxCoordinate.
 QRectF liveFrame(const SynoptiqueZone& zone, const LinkLayout& layout);
 
-// The canvas that holds the layout and every zone's live frame with a margin of 40.
+// The canvas that holds the layout and every drawn zone's live frame with a margin of 40.
 QSizeF canvasSize(const Rack& rack, const LinkLayout& layout);
 
 } // namespace zr

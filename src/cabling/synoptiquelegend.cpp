@@ -1,5 +1,7 @@
 #include "cabling/synoptiquelegend.h"
 
+#include "cabling/linklayout.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
@@ -84,9 +86,11 @@ QList<LegendItem> items(const Rack& rack) {
     QList<LegendItem> out;
     for (Signal s : allCases<Signal>())
         if (seen[int(s)]) out.append(LegendItem{s, {}, label(s)});
+    // The zones the diagram draws.
     if (rack.zones)
-        for (const SynoptiqueZone& z : *rack.zones)
-            if (!z.name.isEmpty()) out.append(LegendItem{std::nullopt, z, z.name});
+        for (qsizetype i = 0; i < rack.zones->size() && i < LinkLayout::kMaxZonesDrawn; ++i)
+            if (const SynoptiqueZone& z = rack.zones->at(i); !z.name.isEmpty())
+                out.append(LegendItem{std::nullopt, z, z.name});
     return out;
 }
 

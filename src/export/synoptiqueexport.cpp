@@ -9,7 +9,11 @@
 #include "export/filechooser.h"
 #include "export/pdfpages.h"
 
+#include "model/numbers.h"
+
 #include <QBuffer>
+#include <QEventLoop>
+#include <QProgressDialog>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageWriter>
@@ -17,6 +21,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace zr {
 
@@ -191,19 +196,27 @@ QByteArray synoptiquePDF(const Rack& rack, SynoptiqueFormat format) {
     }, rack.name);
 }
 
-QByteArray synoptiqueImageData(const Rack& rack) {
+double synoptiqueImageScale(const QSizeF& points) {
+    const double longest = std::max(points.width(), points.height());
+    const double area = points.width() * points.height();
+    if (!(longest > 0) || !std::isfinite(longest) || !(area > 0) || !std::isfinite(area)) return 0;
+    // Two pixels a point while the picture stays within its budget, then down to one.
+    double scale = std::clamp(std::sqrt(double(kImagePixelBudget) / area), 1.0, 2.0);
+    scale = std::min(scale, kMaxImageSide / longest);
+    scale = std::min(scale, std::sqrt(double(kMaxImagePixels) / area));
+    return scale;
+}
+
+QImage synoptiqueImage(const Rack& rack) {
     const SynoptiqueImage image{rack, std::nullopt};
     QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
     probe.setDotsPerMeterX(2835);
     probe.setDotsPerMeterY(2835);
     const QSizeF points = image.size(&probe);
-    double scale = 2;
-    const double longest = std::max(points.width(), points.height());
-    if (!(longest > 0) || !std::isfinite(longest)) return {};
-    scale = std::min(scale, kMaxImageSide / longest);
-    const double area = points.width() * points.height();
-    scale = std::min(scale, std::sqrt(double(kMaxImagePixels) / area));
-    const QSize pixels(std::max(1, int(std::ceil(points.width() * scale))), std::max(1, int(std::ceil(points.height() * scale))));
+    const double scale = synoptiqueImageScale(points);
+    if (!(scale > 0)) return {};
+    const QSize pixels(int(std::clamp(ceiledInteger(points.width() * scale), qint64(1), qint64(kMaxImageSide))),
+                       int(std::clamp(ceiledInteger(points.height() * scale), qint64(1), qint64(kMaxImageSide))));
     QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
     if (img.isNull()) return {};
     // Fonts are sized in the painter's units on the picture; the painter's scale does the rest.
@@ -214,13 +227,53 @@ QByteArray synoptiqueImageData(const Rack& rack) {
     p.scale(scale, scale);
     image.paint(p, &img);
     p.end();
+    return img;
+}
+
+QByteArray synoptiquePNG(const QImage& image) {
+    if (image.isNull()) return {};
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    if (!writer.write(img)) return {};
+    // zlib's first level: a large diagram is mostly flat colour, which every level packs well.
+    writer.setQuality(85);
+    // The picture is opaque: its pixels are written as RGB, without a channel of alpha.
+    const QImage opaque = image.format() == QImage::Format_ARGB32_Premultiplied
+                              ? QImage(image.constBits(), image.width(), image.height(), image.bytesPerLine(),
+                                       QImage::Format_RGB32)
+                              : image;
+    if (!writer.write(opaque)) return {};
     return bytes;
 }
+
+QByteArray synoptiqueImageData(const Rack& rack) {
+    return synoptiquePNG(synoptiqueImage(rack));
+}
+
+namespace {
+
+// The PNG of a picture, encoded on a worker thread while a progress window keeps the window
+// drawn and its input held.
+QByteArray encodeWaiting(QWidget* parent, const QImage& image) {
+    QProgressDialog progress(QStringLiteral("Enregistrement de l'image du synoptique…"), QString(), 0, 0, parent);
+    progress.setWindowTitle(QStringLiteral("Image du synoptique"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setCancelButton(nullptr);
+    QEventLoop loop;
+    QByteArray bytes;
+    std::thread worker([&bytes, &image, &loop] {
+        bytes = synoptiquePNG(image);
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    progress.show();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    return bytes;
+}
+
+} // namespace
 
 QString synoptiqueFileName(const Rack& rack, bool pdf) {
     QString name = rack.name + QStringLiteral(" — Synoptique.") + (pdf ? QStringLiteral("pdf") : QStringLiteral("png"));
@@ -238,7 +291,7 @@ std::optional<QString> synoptique(QWidget* parent, const Rack& rack, bool pdf, S
     request.suffix = pdf ? QStringLiteral("pdf") : QStringLiteral("png");
     const QString path = FileChooser::askSavePath(parent, request);
     if (path.isEmpty()) return std::nullopt;
-    const QByteArray bytes = pdf ? synoptiquePDF(rack, format) : synoptiqueImageData(rack);
+    const QByteArray bytes = pdf ? synoptiquePDF(rack, format) : encodeWaiting(parent, synoptiqueImage(rack));
     std::optional<QString> error;
     if (bytes.isEmpty())
         error = pdf ? QStringLiteral("Le PDF du synoptique n'a pas pu être créé.")

@@ -63,14 +63,23 @@ void paintSynoptiquePage(QPainter& painter, const Rack& rack, const QSizeF& page
 namespace Export {
 // One-page PDF of the rack's synoptic in a format; empty when it could not be made.
 QByteArray synoptiquePDF(const Rack& rack, SynoptiqueFormat format);
-// The PNG of the synoptic at two pixels a point; the scale is lowered so that the longest side
-// stays within kMaxImageSide pixels and the picture within kMaxImagePixels. Empty on failure.
+// The PNG of the synoptic at two pixels a point. A picture that would pass kImagePixelBudget at
+// that scale is drawn smaller, at no less than one pixel a point; whatever the scale, the longest
+// side stays within kMaxImageSide pixels and the picture within kMaxImagePixels. Empty on failure.
 inline constexpr int kMaxImageSide = 16384;
 inline constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
+inline constexpr qint64 kImagePixelBudget = 16LL * 1000 * 1000;
 QByteArray synoptiqueImageData(const Rack& rack);
+// The pixels per point of the PNG of a picture of `points`; 0 when it has no size.
+double synoptiqueImageScale(const QSizeF& points);
+// The synoptic's picture at that scale (null on failure), and a picture as PNG bytes at a fast
+// compression level (empty on failure). The encoding touches no widget and may run on any thread.
+QImage synoptiqueImage(const Rack& rack);
+QByteArray synoptiquePNG(const QImage& image);
 // The proposed file name: the rack's name, " — Synoptique.", then pdf or png ("/" become "-").
 QString synoptiqueFileName(const Rack& rack, bool pdf);
-// Asks where to save, builds the file only then, writes it safely. Sets Export::info() to `info`
+// Asks where to save, builds the file only then (a PNG is encoded on a worker thread while a
+// progress window waits), writes it safely. Sets Export::info() to `info`
 // first. A failure (nothing built, or the write refused) is told through `alert` (by default a
 // warning box) and returned; a cancel does nothing.
 std::optional<QString> synoptique(QWidget* parent, const Rack& rack, bool pdf, SynoptiqueFormat format,

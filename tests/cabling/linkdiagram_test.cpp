@@ -229,7 +229,7 @@ TEST_F(DiagramFixture, CablesFadeAwayFromTheSelectedDevice) {
     EXPECT_EQ(own, plain);
 }
 
-TEST_F(DiagramFixture, AStillCablesPictureDrawsLikeTheCablesThemselves) {
+TEST_F(DiagramFixture, TheStillAndLiveLayersDrawTheWholeCanvas) {
     // Two more cables, one of which moves with the dragged monitor.
     Cable a, b;
     a.from = {source.id, "1.0"};
@@ -243,27 +243,37 @@ TEST_F(DiagramFixture, AStillCablesPictureDrawsLikeTheCablesThemselves) {
     s.deviceDrag = {{monitor.id, base.frames.value(monitor.id).topLeft() + QPointF(-40, 120)}};
     const LinkLayout moving = Diagram::layout(d, s);
     const QSizeF size = canvasSize(d.rack, moving);
-    const auto draw = [&](const Diagram::CableLayer* layer) {
+    const auto draw = [&](const QList<Diagram::Layer>& layers) {
         QImage img(size.toSize(), QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::black);
         QPainter p(&img);
-        Diagram::paint(p, d, s, moving, DrawStyle::dark(), layer);
+        for (const Diagram::Layer& layer : layers)
+            Diagram::paint(p, d, s, moving, DrawStyle::dark(), layer);
         return img;
     };
-    const Diagram::CableLayer layer =
-        Diagram::cableLayer(d, base, DrawStyle::dark(), QRectF(QPointF(0, 0), size), 1, {monitor.id});
-    const QImage plain = draw(nullptr);
-    const QImage layered = draw(&layer);
-    int differing = 0, lit = 0;
+    const QImage plain = draw({Diagram::Layer{}});
+    const QImage layered = draw({Diagram::Layer::still({monitor.id}), Diagram::Layer::live({monitor.id})});
+    const QImage stillOnly = draw({Diagram::Layer::still({monitor.id})});
+    int differing = 0, lit = 0, left = 0;
+    const QRect monitorBox = moving.frames.value(monitor.id).toAlignedRect();
+    // The moving cables are drawn over the still boxes and their rows, not under them.
+    const auto underStill = [&](int x, int y) {
+        for (const Device* still : {&source, &recorder})
+            if (moving.frames.value(still->id).adjusted(-10, -10, 10, 10).contains(x, y)) return true;
+        return false;
+    };
     for (int y = 0; y < plain.height(); ++y)
         for (int x = 0; x < plain.width(); ++x) {
             const QRgb p = plain.pixel(x, y), q = layered.pixel(x, y);
             if (qGray(p) > 20) ++lit;
-            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 12)
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 12 &&
+                !underStill(x, y))
                 ++differing;
+            if (monitorBox.contains(x, y) && qGray(stillOnly.pixel(x, y)) > 20) ++left;
         }
     EXPECT_GT(lit, 1000);
     EXPECT_LT(differing, 20); // only where a moving cable crosses a still one
+    EXPECT_EQ(left, 0);       // the still layer leaves the moving box out
 }
 
 TEST_F(DiagramFixture, BadInputDrawsWithoutACrash) {

@@ -440,12 +440,14 @@ TEST(LinkLayout, CanvasSizeGrowsToHoldTheZones) {
     EXPECT_EQ(canvasSize(rack, l), QSizeF(1000, 600));
     SynoptiqueZone inside;
     rack.zones = QList<SynoptiqueZone>{inside};
+    l.zoneFrames = {liveFrame(inside, l)};
     EXPECT_EQ(canvasSize(rack, l), QSizeF(1000, 600));
     SynoptiqueZone far;
     far.x = 2000;
-    far.y = 1e9; // kept as stored
+    far.y = 1e9; // held within reach of the drawing
     rack.zones->append(far);
-    EXPECT_EQ(canvasSize(rack, l), QSizeF(2000 + 380 + 40, 1e9 + 240 + 40));
+    l.zoneFrames.append(liveFrame(far, l));
+    EXPECT_EQ(canvasSize(rack, l), QSizeF(2000 + 380 + 40, LinkLayout::kMaxCoordinate + 240 + 40));
 }
 
 } // namespace

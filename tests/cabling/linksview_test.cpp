@@ -163,9 +163,11 @@ TEST_F(LinksFixture, DraggingABoxStoresItsPlaceAndItsMenuGivesItBack) {
         QMouseEvent move(QEvent::MouseMove, at, canvas->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(canvas, &move);
     }
-    EXPECT_TRUE(canvas->hasCableLayer());
+    canvas->grab();
+    EXPECT_EQ(canvas->drawnLive(), QSet<QUuid>{router.id});
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, to);
-    EXPECT_FALSE(canvas->hasCableLayer());
+    canvas->grab();
+    EXPECT_TRUE(canvas->drawnLive().isEmpty());
     EXPECT_EQ(titles, QStringList{"Déplacer les appareils"});
     ASSERT_TRUE(rack.nodePos.has_value());
     EXPECT_EQ(rack.nodePos->value(router.id), (Point{box.left() + 30, box.top() + 200}));

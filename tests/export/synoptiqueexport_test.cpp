@@ -236,6 +236,52 @@ TEST(SynoptiqueExport, PngAtTwicePointsLightAndDark) {
     EXPECT_NE(shots[0], shots[1]);
 }
 
+// Two pixels a point while the picture keeps within its budget, then fewer down to one, then
+// whatever keeps its side and its pixels within the limits.
+TEST(SynoptiqueExport, PngScaleKeepsThePictureWithinItsBudget) {
+    struct Case {
+        const char* name;
+        QSizeF points;
+        double scale;
+    };
+    const Case cases[] = {
+        {"a small rack", {1200, 900}, 2},
+        {"just within the budget", {2000, 2000}, 2},
+        {"past the budget", {3000, 3000}, std::sqrt(16e6 / 9e6)},
+        {"200 devices", {2980, 5616}, 1},
+        {"a long row", {40000, 400}, 16384.0 / 40000},
+        {"beyond every limit", {100000, 100000}, std::sqrt(64.0 * 1024 * 1024 / 1e10)},
+        {"no size", {0, 0}, 0},
+        {"not a number", {NAN, 100}, 0},
+        {"infinite", {INFINITY, 100}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double k = Export::synoptiqueImageScale(c.points);
+        EXPECT_NEAR(k, c.scale, 1e-9);
+        if (k > 0) {
+            EXPECT_LE(std::ceil(c.points.width() * k) * std::ceil(c.points.height() * k),
+                      double(std::max(Export::kImagePixelBudget, qint64(c.points.width() * c.points.height()) + 1)) *
+                          1.001);
+            EXPECT_LE(std::max(c.points.width(), c.points.height()) * k, Export::kMaxImageSide);
+        }
+    }
+}
+
+// The PNG holds the painted picture's pixels exactly, whatever its compression.
+TEST(SynoptiqueExport, PngDecodesToThePaintedPixels) {
+    SettingsGuard guard;
+    for (bool light : {true, false}) {
+        SCOPED_TRACE(light ? "light" : "dark");
+        AppSettings::shared().setLightExports(light);
+        const QImage painted = Export::synoptiqueImage(demoRack());
+        ASSERT_FALSE(painted.isNull());
+        const QImage decoded = QImage::fromData(Export::synoptiquePNG(painted), "PNG");
+        ASSERT_EQ(decoded.size(), painted.size());
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), painted.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
 TEST(SynoptiqueExport, AHugeDiagramIsScaledDownNotLost) {
     Rack rack;
     Device d = makeDevice("Loin", {portGroup(Signal::sdi, PortDirection::input, 1, "In")});

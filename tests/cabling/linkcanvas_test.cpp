@@ -1,0 +1,341 @@
+#include "cabling/linkcanvas.h"
+
+#include "model/links_fixtures.h"
+#include "model/numbers.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <cmath>
+
+namespace zr {
+namespace {
+
+using test::makeDevice;
+using test::portGroup;
+
+// Six columns of four devices, each cabled to the next column's devices, a zone around two boxes
+// of the second column and a free zone: a canvas larger than its 640 × 420 window.
+Rack showRack() {
+    Rack rack;
+    const Category columns[] = {Category::camera,  Category::router,    Category::processor,
+                                Category::monitor, Category::converter, Category::recorder};
+    QList<QList<QUuid>> ids;
+    for (int c = 0; c < 6; ++c) {
+        ids.append(QList<QUuid>());
+        for (int i = 0; i < 4; ++i) {
+            Device d = makeDevice(QStringLiteral("Appareil %1.%2").arg(c).arg(i),
+                                  {portGroup(Signal::sdi, PortDirection::input, 4, "SDI in"),
+                                   portGroup(i % 2 ? Signal::hdmi : Signal::sdi, PortDirection::output, 4, "Sortie")});
+            d.spec.category = columns[c];
+            d.u = 40 - 3 * i;
+            ids.last().append(d.id);
+            rack.devices.append(d);
+        }
+    }
+    for (int c = 0; c + 1 < 6; ++c)
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 3; ++k) {
+                Cable cable;
+                cable.from = {ids[c][i], QStringLiteral("1.%1").arg(k)};
+                cable.to = {ids[c + 1][(i + k) % 4], QStringLiteral("0.%1").arg(i % 4)};
+                if (!rack.cableAt(cable.to)) rack.cables.append(cable);
+            }
+    SynoptiqueZone around;
+    around.name = QStringLiteral("Régie");
+    around.deviceIDs = {ids[1][0], ids[1][1], ids[1][3]};
+    SynoptiqueZone free;
+    free.name = QStringLiteral("Plateau");
+    free.x = 700;
+    free.y = 500;
+    free.w = 500;
+    free.h = 300;
+    free.border = SynoptiqueZone::Border::dashed;
+    rack.zones = QList<SynoptiqueZone>{around, free};
+    rack.synoptiqueRows = 1;
+    return rack;
+}
+
+struct CanvasFixture : ::testing::Test {
+    QScrollArea scroll;
+    LinkCanvas* canvas = new LinkCanvas;
+    Rack rack = showRack();
+
+    CanvasFixture() {
+        LinkDiagram d = LinkDiagram::readOnly(rack, SignalSet::exported());
+        d.onDevicesMove = [](const QHash<QUuid, QPointF>&) {};
+        d.onSelect = [](const QUuid&) {};
+        d.onMulti = [](const QSet<QUuid>&) {};
+        d.onZoneFrame = [](const QUuid&, const QRectF&) {};
+        d.onZoneSelect = [](const std::optional<QUuid>&) {};
+        d.zoneSelection = rack.zones->at(1).id;
+        d.selection = rack.devices[6].id;
+        canvas->setDiagram(d);
+        scroll.setWidget(canvas);
+        scroll.setFrameShape(QFrame::NoFrame);
+        scroll.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll.resize(640, 420);
+        scroll.show();
+    }
+    // The window as the screen shows it.
+    QImage shown() {
+        QApplication::processEvents();
+        return scroll.viewport()->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    }
+    // The same part of the canvas drawn from scratch: the still layer, then the live layer over it.
+    QImage drawn() const {
+        QImage img(scroll.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        img.fill(canvas->drawStyle().background());
+        QPainter p(&img);
+        p.translate(canvas->pos());
+        p.scale(canvas->zoom(), canvas->zoom());
+        const QSet<QUuid> moving = canvas->drawnLive();
+        LinkDiagram d = canvas->diagram();
+        Diagram::paint(p, d, canvas->state(), canvas->layout(), canvas->drawStyle(), Diagram::Layer::still(moving));
+        Diagram::paint(p, d, canvas->state(), canvas->layout(), canvas->drawStyle(), Diagram::Layer::live(moving));
+        return img;
+    }
+    void mouse(QEvent::Type type, QPointF at) {
+        const QPointF w = at * canvas->zoom();
+        QMouseEvent event(type, w, canvas->mapToGlobal(w), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(canvas, &event);
+    }
+    QPointF middleOf(int device) const { return canvas->layout().frames.value(rack.devices[device].id).center(); }
+    // Scrolls, drags a box and a zone, zooms and restyles, comparing the window at each step.
+    void walk(int device);
+};
+
+// The pixels that differ by more than `levels` in a channel.
+int differing(const QImage& a, const QImage& b, int levels = 0) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) > levels || std::abs(qGreen(p) - qGreen(q)) > levels ||
+                std::abs(qBlue(p) - qBlue(q)) > levels)
+                ++n;
+        }
+    return n;
+}
+
+// Each step changes the canvas as a user would; the window then shows what a paint from scratch
+// draws, though most of it comes from the kept picture. A scroll keeps the pixels both positions
+// show, as the window itself does when it scrolls: the raster engine's antialiasing of a shape may
+// then differ by one level where it was drawn at another offset; nothing else may differ. On two
+// rows, the box dragged lower than its row pushes the second row down: still boxes move too.
+TEST_F(CanvasFixture, TheKeptPictureShowsWhatAPaintFromScratchDraws) {
+    for (const int rows : {1, 2}) {
+        SCOPED_TRACE(rows);
+        rack.synoptiqueRows = rows;
+        LinkDiagram d = canvas->diagram();
+        d.rack = rack;
+        canvas->setZoom(1);
+        canvas->setDrawStyle(DrawStyle::dark());
+        canvas->setDiagram(d);
+        scroll.horizontalScrollBar()->setValue(0);
+        scroll.verticalScrollBar()->setValue(0);
+        walk(rows == 1 ? 4 : 7);
+    }
+}
+
+void CanvasFixture::walk(int device) {
+    {
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        QSet<QUuid> live;
+        bool scrolledBefore = true; // pixels kept from another scroll position may be shown
+    };
+    const QUuid dragged = rack.devices[device].id; // followed by the zone "Régie"
+    const QPointF grip = middleOf(device);
+    const Step steps[] = {
+        {"at rest", [] {}, {}, false},
+        {"scrolled right and down",
+         [&] {
+             scroll.horizontalScrollBar()->setValue(300);
+             scroll.verticalScrollBar()->setValue(120);
+         },
+         {}},
+        {"scrolled back a little", [&] { scroll.horizontalScrollBar()->setValue(170); }, {}},
+        {"a box drag starts",
+         [&] {
+             mouse(QEvent::MouseButtonPress, grip);
+             mouse(QEvent::MouseMove, grip + QPointF(30, 20));
+         },
+         {dragged}},
+        {"the drag goes on", [&] { mouse(QEvent::MouseMove, grip + QPointF(90, 140)); }, {dragged}},
+        {"and on, lower",
+         [&] {
+             const QRectF before = canvas->layout().frames.value(rack.devices[20].id);
+             mouse(QEvent::MouseMove, grip + QPointF(60, 260));
+             // On two rows the last column is on the second row, pushed down by the dragged box.
+             EXPECT_EQ(canvas->layout().frames.value(rack.devices[20].id) != before,
+                       rack.synoptiqueRows == 2);
+         },
+         {dragged}},
+        {"and back up", [&] { mouse(QEvent::MouseMove, grip + QPointF(90, 140)); }, {dragged}},
+        {"scrolled during the drag", [&] { scroll.verticalScrollBar()->setValue(60); }, {dragged}},
+        {"the drag ends", [&] { mouse(QEvent::MouseButtonRelease, grip + QPointF(90, 140)); }, {}},
+        {"the free zone is moved",
+         [&] {
+             const QPointF in(710, 520);
+             mouse(QEvent::MouseButtonPress, in);
+             mouse(QEvent::MouseMove, in + QPointF(-60, -50));
+         },
+         {}},
+        {"the zone is let go", [&] { mouse(QEvent::MouseButtonRelease, QPointF(650, 470)); }, {}},
+        {"another box selected",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.selection = rack.devices[9].id;
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"two more boxes in the multiple selection",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.multi = {rack.devices[9].id, rack.devices[14].id, rack.devices[2].id};
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"the selection back and the other zone selected",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.selection = rack.devices[6].id;
+             d.multi = {rack.devices[2].id};
+             d.zoneSelection = rack.zones->at(0).id;
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"no zone selected", 
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.zoneSelection.reset();
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"zoomed in", [&] { canvas->setZoom(1.5); }, {}, false},
+        {"another style", [&] { canvas->setDrawStyle(DrawStyle::light()); }, {}, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        const QImage window = shown();
+        EXPECT_EQ(canvas->drawnLive(), s.live);
+        const QImage scratch = drawn();
+        EXPECT_EQ(differing(window, scratch, s.scrolledBefore ? 1 : 0), 0);
+        EXPECT_LE(differing(window, scratch), window.width() * window.height() / 1000);
+    }
+    }
+    const QImage kept = shown();
+    canvas->setKeepsPicture(false);
+    EXPECT_EQ(differing(kept, shown()), 0);
+    canvas->setKeepsPicture(true);
+}
+
+// Racks a file can hold but no show does: the layout holds every place within reach, the numbers
+// turned into pixels stay in range, and the canvas shows at once.
+TEST(CanvasOfAbsurdRacks, GeometryIsHeldWhenTheLayoutIsMade) {
+    const auto withBoxesAt = [](double far) {
+        Rack r = showRack();
+        r.zones.reset();
+        QMap<QUuid, Point> places;
+        const double xs[] = {far, -far, far, -far, 0, far};
+        const double ys[] = {far, far, -far, -far, far, 0};
+        for (int i = 0; i < 6; ++i)
+            places.insert(r.devices[i].id, Point{xs[i], ys[i]});
+        r.nodePos = places;
+        return r;
+    };
+    const auto withZonesOfSide = [](double side, int count) {
+        Rack r = showRack();
+        QList<SynoptiqueZone> zones;
+        for (int i = 0; i < count; ++i) {
+            SynoptiqueZone z;
+            z.name = QStringLiteral("Zone %1").arg(i);
+            z.x = i % 2 ? -side : 10.0 * (i % 100);
+            z.y = 10.0 * (i / 100);
+            z.w = side;
+            z.h = side;
+            z.padding = i % 3 ? side : 22;
+            z.textSize = i % 5 ? 16 : side;
+            z.borderWidth = i % 7 ? 1 : side;
+            z.border = SynoptiqueZone::Border(i % 4);
+            if (i % 2) z.deviceIDs = {r.devices[i % r.devices.size()].id};
+            zones.append(z);
+        }
+        r.zones = zones;
+        return r;
+    };
+    struct Case {
+        const char* name;
+        Rack rack;
+    };
+    const Case cases[] = {
+        {"six boxes at plus or minus 1e300", withBoxesAt(1e300)},
+        {"six boxes at the largest double", withBoxesAt(1.7976931348623157e308)},
+        {"six boxes at infinity", withBoxesAt(INFINITY)},
+        {"zones of 1e308 sides", withZonesOfSide(1e308, 12)},
+        {"zones of infinite sides", withZonesOfSide(INFINITY, 12)},
+        {"10 000 zones", withZonesOfSide(300, 10000)},
+    };
+    constexpr double most = LinkLayout::kMaxCoordinate;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LinkDiagram d = LinkDiagram::readOnly(c.rack);
+        const LinkLayout l = Diagram::layout(d);
+        for (const QRectF& f : l.frames) {
+            EXPECT_LE(std::abs(f.left()), most);
+            EXPECT_LE(std::abs(f.top()), most);
+        }
+        EXPECT_LE(l.zoneFrames.size(), LinkLayout::kMaxZonesDrawn);
+        for (const QRectF& f : l.zoneFrames) {
+            EXPECT_TRUE(std::isfinite(f.left()) && std::isfinite(f.top()));
+            EXPECT_GE(f.width(), 0);
+            EXPECT_GE(f.height(), 0);
+            EXPECT_LE(std::abs(f.left()) + f.width(), 3 * most);
+            EXPECT_LE(std::abs(f.top()) + f.height(), 3 * most);
+        }
+        const QSizeF size = canvasSize(c.rack, l);
+        ASSERT_TRUE(std::isfinite(size.width()) && std::isfinite(size.height()));
+        // The numbers the canvas turns into pixels.
+        const qint64 w = ceiledInteger(size.width()), h = ceiledInteger(size.height());
+        EXPECT_GE(w, 0);
+        EXPECT_LE(w, qint64(3 * most + 40));
+        EXPECT_GE(h, 0);
+        EXPECT_LE(h, qint64(3 * most + 40));
+
+        QScrollArea scroll;
+        auto* canvas = new LinkCanvas;
+        canvas->setDiagram(d);
+        scroll.setWidget(canvas);
+        scroll.resize(800, 600);
+        EXPECT_GE(canvas->width(), 1);
+        EXPECT_LE(canvas->width(), 100000);
+        EXPECT_GE(canvas->height(), 1);
+        EXPECT_LE(canvas->height(), 100000);
+        const QPoint corner = canvas->toWidget(l.size.isValid() ? QPointF(l.size.width(), l.size.height()) : QPointF());
+        EXPECT_LE(std::abs(qint64(corner.x())), qint64(3 * most + 40));
+        EXPECT_LE(std::abs(qint64(corner.y())), qint64(3 * most + 40));
+        // A generous guard, not a speed goal: a frozen window would take many seconds.
+        QElapsedTimer timer;
+        timer.start();
+        scroll.show();
+        scroll.viewport()->grab();
+        scroll.horizontalScrollBar()->setValue(scroll.horizontalScrollBar()->maximum());
+        scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+        scroll.viewport()->grab();
+        EXPECT_LT(timer.elapsed(), 10000);
+    }
+}
+
+} // namespace
+} // namespace zr
