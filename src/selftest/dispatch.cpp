@@ -43,6 +43,11 @@ int run(const Request& request) {
         const PhotoStore::FolderImport result =
             PhotoStore::shared().importImages(request.value, reportModels());
         printLine(importLine(result.done, result.missed));
+        // A photo that could not be written is among the names not taken: the reason is said too.
+        if (!result.writeFailure.isEmpty()) {
+            complain(result.writeFailure);
+            return 1;
+        }
         return 0;
     }
     case Mode::exportBundlePhotos: {

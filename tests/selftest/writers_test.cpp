@@ -9,6 +9,7 @@
 #include "selftest/photoreport.h"
 #include "support/writefaults.h"
 
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -246,4 +247,37 @@ TEST(CommandLineWriters, TheProgramOnAFullDiskSaysSoAndFails) {
         expected.sort();
         EXPECT_EQ(namesIn(disk.root()), expected);
     }
+}
+
+// The photo import writes into the bank: on a full disk the photos that could not be written are
+// among those not taken, the reason is said on standard error and the run fails; the bank keeps
+// what it had.
+TEST(CommandLineWriters, ThePhotoImportOnAFullDiskSaysSoAndFails) {
+    zr::testsupport::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    QTemporaryDir home;
+    const QString data = disk.path(QStringLiteral("data"));
+    const QString old = QDir(data).filePath(QStringLiteral("ZelvarRack/Photos/Luminex-GigaCore-16t.front.png"));
+    const QByteArray oldBytes = pngBytes(plainPicture(60, 6));
+    writeBytes(old, oldBytes);
+    const QString pictures = QDir(home.path()).filePath(QStringLiteral("photos"));
+    writeBytes(QDir(pictures).filePath(QStringLiteral("Luminex GigaCore 16t arriere.png")),
+               pngBytes(plainPicture(600, 60)));
+    disk.fill();
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home.path()).filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ZR_PROGRAM), {QStringLiteral("--import-photos"), pictures});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    EXPECT_EQ(program.exitCode(), 1) << err.toStdString();
+    EXPECT_EQ(out, QStringLiteral("0 photos importées, non reconnues : [\"Luminex GigaCore 16t arriere.png\"]\n"));
+    EXPECT_TRUE(err.contains(QStringLiteral("Il n'y a plus de place sur le disque pour écrire « "))) << err.toStdString();
+    EXPECT_EQ(fileBytes(old), oldBytes);
+    EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath(QStringLiteral("ZelvarRack/Photos/Luminex-GigaCore-16t.rear.png"))));
 }
