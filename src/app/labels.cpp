@@ -248,23 +248,37 @@ void keepAccentsWhole(QLabel* label) {
     new AccentRoom(label);
 }
 
-SecondaryLabel::SecondaryLabel(const QString& text, QWidget* parent) : WrapLabel(text, parent) {
+InkLabel::InkLabel(const QString& text, QWidget* parent) : WrapLabel(text, parent) {}
+
+void InkLabel::setInk(const QColor& colour, bool secondary) {
+    if (m_secondary == secondary && m_ink == colour && testAttribute(Qt::WA_SetPalette)) return;
+    m_ink = colour;
+    m_secondary = secondary;
     recolour();
 }
 
-void SecondaryLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
+void InkLabel::changeEvent(QEvent* event) {
+    WrapLabel::changeEvent(event);
     if (event->type() == QEvent::PaletteChange && !m_recolouring) recolour();
 }
 
-void SecondaryLabel::recolour() {
+void InkLabel::recolour() {
     m_recolouring = true;
-    // Only the text colour is our own: everything else keeps following the window.
+    // Only the text colour is the label's own: everything else keeps following the window.
     const QPalette inherited = parentWidget() ? parentWidget()->palette() : QGuiApplication::palette();
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, Theme::secondaryText(inherited));
+    if (m_secondary)
+        p.setColor(QPalette::WindowText, Theme::secondaryText(inherited));
+    else if (m_ink.isValid())
+        p.setColor(QPalette::WindowText, Theme::legible(m_ink, inherited));
+    else
+        p.setColor(QPalette::WindowText, inherited.color(QPalette::WindowText));
     setPalette(p);
     m_recolouring = false;
+}
+
+SecondaryLabel::SecondaryLabel(const QString& text, QWidget* parent) : InkLabel(text, parent) {
+    setInk(QColor(), true);
 }
 
 QLabel* styledLabel(const QString& text, QWidget* parent, TextStyle style, const QColor& colour, bool wrap) {

@@ -69,18 +69,31 @@ private:
     mutable QHash<int, int> m_heights;
 };
 
-// A text in the secondary colour of its window; it follows the window's palette when that changes.
-class SecondaryLabel : public WrapLabel {
+// A label whose text colour is kept legible on the palette it inherits, as the appearance changes.
+class InkLabel : public WrapLabel {
     Q_OBJECT
 public:
-    explicit SecondaryLabel(const QString& text = QString(), QWidget* parent = nullptr);
+    explicit InkLabel(const QString& text = QString(), QWidget* parent = nullptr);
+    // An invalid colour: the palette's text colour; `secondary`: the palette's secondary colour.
+    void setInk(const QColor& colour, bool secondary = false);
+    QColor ink() const { return m_ink; }
+    bool secondary() const { return m_secondary; }
 
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void recolour();
+    QColor m_ink;
+    bool m_secondary = false;
     bool m_recolouring = false;
+};
+
+// A text in the secondary colour of its window; it follows the window's palette when that changes.
+class SecondaryLabel : public InkLabel {
+    Q_OBJECT
+public:
+    explicit SecondaryLabel(const QString& text = QString(), QWidget* parent = nullptr);
 };
 
 // A text led by a symbol of the program's symbol set ("checkmark", "circle.dashed",

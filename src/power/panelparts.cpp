@@ -48,35 +48,6 @@ private:
 
 } // namespace
 
-InkLabel::InkLabel(const QString& text, QWidget* parent) : WrapLabel(text, parent) {}
-
-void InkLabel::setInk(const QColor& colour, bool secondary) {
-    if (m_secondary == secondary && m_ink == colour && testAttribute(Qt::WA_SetPalette)) return;
-    m_ink = colour;
-    m_secondary = secondary;
-    recolour();
-}
-
-void InkLabel::changeEvent(QEvent* event) {
-    WrapLabel::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange && !m_recolouring) recolour();
-}
-
-void InkLabel::recolour() {
-    m_recolouring = true;
-    // Only the text colour is the label's own: everything else keeps following the window.
-    const QPalette inherited = parentWidget() ? parentWidget()->palette() : QGuiApplication::palette();
-    QPalette p = palette();
-    if (m_secondary)
-        p.setColor(QPalette::WindowText, Theme::secondaryText(inherited));
-    else if (m_ink.isValid())
-        p.setColor(QPalette::WindowText, Theme::legible(m_ink, inherited));
-    else
-        p.setColor(QPalette::WindowText, inherited.color(QPalette::WindowText));
-    setPalette(p);
-    m_recolouring = false;
-}
-
 void setColour(QLabel* label, const QColor& colour) {
     const bool secondary = colour.isValid() && colour == Theme::secondaryText();
     if (auto* ink = qobject_cast<InkLabel*>(label)) {

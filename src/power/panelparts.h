@@ -40,25 +40,8 @@ QLabel* symbol(const QString& name, const QColor& colour, int size = 14, QWidget
 // A flat button showing a symbol in the secondary colour of its palette (the × of a row).
 QToolButton* symbolButton(const QString& name, const QString& tip, QWidget* parent = nullptr);
 
-// A label whose text colour is kept legible on the palette it inherits, as the appearance changes.
-class InkLabel : public WrapLabel {
-    Q_OBJECT
-public:
-    explicit InkLabel(const QString& text = QString(), QWidget* parent = nullptr);
-    // An invalid colour: the palette's text colour; `secondary`: the palette's secondary colour.
-    void setInk(const QColor& colour, bool secondary = false);
-    QColor ink() const { return m_ink; }
-    bool secondary() const { return m_secondary; }
-
-protected:
-    void changeEvent(QEvent* event) override;
-
-private:
-    void recolour();
-    QColor m_ink;
-    bool m_secondary = false;
-    bool m_recolouring = false;
-};
+// A label whose text colour is kept legible on the palette it inherits (app/labels.h).
+using InkLabel = zr::InkLabel;
 // A row: the label in the secondary colour, a flexible space, the value semibold (digits aligned).
 QWidget* valueRow(const QString& label, const QString& value, TextStyle style = TextStyle::callout,
                   QWidget* parent = nullptr, QLabel** valueLabel = nullptr);
