@@ -45,8 +45,8 @@ Shared* shared() {
     if (!value || app != QCoreApplication::instance()) {
         value = std::make_unique<Shared>();
         app = QCoreApplication::instance();
-        // Gone before the application object, whose thread it belongs to.
-        QObject::connect(app, &QObject::destroyed, [] { value.release(); });
+        // Gone with the application object, before the objects of its thread are.
+        qAddPostRoutine([] { value.reset(); });
     }
     return value.get();
 }
