@@ -7,10 +7,12 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <atomic>
+#include <limits>
 #include <thread>
 
 namespace zr::PhotoCommands {
@@ -71,9 +73,17 @@ Dialogs platformDialogs() {
         box.exec();
         return int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
     };
-    d.runWithProgress = [](QWidget* parent, const QString& label, const Dialogs::Work& work) {
+    d.runWithProgress = [](QWidget* parent, const QString& label, Dialogs::Bar bar, const Dialogs::Work& work) {
         QProgressDialog progress(label, QStringLiteral("Annuler"), 0, 1000, parent ? parent->window() : nullptr);
         progress.setObjectName(QStringLiteral("photoProgress"));
+        const bool counted = bar == Dialogs::Bar::count;
+        if (counted) {
+            // Busy until the work says how many steps there are, then "n / N".
+            auto* counter = new QProgressBar(&progress);
+            counter->setFormat(QStringLiteral("%v / %m"));
+            progress.setBar(counter);
+            progress.setRange(0, 0);
+        }
         progress.setWindowTitle(QStringLiteral("Zelvar - Rack"));
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(300);
@@ -82,15 +92,21 @@ Dialogs platformDialogs() {
         progress.setValue(0);
         std::atomic<bool> cancel{false};
         std::atomic<qint64> done{0};
-        std::atomic<qint64> total{1};
+        std::atomic<qint64> total{counted ? 0 : 1};
         std::atomic<bool> finished{false};
         QEventLoop loop;
         // The worker only writes the figures; the bar reads them here, on the window's thread.
         QTimer tick;
         tick.setInterval(50);
         QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-            const qint64 all = std::max<qint64>(1, total.load());
-            progress.setValue(int(std::clamp<qint64>(done.load() * 1000 / all, 0, 999)));
+            if (counted) {
+                const int all = int(std::clamp<qint64>(total.load(), 0, std::numeric_limits<int>::max()));
+                if (progress.maximum() != all) progress.setRange(0, all);
+                progress.setValue(int(std::clamp<qint64>(done.load(), 0, all)));
+            } else {
+                const qint64 all = std::max<qint64>(1, total.load());
+                progress.setValue(int(std::clamp<qint64>(done.load() * 1000 / all, 0, 999)));
+            }
             if (finished.load()) loop.quit();
         });
         QObject::connect(&progress, &QProgressDialog::canceled, &loop, [&] {
@@ -127,12 +143,18 @@ QString countText(int count, const QString& participle) {
 Alert folderImportAlert(const PhotoStore::FolderImport& result) {
     Alert alert;
     alert.message = countText(result.done, QStringLiteral("importée"));
+    QStringList lines;
+    if (result.cancelled)
+        lines.append(QStringLiteral("Import annulé : ") + QString::number(result.left) + QStringLiteral(" image") +
+                     plural(result.left) + QStringLiteral(" du dossier non importée") + plural(result.left) +
+                     QStringLiteral("."));
     if (!result.missed.isEmpty()) {
-        alert.informative = QStringLiteral("Non reconnues : ") + result.missed.mid(0, 15).join(QStringLiteral(", "));
-        if (result.missed.size() >= 16) alert.informative += QStringLiteral("…");
+        QString missed = QStringLiteral("Non reconnues : ") + result.missed.mid(0, 15).join(QStringLiteral(", "));
+        if (result.missed.size() >= 16) missed += QStringLiteral("…");
+        lines.append(missed);
     }
-    if (!result.writeFailure.isEmpty())
-        alert.informative += (alert.informative.isEmpty() ? QString() : QStringLiteral("\n")) + result.writeFailure;
+    if (!result.writeFailure.isEmpty()) lines.append(result.writeFailure);
+    alert.informative = lines.join(QLatin1Char('\n'));
     return alert;
 }
 
@@ -213,7 +235,20 @@ void importFolder(PhotoStore& store, const QList<DeviceSpec>& models, QWidget* p
         parent, QStringLiteral("Dossier de photos nommées comme le matériel (ajoutez « arriere » pour la face "
                                "arrière)"));
     if (!folder) return;
-    dialogs().show(parent, folderImportAlert(store.importImages(*folder, models)));
+    // The pictures are read, encoded and written off the window's thread, which only shows the
+    // progress; the store itself is told on this thread at the end, cancelled or not.
+    const QString bank = store.folder();
+    const QList<DeviceSpec> list = models;
+    PhotoStore::FolderImport result;
+    const Dialogs::Work work = [&](const PhotoArchive::Progress& progress) {
+        result = PhotoStore::writeFolderImport(*folder, bank, list, progress);
+    };
+    if (dialogs().runWithProgress)
+        dialogs().runWithProgress(parent, QStringLiteral("Import des photos du dossier…"), Dialogs::Bar::count, work);
+    else
+        work({});
+    store.finishFolderImport(result);
+    dialogs().show(parent, folderImportAlert(result));
 }
 
 void exportArchive(PhotoStore& store, QWidget* parent) {
@@ -240,7 +275,8 @@ void importArchive(PhotoStore& store, QWidget* parent) {
         outcome = PhotoArchive::import(*archive, folder, replace, progress);
     };
     if (dialogs().runWithProgress)
-        dialogs().runWithProgress(parent, QStringLiteral("Import des photos de l'archive…"), work);
+        dialogs().runWithProgress(parent, QStringLiteral("Import des photos de l'archive…"), Dialogs::Bar::share,
+                                  work);
     else
         work({});
     dialogs().show(parent, archiveImportAlert(store.finishArchiveImport(outcome)));

@@ -33,8 +33,10 @@ struct Dialogs {
     std::function<int(QWidget* parent, const Alert& alert)> show;
     // Runs `work` off the window's thread behind a progress bar titled `label` with a cancel button,
     // and returns when it is done; the window's events go on meanwhile. Without one, `work` runs here.
+    // The bar shows the share of the steps done, or with `count` the steps as "n / N" (pictures).
     using Work = std::function<void(const PhotoArchive::Progress& progress)>;
-    std::function<void(QWidget* parent, const QString& label, const Work& work)> runWithProgress;
+    enum class Bar { share, count };
+    std::function<void(QWidget* parent, const QString& label, Bar bar, const Work& work)> runWithProgress;
 };
 
 // The panels and alerts in use: the platform's by default.
@@ -43,7 +45,7 @@ Dialogs platformDialogs();
 
 // "0 photo importée", "12 photos importées".
 QString countText(int count, const QString& participle);
-// The alert after a folder import.
+// The alert after a folder import; a cancelled one says how many pictures were left.
 Alert folderImportAlert(const PhotoStore::FolderImport& result);
 // The alert after an archive export ("L'export a échoué" on failure).
 Alert archiveExportAlert(int count, bool ok);

@@ -128,12 +128,24 @@ std::optional<PhotoStore::Match> PhotoStore::match(const QString& fileName, cons
 }
 
 PhotoStore::FolderImport PhotoStore::importImages(const QString& folder, const QList<DeviceSpec>& models) {
+    const FolderImport result = writeFolderImport(folder, m_folder, models);
+    finishFolderImport(result);
+    return result;
+}
+
+PhotoStore::FolderImport PhotoStore::writeFolderImport(const QString& folder, const QString& bankFolder,
+                                                       const QList<DeviceSpec>& models,
+                                                       const PhotoArchive::Progress& progress) {
     FolderImport result;
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists()) return result;
     const QStringList names = dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                             QDir::Unsorted);
     const ModelIndex index(models);
+    const auto cancelled = [&progress] { return progress.cancel && progress.cancel->load(); };
+    const auto report = [&progress](qsizetype done, qsizetype total) {
+        if (progress.report) progress.report(done, total);
+    };
 
     // Reading and encoding a photo take most of the time and share nothing, so a few pictures are
     // prepared side by side; storing them stays here, one by one, in the folder's order.
@@ -147,13 +159,14 @@ PhotoStore::FolderImport PhotoStore::importImages(const QString& folder, const Q
     for (const QString& name : names)
         if (PictureFile::hasImageExtension(name)) items.push_back({name, dir.filePath(name), index.find(name), {}});
     const qsizetype count = qsizetype(items.size());
+    report(0, count);
 
     const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, kImportThreads);
     for (qsizetype start = 0; start < count; start += kImportBatch) {
         const qsizetype end = std::min<qsizetype>(count, start + kImportBatch);
         std::atomic<qsizetype> next{start};
         const auto prepare = [&] {
-            for (qsizetype i = next++; i < end; i = next++) {
+            for (qsizetype i = next++; i < end && !cancelled(); i = next++) {
                 Item& item = items[size_t(i)];
                 if (!item.match) continue;
                 // A file that is already what the bank would write is copied as it is, once read
@@ -179,29 +192,53 @@ PhotoStore::FolderImport PhotoStore::importImages(const QString& folder, const Q
         for (std::thread& t : threads)
             t.join();
         for (qsizetype i = start; i < end; ++i) {
+            if (cancelled()) {
+                result.cancelled = true;
+                result.left = int(count - i);
+                return result;
+            }
             Item& item = items[size_t(i)];
             std::optional<QString> failure;
             if (item.match && !item.png.isEmpty()) {
-                failure = storeEncoded(item.png, item.match->spec, item.match->side);
-                if (!failure) ++result.done;
+                const QString fileName = userFileName(item.match->spec, item.match->side).value_or(QString());
+                failure = writeBankFile(bankFolder, fileName, item.png);
+                if (!failure) {
+                    ++result.done;
+                    result.written.append(fileName);
+                }
                 if (failure && result.writeFailure.isEmpty()) result.writeFailure = *failure;
             }
             if (!item.match || item.png.isEmpty() || failure) result.missed.append(item.name);
             item.png.clear();
+            report(i + 1, count);
         }
     }
     return result;
 }
 
-std::optional<QString> PhotoStore::writeFile(const QString& fileName, const QByteArray& bytes) {
+void PhotoStore::finishFolderImport(const FolderImport& result) {
+    if (result.written.isEmpty()) return;
+    for (const QString& fileName : result.written) {
+        m_cache.remove(QDir(m_folder).filePath(fileName));
+        if (m_index) m_index->user.insert(fileName);
+    }
+    bump();
+}
+
+std::optional<QString> PhotoStore::writeBankFile(const QString& bankFolder, const QString& fileName,
+                                                 const QByteArray& bytes) {
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QChar(u'\0')) ||
         fileName == QLatin1String(".") || fileName == QLatin1String("..") ||
         fileName.toUtf8().size() > kMaxNameBytes)
         return QStringLiteral("Ce nom de fichier ne convient pas à la banque de photos.");
-    if (!QDir().mkpath(m_folder))
+    if (!QDir().mkpath(bankFolder))
         return QStringLiteral("Le dossier des photos n'a pas pu être créé.");
+    return writeFileSafely(QDir(bankFolder).filePath(fileName), bytes);
+}
+
+std::optional<QString> PhotoStore::writeFile(const QString& fileName, const QByteArray& bytes) {
+    if (std::optional<QString> refused = writeBankFile(m_folder, fileName, bytes)) return refused;
     const QString path = QDir(m_folder).filePath(fileName);
-    if (std::optional<QString> refused = writeFileSafely(path, bytes)) return refused;
     m_cache.remove(path);
     if (m_index) m_index->user.insert(fileName);
     return std::nullopt;

@@ -117,10 +117,16 @@ QString PhotoStore::defaultBundleFolder() {
     return QString();
 }
 
-std::optional<QString> PhotoStore::userFile(const DeviceSpec& spec, Side side) const {
+std::optional<QString> PhotoStore::userFileName(const DeviceSpec& spec, Side side) {
     const std::optional<QString> s = fileStem(spec.id);
     if (!s) return std::nullopt;
-    return m_folder + QLatin1Char('/') + fileName(*s, side, "png");
+    return fileName(*s, side, "png");
+}
+
+std::optional<QString> PhotoStore::userFile(const DeviceSpec& spec, Side side) const {
+    const std::optional<QString> name = userFileName(spec, side);
+    if (!name) return std::nullopt;
+    return m_folder + QLatin1Char('/') + *name;
 }
 
 std::optional<QString> PhotoStore::bundledFile(const DeviceSpec& spec, Side side) const {

@@ -23,7 +23,8 @@ namespace zr {
 // identifier whose name the file system cannot hold (too long) has no files at all: its lookup
 // finds nothing and storing a photo for it is refused.
 //
-// Main thread only, like the views that read it.
+// Main thread only, like the views that read it; the few static functions that say otherwise touch
+// only files.
 class PhotoStore : public QObject {
     Q_OBJECT
 public:
@@ -85,6 +86,8 @@ public:
     // The user's PNG file of that model and side, whether it exists or not; nothing when the
     // identifier cannot name a file.
     std::optional<QString> userFile(const DeviceSpec& spec, Side side) const;
+    // The name alone of that file, with no folder part.
+    static std::optional<QString> userFileName(const DeviceSpec& spec, Side side);
     // The shipped HEIC file of that model and side (not tested for existence); nothing without a
     // shipped folder or a usable name.
     std::optional<QString> bundledFile(const DeviceSpec& spec, Side side) const;
@@ -118,11 +121,22 @@ public:
         int done = 0;
         QStringList missed;
         QString writeFailure; // the first write that failed, in French (a full disk), or empty
+        bool cancelled = false; // stopped before the last picture: `left` pictures were not stored
+        int left = 0;
+        QStringList written; // the bank's file names written, in the folder's order (a name again when rewritten)
     };
     static constexpr int kImportThreads = 4; // pictures read and encoded side by side
     static constexpr int kImportBatch = 16;  // pictures held in memory at once
     static constexpr qint64 kMaxCopiedBytes = qint64(64) << 20; // a larger file is encoded again
     FolderImport importImages(const QString& folder, const QList<DeviceSpec>& models);
+    // The same in two halves, for work off the main thread. The first writes the files into the bank's
+    // folder `bankFolder` and touches no store, so any thread may run it; it reports the pictures
+    // looked at out of all of them, and stops before the next picture is written once `cancel` is
+    // set (what is written stays). The second, on the main thread, lets the store see those files.
+    static FolderImport writeFolderImport(const QString& folder, const QString& bankFolder,
+                                          const QList<DeviceSpec>& models,
+                                          const PhotoArchive::Progress& progress = {});
+    void finishFolderImport(const FolderImport& result);
 
     // A zip of everything in the photo folder, sub-folders included, written safely to
     // `destination` (the previous archive stays whole when it fails). Nothing means success.
@@ -183,6 +197,9 @@ public:
     // Writes one file of the bank by its file name (a plain name, no folder part), safely; creates
     // the folder. Nothing on success, else a French sentence.
     std::optional<QString> writeFile(const QString& fileName, const QByteArray& bytes);
+    // The same into the bank folder `bankFolder`, without telling any store: any thread may call it.
+    static std::optional<QString> writeBankFile(const QString& bankFolder, const QString& fileName,
+                                                const QByteArray& bytes);
 
     int revision() const { return m_revision; }
     QString folder() const { return m_folder; }

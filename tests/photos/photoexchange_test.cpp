@@ -146,7 +146,7 @@ TEST_F(FolderImport, StoresRecognisedPicturesAndListsTheRest) {
     missed.sort();
     EXPECT_EQ(missed, (QStringList{u"Analog Way Aquilon C.png"_qs, u"Blackmagic Décodeur Über.png"_qs,
                                    u"Sony PVM-A170.bmp"_qs, u"VX1000.png"_qs, u"vacances.png"_qs}));
-    EXPECT_EQ(bank.store.revision(), before + 3);
+    EXPECT_EQ(bank.store.revision(), before + 1); // once for the whole folder
 
     const QImage front = bank.store.image(models[0], Side::front);
     EXPECT_EQ(front.size(), QSize(1600, 50)); // the bank's width cap
