@@ -339,6 +339,37 @@ void PowerPanel::refresh() {
     refreshConsumers(std::move(list), circuits);
 }
 
+void PowerPanel::placeRows() {
+    // The rows that keep their order stay where they are; only the others are taken out and put
+    // back at their places (a device whose power changed moves one row, not every row it passes).
+    QHash<QWidget*, int> at;
+    for (int i = 0; i < m_consumerList->count(); ++i)
+        if (QWidget* w = m_consumerList->itemAt(i)->widget()) at.insert(w, i);
+    const size_t n = m_consumers.size();
+    std::vector<int> was(n, -1);
+    for (size_t i = 0; i < n; ++i) was[i] = at.value(m_consumers[i].widget, -1);
+    // The longest run of rows, in the new order, whose old places rise: those stay.
+    std::vector<size_t> tails;     // the row ending each run length, its old place the least
+    std::vector<long> previous(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        if (was[i] < 0) continue;
+        const auto place = std::lower_bound(tails.begin(), tails.end(), was[i],
+                                            [&](size_t row, int value) { return was[row] < value; });
+        if (place != tails.begin()) previous[i] = static_cast<long>(*(place - 1));
+        if (place == tails.end())
+            tails.push_back(i);
+        else
+            *place = i;
+    }
+    std::vector<bool> stays(n, false);
+    for (long i = tails.empty() ? -1 : static_cast<long>(tails.back()); i >= 0; i = previous[static_cast<size_t>(i)])
+        stays[static_cast<size_t>(i)] = true;
+    for (size_t i = 0; i < n; ++i)
+        if (!stays[i] && was[i] >= 0) m_consumerList->removeWidget(m_consumers[i].widget);
+    for (size_t i = 0; i < n; ++i)
+        if (!stays[i]) m_consumerList->insertWidget(static_cast<int>(i), m_consumers[i].widget);
+}
+
 void PowerPanel::refreshConsumers(QList<Device> list, const QList<Circuit>& circuits) {
     std::stable_sort(list.begin(), list.end(),
                      [](const Device& a, const Device& b) { return a.spec.powerW > b.spec.powerW; });
@@ -380,13 +411,7 @@ void PowerPanel::refreshConsumers(QList<Device> list, const QList<Circuit>& circ
         r.widget->deleteLater();
     }
     m_consumers = std::move(rows);
-    for (size_t i = 0; i < m_consumers.size(); ++i) {
-        QWidget* w = m_consumers[i].widget;
-        const QLayoutItem* item = m_consumerList->itemAt(static_cast<int>(i));
-        if (item && item->widget() == w) continue;
-        if (m_consumerList->indexOf(w) >= 0) m_consumerList->removeWidget(w);
-        m_consumerList->insertWidget(static_cast<int>(i), w);
-    }
+    placeRows();
     for (qsizetype i = 0; i < list.size(); ++i)
         updateConsumer(m_consumers[static_cast<size_t>(i)], list[i], circuits);
     if (batch) holder->show();

@@ -71,6 +71,8 @@ private:
     void updateBlock(Block& block, const Circuit& circuit);
     void updateConsumer(Consumer& row, const Device& device, const QList<Circuit>& circuits);
     void refreshConsumers(QList<Device> list, const QList<Circuit>& circuits);
+    // Puts the rows of the layout in the order of m_consumers.
+    void placeRows();
     Block makeBlock();
     Consumer makeConsumer();
     void changeCircuit(const QUuid& id, const std::function<void(Circuit&)>& change);

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -165,4 +166,53 @@ TEST_F(PowerPanelTest, TypingANameKeepsTheFieldAndItsFocus) {
     QComboBox* rating = m_panel->blocks()[0].rating;
     emit rating->activated(2);
     EXPECT_EQ(m_rack.circuits->front().amps, 32);
+}
+
+// Each device keeps its row as powers change and devices come and go: the rows stand on screen in
+// the panel's order (the most power first), each showing its own device.
+TEST_F(PowerPanelTest, RowsFollowTheirDevicesThroughReorders) {
+    QList<Device> devices;
+    for (int i = 0; i < 12; ++i) devices << mainsDevice(QStringLiteral("D%1").arg(i), 10 + 10 * i, 1 + i);
+    m_rack = rackOf(devices);
+    build();
+    const auto check = [&] {
+        const auto& rows = m_panel->consumers();
+        QList<Device> expected = consumers(m_rack);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Device& a, const Device& b) { return a.spec.powerW > b.spec.powerW; });
+        ASSERT_EQ(rows.size(), static_cast<size_t>(expected.size()));
+        QLayout* layout = rows.front().widget->parentWidget()->layout();
+        for (size_t i = 0; i < rows.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(layout->itemAt(static_cast<int>(i))->widget(), rows[i].widget);
+            EXPECT_EQ(rows[i].id, expected[static_cast<qsizetype>(i)].id);
+            EXPECT_EQ(rows[i].name->text(), expected[static_cast<qsizetype>(i)].name);
+        }
+    };
+    check();
+    const QWidget* firstRow = m_panel->consumers().front().widget;
+    const QUuid first = m_panel->consumers().front().id;
+    struct Step {
+        const char* name;
+        std::function<void(Rack&)> change;
+    };
+    const Step steps[] = {
+        {"the last goes first", [](Rack& r) { r.devices[0].spec.powerW = 500; }},
+        {"the first goes last", [](Rack& r) { r.devices[11].spec.powerW = 1; }},
+        {"two swap", [](Rack& r) { std::swap(r.devices[3].spec.powerW, r.devices[8].spec.powerW); }},
+        {"the order reverses", [](Rack& r) { for (Device& d : r.devices) d.spec.powerW = 1000 - d.spec.powerW; }},
+        {"one leaves, one comes", [](Rack& r) {
+             r.devices.removeAt(5);
+             r.devices << mainsDevice(QStringLiteral("Nouveau"), 250, 30);
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change(m_rack);
+        refresh();
+        check();
+    }
+    // The row made for the first device of all is still the one showing it.
+    for (const auto& row : m_panel->consumers())
+        if (row.id == first) EXPECT_EQ(row.widget, firstRow);
 }
