@@ -306,6 +306,7 @@ void addCase(const Rack& rack, int bay, bool lids, Scene& scene, const std::opti
             m->picture = std::make_shared<const QImage>(*logo);
             m->lighting = Material::Lighting::constant;
             m->doubleSided = false;
+            m->seeThrough = true;
             const MaterialRef logoMaterial = m;
             for (const auto& [x, turn] : {std::pair{bx - 0.2751, -90.0}, std::pair{bx + 0.2751, 90.0}}) {
                 Node n;

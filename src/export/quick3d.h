@@ -45,6 +45,9 @@ struct Part {
     bool unlit = false;
     bool doubleSided = false;
     bool castsShadows = true;
+    // Blended by its picture's alpha, so that the surface behind shows through its transparent parts
+    // (the case logo). Its texture keeps its alpha; every other texture is uploaded opaque.
+    bool blend = false;
 };
 
 struct Model {

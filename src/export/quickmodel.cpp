@@ -88,7 +88,9 @@ Part part(const Group& g) {
     part.normalStrength = m.normalMap ? m.normalIntensity : 0;
     part.unlit = m.lighting == Material::Lighting::constant;
     part.doubleSided = m.doubleSided;
-    part.castsShadows = g.castsShadows;
+    part.blend = m.seeThrough && m.picture && m.picture->hasAlphaChannel();
+    // A blended part's shadow would be that of its whole rectangle, transparent parts included.
+    part.castsShadows = g.castsShadows && !part.blend;
     return part;
 }
 

@@ -45,6 +45,9 @@ struct Material {
     double metalness = 0;
     Lighting lighting = Lighting::physical;
     bool doubleSided = true;
+    // The picture's alpha lets what lies behind show through its transparent parts (the case logo);
+    // otherwise a picture is opaque, whatever its alpha.
+    bool seeThrough = false;
     // How many times the picture repeats across a face (u, v); the laminate's 3 cm tiles.
     double repeatU = 1;
     double repeatV = 1;

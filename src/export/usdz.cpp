@@ -98,6 +98,7 @@ struct Materials {
         key += '|';
         number(key, m->metalness);
         key += m->lighting == Material::Lighting::constant ? "|c" : "|p";
+        if (seeThrough(*m)) key += "|a";
         std::string& p = byKey[key];
         if (p.empty()) {
             const std::string name = id("Material", qsizetype(byKey.size()));
@@ -107,6 +108,9 @@ struct Materials {
         byMaterial.insert(m.get(), p);
         return p;
     }
+
+    // The picture's alpha is the surface's opacity (the case logo over the side panel).
+    static bool seeThrough(const Material& m) { return m.seeThrough && m.picture && m.picture->hasAlphaChannel(); }
 
     void write(const std::string& name, const Material& m, const QString& picture, const QString& relief) {
         const std::string base = "/Rack/Materials/" + name;
@@ -125,6 +129,8 @@ struct Materials {
             text += '\n';
         }
         if (constant) text += "                color3f inputs:diffuseColor = (0, 0, 0)\n";
+        const bool alpha = !picture.isEmpty() && seeThrough(m);
+        if (alpha) text += "                float inputs:opacity.connect = <" + base + "/Picture.outputs:a>\n";
         text += "                float inputs:roughness = ";
         number(text, constant ? 1 : m.roughness);
         text += "\n                float inputs:metallic = ";
@@ -168,7 +174,9 @@ struct Materials {
             text += "                float2 inputs:st.connect = <" + base + "/Coordinates.outputs:result>\n";
             text += "                token inputs:wrapS = \"repeat\"\n";
             text += "                token inputs:wrapT = \"repeat\"\n";
-            text += "                float3 outputs:rgb\n            }\n";
+            text += "                float3 outputs:rgb\n";
+            if (alpha) text += "                float outputs:a\n";
+            text += "            }\n";
         }
         text += "        }\n";
     }

@@ -217,3 +217,54 @@ TEST(QuickModel, PicturesShareAtlasPagesAndShowWhereTheyBelong) {
     }
     EXPECT_EQ(checked, 240 * 4);
 }
+
+// Only the case logo's part blends by its picture's alpha, and it casts no shadow (its shadow would
+// be its whole rectangle); the device photos, even with an alpha channel, and every other part stay
+// opaque and keep their shadows.
+TEST(QuickModel, OnlyTheCaseLogoBlendsByItsAlpha) {
+    Rack rack;
+    rack.units = 12;
+    Device d;
+    d.spec.units = 2;
+    d.spec.depthMM = 300;
+    rack.devices = {d};
+    QImage logo(100, 50, QImage::Format_ARGB32);
+    logo.fill(QColor(255, 255, 255, 0));
+    QImage photo(60, 20, QImage::Format_ARGB32);
+    photo.fill(QColor(10, 200, 30, 128));
+    struct Case {
+        const char* what;
+        std::optional<QImage> logo;
+        int blended;
+    };
+    const Case cases[] = {
+        {"transparent logo", logo, 1},
+        {"opaque logo", logo.convertToFormat(QImage::Format_RGB32), 0},
+        {"no logo", std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sources sources;
+        sources.photo = [photo](const DeviceSpec&, bool rear) { return rear ? QImage() : photo; };
+        sources.caseLogo = c.logo;
+        const Quick3D::Model m = Quick3D::model(scene(rack, false, false, false, sources), dress(rack));
+        int blended = 0;
+        for (const Quick3D::Part& p : m.parts) {
+            if (!p.blend) continue;
+            ++blended;
+            ASSERT_GE(p.texture, 0);
+            EXPECT_EQ(m.textures[p.texture].size(), logo.size());
+            EXPECT_TRUE(p.unlit);
+            EXPECT_FALSE(p.castsShadows);
+        }
+        EXPECT_EQ(blended, c.blended);
+        // The photo's part keeps its shadow.
+        bool photoSeen = false;
+        for (const Quick3D::Part& p : m.parts)
+            if (p.texture >= 0 && m.textures[p.texture].size() == photo.size()) {
+                photoSeen = true;
+                EXPECT_TRUE(p.castsShadows);
+            }
+        EXPECT_TRUE(photoSeen);
+    }
+}

@@ -513,3 +513,47 @@ TEST(Usdz, SharedShapesArePlacedLikeTheirNodes) {
     for (const usda::Prim* p : o.layer.byPath) shapes += p->path.startsWith(QLatin1String("/Shapes/")) ? 1 : 0;
     EXPECT_LT(shapes, s.nodes.size() / 4);
 }
+
+// The case logo's transparent parts stay transparent in the file: its picture keeps its alpha and
+// its surface takes its opacity from it. A device photo with an alpha channel stays opaque.
+TEST(Usdz, CaseLogoTakesItsOpacityFromItsPicture) {
+    Rack rack;
+    rack.units = 12;
+    Device d;
+    d.spec.units = 2;
+    d.spec.depthMM = 300;
+    rack.devices = {d};
+    QImage logo(100, 50, QImage::Format_ARGB32);
+    logo.fill(QColor(255, 255, 255, 0));
+    for (int y = 20; y < 30; ++y)
+        for (int x = 40; x < 60; ++x) logo.setPixel(x, y, qRgba(255, 255, 255, 255));
+    QImage photo(60, 20, QImage::Format_ARGB32);
+    photo.fill(QColor(10, 200, 30, 128));
+    Sources sources = photos(photo);
+    sources.caseLogo = logo;
+    const Opened o = open(usdzData(rack, sources));
+    int opaquePictures = 0, seeThrough = 0;
+    for (const usda::Prim* p : o.layer.byPath) {
+        if (p->type != QLatin1String("Material")) continue;
+        const usda::Prim* picture = p->child(QStringLiteral("Picture"));
+        if (!picture) continue;
+        const usda::ZipEntry* e = entry(o, picture->attributes.value(QStringLiteral("inputs:file")).text);
+        ASSERT_TRUE(e);
+        const QImage image = QImage::fromData(e->data, "PNG");
+        const QString opacity =
+            p->child(QStringLiteral("Surface"))->attributes.value(QStringLiteral("inputs:opacity.connect")).text;
+        SCOPED_TRACE(p->path.toStdString());
+        if (image.size() == logo.size()) {
+            ++seeThrough;
+            EXPECT_EQ(opacity, p->path + QStringLiteral("/Picture.outputs:a"));
+            EXPECT_TRUE(picture->attributes.contains(QStringLiteral("outputs:a")));
+            EXPECT_EQ(qAlpha(image.pixel(5, 5)), 0);
+            EXPECT_EQ(qAlpha(image.pixel(50, 25)), 255);
+        } else {
+            ++opaquePictures;
+            EXPECT_TRUE(opacity.isEmpty()) << "only the logo is see-through";
+        }
+    }
+    EXPECT_EQ(seeThrough, 1);
+    EXPECT_GE(opaquePictures, 2); // the photo and the laminates
+}

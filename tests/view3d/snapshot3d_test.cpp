@@ -141,3 +141,69 @@ TEST(Snapshot3D, StudioLightProbeLightsTheCaseAndTheFloorMirrorsIt) {
     EXPECT_GE(floorRange(*probed), 4);
     EXPECT_GE(floorRange(*probed), floorRange(*plain) + 3);
 }
+
+// A logo that is mostly transparent with an opaque white mark in its middle, seen square on from
+// the right of a 12 U case: where the logo is transparent the case's side panel shows through, as
+// dark as the panel beside the logo (not the white of the transparent pixels' colour), the mark is
+// white, and a half-transparent band is half way between the two (its alpha counted once).
+TEST(Snapshot3D, CaseLogoShowsThePanelThroughItsTransparentParts) {
+    Rack rack;
+    rack.units = 12;
+    rack.depthMM = 600;
+    QImage logo(400, 200, QImage::Format_ARGB32);
+    logo.fill(QColor(255, 255, 255, 0));
+    for (int y = 60; y < 140; ++y)
+        for (int x = 120; x < 280; ++x) logo.setPixel(x, y, qRgba(255, 255, 255, 255));
+    // Below the mark, a band of half-transparent white.
+    for (int y = 150; y < 180; ++y)
+        for (int x = 120; x < 280; ++x) logo.setPixel(x, y, qRgba(255, 255, 255, 128));
+    Sources sources;
+    sources.photo = [](const DeviceSpec&, bool) { return QImage(); };
+    sources.caseLogo = logo;
+    // The logo: 0.28 × 0.14 m, centred on (0.2751, H / 2 + 0.05 + (H / 2 − 0.055) / 2, zc) and
+    // facing +x; from 0.925 m away it is about 250 × 125 pixels in the middle of the picture.
+    const double H = 12 * kUnit;
+    const float yc = float(H / 2 + 0.05 + (H / 2 - 0.055) / 2);
+    const float zc = float((0.07 - (0.6 + 0.12)) / 2);
+    Camera cam = camera(rack, false);
+    cam.target = QVector3D(0.2751f, yc, zc);
+    cam.position = QVector3D(1.2f, yc, zc);
+    const QSize size(800, 600);
+    const auto image = render(scene(rack, false, false, false, sources), dress(rack), cam, size);
+    ASSERT_TRUE(image);
+    image->save(output(QStringLiteral("3d-case-logo.png")));
+    // The mean grey of a 9 × 9 pixel patch centred `dx`, `dy` pixels from the picture's middle.
+    const auto grey = [&](int dx, int dy) {
+        int sum = 0;
+        for (int y = -4; y <= 4; ++y)
+            for (int x = -4; x <= 4; ++x) sum += qGray(image->pixel(400 + dx + x, 300 + dy + y));
+        return sum / 81;
+    };
+    struct Case {
+        const char* where;
+        int dx, dy;
+        double alpha; // of the logo there
+    };
+    const Case cases[] = {
+        {"middle of the mark", 0, 0, 1},
+        {"left of the mark", -30, -10, 1},
+        {"right of the mark", 30, 15, 1},
+        {"half-transparent band", 0, 41, 0.5},
+        {"half-transparent band, left", -40, 41, 0.5},
+        {"transparent, left", -95, 0, 0},
+        {"transparent, right", 95, 0, 0},
+        {"transparent, above", 0, -48, 0},
+        {"transparent, below", 0, 56, 0},
+        {"transparent, corner", -105, 50, 0},
+    };
+    // The panel beside the logo, left and right of it, lit as the logo's transparent parts are.
+    const int panel = (grey(-200, 0) + grey(200, 0)) / 2;
+    EXPECT_LT(panel, 100) << "the side panel's laminate is dark";
+    for (const Case& c : cases) {
+        const int g = grey(c.dx, c.dy);
+        const int expected = int(c.alpha * 255 + (1 - c.alpha) * panel);
+        EXPECT_LT(std::abs(g - expected), 30) << c.where << ": grey " << g << " instead of " << expected
+                                              << " (white over the panel's " << panel << " at alpha " << c.alpha
+                                              << ")";
+    }
+}

@@ -1,5 +1,6 @@
 #include "export/module/quickscene.h"
 
+#include <QSet>
 #include <cstddef>
 
 namespace zr::Quick3D {
@@ -30,17 +31,18 @@ QuickPart::QuickPart(const Part& part, QQuick3DTextureData* texture, QQuick3DTex
     : QObject(parent), m_geometry(new MergedGeometry(part)), m_texture(texture), m_normalTexture(normalTexture),
       m_normalStrength(part.normalStrength), m_color(part.color), m_roughness(part.roughness),
       m_metalness(part.metalness), m_specularAmount(part.specularAmount), m_unlit(part.unlit),
-      m_doubleSided(part.doubleSided), m_castsShadows(part.castsShadows) {
+      m_doubleSided(part.doubleSided), m_castsShadows(part.castsShadows), m_blend(part.blend) {
     m_geometry->setParent(this);
 }
 
-QQuick3DTextureData* textureData(const QImage& image, QObject* parent) {
+QQuick3DTextureData* textureData(const QImage& image, QObject* parent, bool alpha) {
     auto* data = new QQuick3DTextureData();
     data->setParent(parent);
+    // Straight (not premultiplied) alpha: the material multiplies the colour by it as it blends.
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     data->setSize(rgba.size());
     data->setFormat(QQuick3DTextureData::RGBA8);
-    data->setHasTransparency(false);
+    data->setHasTransparency(alpha && rgba.hasAlphaChannel());
     data->setTextureData(QByteArray(reinterpret_cast<const char*>(rgba.constBits()), rgba.sizeInBytes()));
     return data;
 }
@@ -81,7 +83,12 @@ void QuickScene::setModel(const Model& model) {
     const QList<QQuick3DTextureData*> oldTextures = m_textures;
     m_textures.clear();
     m_parts.clear();
-    for (const QImage& image : model.textures) m_textures.append(textureData(image, this));
+    // The pictures of blended parts keep their transparency.
+    QSet<int> blended;
+    for (const Part& part : model.parts)
+        if (part.blend && part.texture >= 0) blended.insert(part.texture);
+    for (qsizetype i = 0; i < model.textures.size(); ++i)
+        m_textures.append(textureData(model.textures[i], this, blended.contains(int(i))));
     for (const Part& part : model.parts) {
         if (part.indices.isEmpty()) continue;
         const auto texture = [&](int i) { return i >= 0 && i < m_textures.size() ? m_textures[i] : nullptr; };

@@ -30,6 +30,7 @@ class QuickPart : public QObject {
     Q_PROPERTY(bool unlit READ unlit CONSTANT)
     Q_PROPERTY(bool doubleSided READ doubleSided CONSTANT)
     Q_PROPERTY(bool castsShadows READ castsShadows CONSTANT)
+    Q_PROPERTY(bool blend READ blend CONSTANT)
 public:
     QuickPart(const Part& part, QQuick3DTextureData* texture, QQuick3DTextureData* normalTexture, QObject* parent);
     QQuick3DGeometry* geometry() const { return m_geometry; }
@@ -43,6 +44,7 @@ public:
     bool unlit() const { return m_unlit; }
     bool doubleSided() const { return m_doubleSided; }
     bool castsShadows() const { return m_castsShadows; }
+    bool blend() const { return m_blend; }
 
 private:
     QQuick3DGeometry* m_geometry;
@@ -56,6 +58,7 @@ private:
     bool m_unlit;
     bool m_doubleSided;
     bool m_castsShadows;
+    bool m_blend;
 };
 
 class QuickScene : public QObject {
@@ -132,7 +135,8 @@ private:
     double m_lightBrightness = 1;
 };
 
-// The texture data of a picture (RGBA, rows as Qt Quick 3D samples them).
-QQuick3DTextureData* textureData(const QImage& image, QObject* parent);
+// The texture data of a picture (RGBA, rows as Qt Quick 3D samples them). `alpha`: the picture's
+// transparency is kept and announced (straight alpha), for a blended part; otherwise it is opaque.
+QQuick3DTextureData* textureData(const QImage& image, QObject* parent, bool alpha = false);
 
 } // namespace zr::Quick3D

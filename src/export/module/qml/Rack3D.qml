@@ -85,6 +85,8 @@ Item {
                     normalStrength: modelData.normalStrength
                     lighting: modelData.unlit ? PrincipledMaterial.NoLighting : PrincipledMaterial.FragmentLighting
                     cullMode: modelData.doubleSided ? Material.NoCulling : Material.BackFaceCulling
+                    // The logo's picture blends over the case's side by its alpha.
+                    alphaMode: modelData.blend ? PrincipledMaterial.Blend : PrincipledMaterial.Default
                 }
                 Texture {
                     id: picture
