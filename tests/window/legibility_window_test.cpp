@@ -484,9 +484,13 @@ TEST_F(Legibility, TheWindowItsSheetsAndItsAlertsAtTwoSizesInBothAppearances) {
             EXPECT_GE(b->width(), b->sizeHint().width());
         }
 
-        // The inspector on the switcher.
+        // The inspector on the switcher, once the automatic cabling has run. Its shortcut reaches
+        // only the active window: the alert just closed hands the focus back to it.
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
         QTest::keyClick(window, Qt::Key_R, Qt::ControlModifier);
         settle();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.rack().cables.isEmpty(); }, 5000));
         const Rack rack = editor.rack();
         QUuid switcher;
         for (const Device& d : rack.devices)
