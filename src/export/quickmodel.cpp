@@ -25,10 +25,18 @@ struct Group {
     QList<Vertex> vertices;
     QList<quint32> indices;
     bool castsShadows = true;
+    // Whether a shape of the group can be seen from behind (a plane, a tube without its discs): the
+    // faces of closed shapes are only drawn from outside, as half of them never shows.
+    bool open = false;
 };
+
+bool closed(const Shape& shape) {
+    return shape.kind != Shape::Kind::plane && (shape.kind != Shape::Kind::cylinder || shape.caps);
+}
 
 // `stretch`: the mesh is that of the node's cylinder at unit height, stretched along y to its own.
 void append(Group& g, const Node& node, const Mesh& m, int materialIndex, bool all, float stretch = 1) {
+    if (!closed(node.shape)) g.open = true;
     const QMatrix3x3 r = node.rotation.toRotationMatrix();
     const auto turn = [&](const QVector3D& v) {
         return QVector3D(r(0, 0) * v.x() + r(0, 1) * v.y() + r(0, 2) * v.z(),
@@ -87,7 +95,7 @@ Part part(const Group& g) {
     part.metalness = m.metalness;
     part.normalStrength = m.normalMap ? m.normalIntensity : 0;
     part.unlit = m.lighting == Material::Lighting::constant;
-    part.doubleSided = m.doubleSided;
+    part.doubleSided = m.doubleSided && g.open;
     part.blend = m.seeThrough && m.picture && m.picture->hasAlphaChannel();
     // A blended part's shadow would be that of its whole rectangle, transparent parts included.
     part.castsShadows = g.castsShadows && !part.blend;
@@ -188,7 +196,7 @@ void gatherOnPages(QList<Group>& groups) {
         for (const QImage& image : images) {
             auto look = std::make_shared<Material>(*groups[family.first()].material);
             look->picture = std::make_shared<const QImage>(image);
-            familyPages.append(Group{look, {}, {}, groups[family.first()].castsShadows});
+            familyPages.append(Group{look, {}, {}, groups[family.first()].castsShadows, false});
         }
         for (const Place& p : places) {
             Group& from = groups[p.group];
@@ -206,6 +214,7 @@ void gatherOnPages(QList<Group>& groups) {
                 to.vertices.append(v);
             }
             for (quint32 k : from.indices) to.indices.append(base + k);
+            to.open = to.open || from.open;
             gone[p.group] = true;
         }
         pages += familyPages;

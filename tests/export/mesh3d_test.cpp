@@ -137,3 +137,40 @@ TEST(Mesh3D, LaminateNormalMapIsTheGrainsRelief) {
     for (int x = 0; x + 1 < map.width(); ++x) inside = std::max(inside, jump(x, x + 1));
     EXPECT_LE(jump(map.width() - 1, 0), inside);
 }
+
+// The closed shapes, drawn from outside only in the 3D view, have every triangle wound
+// counter-clockwise seen from outside: its face normal points away from the shape's centre.
+TEST(Mesh3D, ClosedShapesAreWoundOutwards) {
+    struct Case {
+        const char* what;
+        Shape::Kind kind;
+        double w, h, l, radius, chamfer;
+    };
+    const Case cases[] = {
+        {"device box", Shape::Kind::box, 0.48, 0.04, 0.3, 0, 0},
+        {"rounded side panel", Shape::Kind::box, 0.013, 0.56, 0.79, 0, 0.0025},
+        {"rivet", Shape::Kind::cylinder, 0, 0.004, 0, 0.003, 0},
+        {"castor axle", Shape::Kind::cylinder, 0, 0.5, 0, 0.02, 0},
+        {"cable joint", Shape::Kind::sphere, 0, 0, 0, 0.004, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Node n;
+        n.shape.kind = c.kind;
+        n.shape.width = c.w;
+        n.shape.height = c.h;
+        n.shape.length = c.l;
+        n.shape.radius = c.radius;
+        n.shape.chamfer = c.chamfer;
+        n.materials = {material(grey(0.5), 0.5, 0)};
+        const Mesh m = mesh(n);
+        ASSERT_GT(m.triangleCount(), 0);
+        for (qsizetype t = 0; t < m.triangleCount(); ++t) {
+            const QVector3D a = m.points[m.indices[t * 3]], b = m.points[m.indices[t * 3 + 1]],
+                            cc = m.points[m.indices[t * 3 + 2]];
+            const QVector3D face = QVector3D::crossProduct(b - a, cc - a);
+            if (face.length() < 1e-12f) continue; // a pole's sliver
+            ASSERT_GT(QVector3D::dotProduct(face, (a + b + cc) / 3), 0) << "triangle " << t;
+        }
+    }
+}

@@ -268,3 +268,54 @@ TEST(QuickModel, OnlyTheCaseLogoBlendsByItsAlpha) {
         EXPECT_TRUE(photoSeen);
     }
 }
+
+// Closed shapes are drawn from outside only; a part holding a plane or a tube without its discs
+// (seen from behind as well) stays drawn from both sides, on an atlas page too. The floor, a plane,
+// is drawn from both sides.
+TEST(QuickModel, OnlyPartsThatCanBeSeenFromBehindAreDoubleSided) {
+    const auto photo = [](int size) {
+        QImage image(size, size, QImage::Format_RGB32);
+        image.fill(Qt::gray);
+        return std::make_shared<const QImage>(image);
+    };
+    const auto node = [](Shape::Kind kind, const MaterialRef& m, bool caps = true) {
+        Node n;
+        n.shape.kind = kind;
+        n.shape.width = n.shape.height = n.shape.length = 0.1;
+        n.shape.radius = 0.02;
+        n.shape.caps = caps;
+        n.materials = {m};
+        return n;
+    };
+    const MaterialRef grey = material(QColor(90, 90, 90), 0.5, 0);
+    auto oneSided = std::make_shared<Material>(*grey);
+    oneSided->doubleSided = false;
+    const MaterialRef pictureA = material(photo(16), 0.5, 0), pictureB = material(photo(24), 0.5, 0);
+    struct Case {
+        const char* what;
+        QList<Node> nodes;
+        bool doubleSided; // the first part's
+    };
+    const Case cases[] = {
+        {"a box", {node(Shape::Kind::box, grey)}, false},
+        {"a capped cylinder", {node(Shape::Kind::cylinder, grey)}, false},
+        {"a sphere", {node(Shape::Kind::sphere, grey)}, false},
+        {"a plane", {node(Shape::Kind::plane, grey)}, true},
+        {"a tube without its discs", {node(Shape::Kind::cylinder, grey, false)}, true},
+        {"a box and a plane of one material", {node(Shape::Kind::box, grey), node(Shape::Kind::plane, grey)}, true},
+        {"a plane of a one-sided material", {node(Shape::Kind::plane, oneSided)}, false},
+        {"two pictured boxes on a page", {node(Shape::Kind::box, pictureA), node(Shape::Kind::box, pictureB)}, false},
+        {"a pictured box and plane on a page",
+         {node(Shape::Kind::box, pictureA), node(Shape::Kind::plane, pictureB)},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scene scene;
+        scene.nodes = c.nodes;
+        const Quick3D::Model model = Quick3D::model(scene, Dress{});
+        ASSERT_EQ(model.parts.size(), 2);
+        EXPECT_EQ(model.parts.first().doubleSided, c.doubleSided);
+        EXPECT_TRUE(model.parts.last().doubleSided);
+    }
+}
