@@ -2,11 +2,11 @@
 
 #include "app/document.h"
 #include "app/filewrite.h"
+#include "app/pngfile.h"
 #include "app/theme.h"
 #include "editor/editorview.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -45,18 +45,14 @@ QPalette darkPalette() {
     return palette;
 }
 
-QByteArray png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
-    return bytes;
-}
-
-QString pngPath(const QString& folder, const QString& name) {
-    return QDir(folder).filePath(name + QStringLiteral(".png"));
-}
-
 QString pictureName(const QString& name) { return QStringLiteral("« ") + name + QStringLiteral(".png »"); }
+
+// "Image « a.png »" or "Fichier « a.pdf »", and the participle that goes with it.
+QString sampleName(const QString& fileName, const char* feminine, const char* masculine) {
+    const bool picture = fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive);
+    return (picture ? QStringLiteral("Image « ") : QStringLiteral("Fichier « ")) + fileName + QStringLiteral(" » ") +
+           QString::fromUtf8(picture ? feminine : masculine);
+}
 
 bool failedShot(const QString& name, const QString& why) {
     print(QStringLiteral("KO  capture ") + name);
@@ -65,18 +61,31 @@ bool failedShot(const QString& name, const QString& why) {
     return false;
 }
 
-// Writes the picture; a refusal is named, and the run goes on.
-bool writePng(const QString& folder, const QString& name, const QByteArray& bytes) {
-    if (const std::optional<QString> refused = writeFileSafely(pngPath(folder, name), bytes)) {
-        complain(QStringLiteral("Image ") + pictureName(name) + QStringLiteral(" non écrite : ") + *refused);
+} // namespace
+
+int failures() { return g_failures; }
+
+bool keep(const QString& folder, const QString& fileName, const QByteArray& bytes) {
+    if (bytes.isEmpty()) {
+        complain(sampleName(fileName, "non faite", "non fait") + QStringLiteral(" : rien n'a été produit."));
+        return false;
+    }
+    if (const std::optional<QString> refused = writeFileSafely(QDir(folder).filePath(fileName), bytes)) {
+        complain(sampleName(fileName, "non écrite", "non écrit") + QStringLiteral(" : ") + *refused);
         return false;
     }
     return true;
 }
 
-} // namespace
-
-int failures() { return g_failures; }
+bool keepPicture(const QString& folder, const QString& fileName, const QImage& image) {
+    if (image.isNull()) return false;
+    const QByteArray bytes = encodePng(image);
+    if (bytes.isEmpty()) {
+        complain(sampleName(fileName, "non faite", "non fait") + QStringLiteral(" : l'encodage PNG a échoué."));
+        return false;
+    }
+    return keep(folder, fileName, bytes);
+}
 
 void setSink(Sink sink) { g_sink = std::move(sink); }
 
@@ -121,9 +130,9 @@ bool shot(const std::function<void(QPainter&)>& paint, const QSizeF& sizePoints,
         painter.setPen(Qt::white);
         paint(painter);
     }
-    const QByteArray bytes = png(image);
+    const QByteArray bytes = encodePng(image);
     if (bytes.isEmpty()) return failedShot(name, QStringLiteral("l'encodage PNG a échoué."));
-    return writePng(folder, name, bytes);
+    return keep(folder, name + QStringLiteral(".png"), bytes);
 }
 
 bool shot(QWidget* view, const QString& folder, const QString& name) {
@@ -165,13 +174,8 @@ bool window(const Project& project, Tab tab, SideTab side, const QString& folder
                  QStringLiteral(" non faite : la fenêtre n'a pas pu être capturée."));
         return false;
     }
-    const QByteArray bytes = png(picture);
-    if (bytes.isEmpty()) {
-        // Not counted: the window was drawn, only its picture is missing.
-        complain(QStringLiteral("Image ") + pictureName(name) + QStringLiteral(" non faite : l'encodage PNG a échoué."));
-        return false;
-    }
-    return writePng(folder, name, bytes);
+    // Not counted when only its encoding fails: the window was drawn, its picture alone is missing.
+    return keepPicture(folder, name + QStringLiteral(".png"), picture);
 }
 
 } // namespace zr::SelfTest

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QSizeF>
+#include <QImage>
 #include <QString>
 #include <functional>
 
@@ -32,6 +33,14 @@ void setSink(Sink sink); // an empty sink sets standard output back
 void setErrorSink(Sink sink); // an empty sink sets standard error back
 // Prints one line on the error sink.
 void complain(const QString& line);
+
+// Writes a sample of the run (an export, a picture) as `fileName` in the folder. A sample that came
+// out empty (it could not be made) or cannot be written is no failure of the run, but it is named
+// with its reason on the error sink. True when the file was written.
+bool keep(const QString& folder, const QString& fileName, const QByteArray& bytes);
+// The same for a picture, written as PNG; a null picture (nothing drawn, as without a GPU) is left
+// out without a word.
+bool keepPicture(const QString& folder, const QString& fileName, const QImage& image);
 
 // Prints "ok  name" or "KO  name"; a failure counts one.
 void check(bool ok, const QString& name);

@@ -1,6 +1,5 @@
 #include "selftest/series.h"
 
-#include "app/filewrite.h"
 #include "export/gpu.h"
 #include "export/rackimage.h"
 #include "export/scene3d.h"
@@ -185,8 +184,7 @@ void imageAndLabelChecks(const Fixtures& run) {
     const QImage picture = QImage::fromData(png, "PNG");
     check(!picture.isNull() && picture.width() > 1500,
           QStringLiteral("image du rack : PNG haute résolution"));
-    if (!png.isEmpty())
-        (void)writeFileSafely(QDir(run.folder).filePath(QStringLiteral("image-rack.png")), png);
+    keep(run.folder, QStringLiteral("image-rack.png"), png);
 
     auto labelled = [&run](const QString& name, quint32 hex) {
         Device d;

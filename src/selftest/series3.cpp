@@ -1,7 +1,6 @@
 #include "selftest/series.h"
 
 #include "app/drawstyle.h"
-#include "app/filewrite.h"
 #include "app/settings.h"
 #include "app/theme.h"
 #include "elevation/rackdrawing.h"
@@ -12,7 +11,6 @@
 #include "selftest/harness.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QSet>
@@ -24,20 +22,6 @@ namespace zr::SelfTest {
 namespace {
 
 const QString kPatchBarPrefix = QStringLiteral("Générique|Barre de patch");
-
-// PNG bytes of an image; empty when it cannot be encoded.
-QByteArray png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return {};
-    return bytes;
-}
-
-// A picture written into the output folder; encoding and write errors are passed over.
-void writePicture(const QImage& image, const QString& folder, const QString& fileName) {
-    const QByteArray bytes = png(image);
-    if (!bytes.isEmpty()) (void)writeFileSafely(QDir(folder).filePath(fileName), bytes);
-}
 
 // The guard's patch bar, made a 2 U bar of 8 XLR, 4 HDMI and 2 opticalCON. Nothing without one.
 std::optional<DeviceSpec> patchBar(const Fixtures& run) {
@@ -153,7 +137,7 @@ void photoEditorPicture(const DeviceSpec& spec, const QString& folder) {
     frame.show();
     spin(500);
     const QImage picture = frame.grab().toImage();
-    if (!picture.isNull()) writePicture(picture, folder, QStringLiteral("editeur-photo.png"));
+    keepPicture(folder, QStringLiteral("editeur-photo.png"), picture);
 }
 
 void realPhotoChecks(const Fixtures& run) {
@@ -163,9 +147,9 @@ void realPhotoChecks(const Fixtures& run) {
     if (!photo.isNull()) {
         const std::optional<QImage> cleared = ImageOps::removeBackground(photo, 12);
         check(cleared.has_value(), QStringLiteral("retouche photo : fond uni d'une vraie photo"));
-        if (cleared) writePicture(*cleared, run.folder, QStringLiteral("photo-sans-fond.png"));
+        if (cleared) keepPicture(run.folder, QStringLiteral("photo-sans-fond.png"), *cleared);
         if (const std::optional<QImage> subject = ImageOps::foreground(photo))
-            writePicture(*subject, run.folder, QStringLiteral("photo-detouree.png"));
+            keepPicture(run.folder, QStringLiteral("photo-detouree.png"), *subject);
     }
     photoEditorPicture(*gigacore, run.folder);
 }

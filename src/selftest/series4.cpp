@@ -1,7 +1,6 @@
 #include "selftest/series.h"
 
 #include "app/drawstyle.h"
-#include "app/filewrite.h"
 #include "app/settings.h"
 #include "elevation/rackdrawing.h"
 #include "export/rackimage.h"
@@ -11,7 +10,6 @@
 #include "selftest/builders.h"
 #include "selftest/harness.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QSet>
@@ -28,18 +26,9 @@ const DeviceSpec* firstOfHeight(const Fixtures& run, int units) {
     return nullptr;
 }
 
-// A picture of the series written as PNG into the output folder; nothing when there is no picture
-// (no GPU). A picture that cannot be encoded or written is named on the error sink; the run goes on.
+// A picture of the series written into the output folder; nothing when there is no picture (no GPU).
 void writePicture(const std::optional<QImage>& image, const QString& folder, const QString& fileName) {
-    if (!image || image->isNull()) return;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    if (!buffer.open(QIODevice::WriteOnly) || !image->save(&buffer, "PNG") || bytes.isEmpty()) {
-        complain(QStringLiteral("Image « ") + fileName + QStringLiteral(" » non faite : l'encodage PNG a échoué."));
-        return;
-    }
-    if (const std::optional<QString> refused = writeFileSafely(QDir(folder).filePath(fileName), bytes))
-        complain(QStringLiteral("Image « ") + fileName + QStringLiteral(" » non écrite : ") + *refused);
+    if (image) keepPicture(folder, fileName, *image);
 }
 
 // A rack through the file's own JSON form and back; nothing when either way fails.
@@ -164,8 +153,7 @@ void bayHeights(const Fixtures& run) {
     mixed.devices << plainDevice(spec, QStringLiteral("Haut"), 0, 5)
                   << plainDevice(spec, QStringLiteral("Bas"), 1, 3);
     const QByteArray image = Export::imageData(mixed, {false});
-    if (!image.isEmpty())
-        (void)writeFileSafely(QDir(run.folder).filePath(QStringLiteral("image-hauteurs.png")), image);
+    keep(run.folder, QStringLiteral("image-hauteurs.png"), image);
     writePicture(Export3D::snapshot(mixed, false, false, QSize(1400, 1000)), run.folder,
                  QStringLiteral("vue-3d-hauteurs.png"));
 }

@@ -1,7 +1,6 @@
 #include "selftest/series.h"
 
 #include "app/drawstyle.h"
-#include "app/filewrite.h"
 #include "app/settings.h"
 #include "cabling/linkdiagram.h"
 #include "cabling/linklayout.h"
@@ -31,11 +30,6 @@
 namespace zr::SelfTest {
 
 namespace {
-
-// A file of the output folder; write errors are passed over.
-void writeSample(const QString& folder, const QString& name, const QByteArray& bytes) {
-    (void)writeFileSafely(QDir(folder).filePath(name), bytes);
-}
 
 // A rack through the project file and back: nothing when either way fails.
 std::optional<Rack> roundTrip(const Rack& rack) {
@@ -127,10 +121,10 @@ void preparationChecks(Fixtures& run) {
         same = back && !back->racks.isEmpty() && back->racks.first() == sample;
     }
     check(same, QStringLiteral("aller-retour du fichier"));
-    writeSample(run.folder, QStringLiteral("exemple.zlrack"), encoded ? encoded.value() : QByteArray());
-    writeSample(run.folder, QStringLiteral("exemple.pdf"), Export::pdfData(demo));
-    writeSample(run.folder, QStringLiteral("preparation.pdf"), Export::checklistData(demo));
-    writeSample(run.folder, QStringLiteral("exemple.csv"), Export::csvText(sample).toUtf8());
+    keep(run.folder, QStringLiteral("exemple.zlrack"), encoded ? encoded.value() : QByteArray());
+    keep(run.folder, QStringLiteral("exemple.pdf"), Export::pdfData(demo));
+    keep(run.folder, QStringLiteral("preparation.pdf"), Export::checklistData(demo));
+    keep(run.folder, QStringLiteral("exemple.csv"), Export::csvText(sample).toUtf8());
 }
 
 void photoNameChecks(const Fixtures& run) {
@@ -259,10 +253,10 @@ void zoneChecks(Fixtures& run) {
     const QByteArray image = Export::synoptiqueImageData(zoned);
     check(image.size() > 5000 && !QImage::fromData(image).isNull(),
           QStringLiteral("synoptique : image PNG exportée"));
-    writeSample(run.folder, QStringLiteral("synoptique-export.png"), image);
+    keep(run.folder, QStringLiteral("synoptique-export.png"), image);
     const QByteArray pdf = Export::synoptiquePDF(zoned, SynoptiqueFormat{SynoptiqueFormat::automatic});
     check(pdf.size() > 2000 && pdf.startsWith("%PDF"), QStringLiteral("synoptique : page PDF exportée"));
-    writeSample(run.folder, QStringLiteral("synoptique-export.pdf"), pdf);
+    keep(run.folder, QStringLiteral("synoptique-export.pdf"), pdf);
     Project alone;
     alone.racks = {zoned};
     check(Export::pdfData(alone).size() > pdf.size(),

@@ -3,7 +3,6 @@
 #include "app/archives.h"
 #include "app/document.h"
 #include "app/drawstyle.h"
-#include "app/filewrite.h"
 #include "app/settings.h"
 #include "cabling/linklayout.h"
 #include "cabling/synoptiquelegend.h"
@@ -109,9 +108,8 @@ void legibilityChecks(const Fixtures& run) {
     const QByteArray synoptic = Export::synoptiqueImageData(rack);
     check(both != frontRef && synoptic != synopticRef && !both.isEmpty(),
           QStringLiteral("lisibilité : exports image sur fond clair"));
-    const QDir out(run.folder);
-    (void)writeFileSafely(out.filePath(QStringLiteral("export-clair-rack.png")), both);
-    (void)writeFileSafely(out.filePath(QStringLiteral("export-clair-synoptique.png")), synoptic);
+    keep(run.folder, QStringLiteral("export-clair-rack.png"), both);
+    keep(run.folder, QStringLiteral("export-clair-synoptique.png"), synoptic);
 
     check(!Export::synoptiquePDF(rack, SynoptiqueFormat{}).isEmpty(),
           QStringLiteral("lisibilité : page synoptique PDF sur fond clair"));

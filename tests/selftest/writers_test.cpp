@@ -191,6 +191,51 @@ TEST(CommandLineWriters, APictureNotMadeKeepsItsVerdictAndSaysWhy) {
     EXPECT_EQ(SelfTest::failures(), failures + 1);
 }
 
+// The samples a series keeps beside its checks (exports, pictures): one that came out empty or
+// could not be written is named with its reason, and the verdicts are left alone.
+TEST(CommandLineWriters, ASampleNotKeptIsNamedWithItsReason) {
+    QTemporaryDir dir;
+    writeBytes(QDir(dir.path()).filePath(QStringLiteral("pas-un-dossier")), "un fichier");
+    const QString blocked = QDir(dir.path()).filePath(QStringLiteral("pas-un-dossier"));
+    struct Case {
+        const char* name;
+        std::function<bool()> keep;
+        QString folder;
+        QString said; // the start of the line on the error sink, or nothing
+    };
+    const Case cases[] = {
+        {"an export", [&] { return SelfTest::keep(dir.path(), QStringLiteral("a.pdf"), "%PDF-1.4"); }, dir.path(), {}},
+        {"an empty export", [&] { return SelfTest::keep(dir.path(), QStringLiteral("b.pdf"), {}); }, dir.path(),
+         QStringLiteral("Fichier « b.pdf » non fait : rien n'a été produit.")},
+        {"an empty picture", [&] { return SelfTest::keep(dir.path(), QStringLiteral("c.png"), {}); }, dir.path(),
+         QStringLiteral("Image « c.png » non faite : rien n'a été produit.")},
+        {"a folder that is a file", [&] { return SelfTest::keep(blocked, QStringLiteral("d.csv"), "x;y"); }, blocked,
+         QStringLiteral("Fichier « d.csv » non écrit : ")},
+        {"a picture into it", [&] { return SelfTest::keepPicture(blocked, QStringLiteral("e.png"), plainPicture(8, 8)); },
+         blocked, QStringLiteral("Image « e.png » non écrite : ")},
+        {"no picture at all", [&] { return SelfTest::keepPicture(dir.path(), QStringLiteral("f.png"), QImage()); },
+         dir.path(), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Said said;
+        const int failures = SelfTest::failures();
+        const bool written = c.keep();
+        EXPECT_TRUE(said.out.isEmpty());
+        EXPECT_EQ(SelfTest::failures(), failures);
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(said.errors.isEmpty()) << said.errors.join(u'\n').toStdString();
+        } else {
+            ASSERT_EQ(said.errors.size(), 1);
+            EXPECT_TRUE(said.errors.front().startsWith(c.said)) << said.errors.front().toStdString();
+            EXPECT_FALSE(written);
+        }
+    }
+    EXPECT_EQ(fileBytes(QDir(dir.path()).filePath(QStringLiteral("a.pdf"))), "%PDF-1.4");
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("b.pdf"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).filePath(QStringLiteral("f.png"))));
+}
+
 // The program itself on a real full disk (a small memory file system, where the tests may mount
 // one): each writing mode exits non-zero, prints nothing on standard output, says the French reason
 // on standard error, and leaves the old files as they were.
