@@ -115,4 +115,13 @@ inline Project largeShow() {
     return p;
 }
 
+// The large show's rack with the most devices and cables.
+inline Rack fullestRack() {
+    const Project show = largeShow();
+    Rack best = show.racks.first();
+    for (const Rack& r : show.racks)
+        if (r.devices.size() + r.cables.size() > best.devices.size() + best.cables.size()) best = r;
+    return best;
+}
+
 } // namespace zr::bench

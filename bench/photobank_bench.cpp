@@ -158,26 +158,20 @@ void resetPeak() {
     if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }
 
-// A bzip2 entry, compressed by libzip itself.
-QByteArray bzip2Zip(const QByteArray& name, const QByteArray& content) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* archive = zip_open_from_source(memory, ZIP_TRUNCATE, &error);
-    zip_source_keep(memory);
-    zip_source_t* source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
-    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
-    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_BZIP2, 9);
-    zip_close(archive);
-    zip_stat_t st;
-    zip_source_stat(memory, &st);
-    QByteArray out(qsizetype(st.size), '\0');
-    zip_source_open(memory);
-    zip_source_read(memory, out.data(), st.size);
-    zip_source_close(memory);
-    zip_source_free(memory);
-    zip_error_fini(&error);
-    return out;
+// A deflated entry of `megabytes` of zeros.
+zips::RawEntry zeros(int megabytes) {
+    return zips::deflatedEntry("0.front.png", QByteArray(qsizetype(megabytes) << 20, '\0'));
+}
+
+// `count` copies of an entry, named "<prefix>0.front.png", "<prefix>1.front.png", …
+QList<zips::RawEntry> namedCopies(const zips::RawEntry& entry, const QByteArray& prefix, int count) {
+    QList<zips::RawEntry> all;
+    for (int i = 0; i < count; ++i) {
+        zips::RawEntry e = entry;
+        e.name = prefix + QByteArray::number(i) + ".front.png";
+        all.append(e);
+    }
+    return all;
 }
 
 struct Hostile {
@@ -189,17 +183,8 @@ const QList<Hostile>& hostileZips() {
     using namespace zips;
     static const QList<Hostile> zips = {
         {"text named as a photo", [] { return archive({stored("X.front.png", "ceci n'est pas une image")}); }},
-        {"16 entries of 60 MB zeros", [] {
-             const RawEntry zeros = deflatedEntry("Z.front.png", QByteArray(60 << 20, '\0'));
-             QList<RawEntry> all;
-             for (int i = 0; i < 16; ++i) {
-                 RawEntry e = zeros;
-                 e.name = "Z" + QByteArray::number(i) + ".front.png";
-                 all.append(e);
-             }
-             return archive(all);
-         }},
-        {"bzip2 of 30 MB zeros", [] { return bzip2Zip("B.front.png", QByteArray(30 << 20, '\0')); }},
+        {"16 entries of 60 MB zeros", [] { return archive(namedCopies(zeros(60), "Z", 16)); }},
+        {"bzip2 of 30 MB zeros", [] { return bzip2Zip("B.front.png", QByteArray(30 << 20, '\0'), 9); }},
         {"ZIP64 size that lies", [] {
              RawEntry e = stored("L.front.png", tinyPng(1));
              e.zip64 = true;
@@ -220,16 +205,7 @@ const QList<Hostile>& hostileZips() {
              }
              return archive(all);
          }},
-        {"40 entries of 30 MB zeros, 1.2 GB in all", [] {
-             const RawEntry zeros = deflatedEntry("G.front.png", QByteArray(30 << 20, '\0'));
-             QList<RawEntry> all;
-             for (int i = 0; i < 40; ++i) {
-                 RawEntry e = zeros;
-                 e.name = "G" + QByteArray::number(i) + ".front.png";
-                 all.append(e);
-             }
-             return archive(all);
-         }},
+        {"40 entries of 30 MB zeros, 1.2 GB in all", [] { return archive(namedCopies(zeros(30), "G", 40)); }},
         {"10000 tiny photos", [] {
              QList<RawEntry> all;
              for (int i = 0; i < 10000; ++i)

@@ -26,14 +26,6 @@ using namespace zr;
 
 namespace {
 
-Rack fullestRack() {
-    const Project show = bench::largeShow();
-    Rack best = show.racks.first();
-    for (const Rack& r : show.racks)
-        if (r.devices.size() + r.cables.size() > best.devices.size() + best.cables.size()) best = r;
-    return best;
-}
-
 // 60 U × 8 bays filled with 480 different 1 U devices, each in its own synoptic zone, with SDI
 // cables between them.
 Rack zoneRack() {
@@ -88,7 +80,7 @@ qsizetype triangles(const Quick3D::Model& model) {
 
 // The scene of the fullest rack as the 3D tab first shows it (cables, no lids, not exploded), merged.
 void BM_FullestRackModel(benchmark::State& state) {
-    const Rack rack = fullestRack();
+    const Rack rack = bench::fullestRack();
     const Export3D::Sources sources = Export3D::Sources::shared();
     qsizetype count = 0;
     for (auto _ : state) {
@@ -160,7 +152,7 @@ BENCHMARK(BM_ZoneRackTabFirstShow)->Iterations(1)->Unit(benchmark::kMillisecond)
 // the studio light probe: the difference of their first pictures is the probe's preparation.
 void snapshotOf(benchmark::State& state, bool probe) {
     if (!drawable(state)) return;
-    const Rack rack = fullestRack();
+    const Rack rack = bench::fullestRack();
     Quick3D::ForceLightProbe force(probe);
     for (auto _ : state) benchmark::DoNotOptimize(Export3D::snapshot(rack, false, false, QSize(1400, 1000)));
 }

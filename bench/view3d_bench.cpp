@@ -31,16 +31,8 @@ using namespace zr;
 
 namespace {
 
-Rack fullestRack() {
-    const Project show = bench::largeShow();
-    Rack best = show.racks.first();
-    for (const Rack& r : show.racks)
-        if (r.devices.size() + r.cables.size() > best.devices.size() + best.cables.size()) best = r;
-    return best;
-}
-
 void BM_SceneOfTheFullestRack(benchmark::State& state) {
-    const Rack rack = fullestRack();
+    const Rack rack = bench::fullestRack();
     const Export3D::Sources sources = Export3D::Sources::shared();
     qsizetype nodes = 0;
     for (auto _ : state) {
@@ -55,7 +47,7 @@ void BM_SceneOfTheFullestRack(benchmark::State& state) {
 BENCHMARK(BM_SceneOfTheFullestRack)->Unit(benchmark::kMillisecond);
 
 void BM_UsdzOfTheFullestRack(benchmark::State& state) {
-    const Rack rack = fullestRack();
+    const Rack rack = bench::fullestRack();
     qsizetype size = 0;
     for (auto _ : state) {
         const QByteArray file = Export3D::usdzData(rack);

@@ -20,28 +20,6 @@ using namespace zr::test::zips;
 
 namespace {
 
-// An entry compressed by libzip itself with bzip2.
-QByteArray bzip2Zip(const QByteArray& name, const QByteArray& content) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
-    zip_t* archive = zip_open_from_source(memory, ZIP_TRUNCATE, &error);
-    zip_source_keep(memory);
-    zip_source_t* source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
-    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
-    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_BZIP2, 1);
-    zip_close(archive);
-    zip_stat_t st;
-    zip_source_stat(memory, &st);
-    QByteArray out(qsizetype(st.size), '\0');
-    zip_source_open(memory);
-    zip_source_read(memory, out.data(), st.size);
-    zip_source_close(memory);
-    zip_source_free(memory);
-    zip_error_fini(&error);
-    return out;
-}
-
 QByteArray photoPng(int width, int height, QColor colour) {
     return png(plainPicture(width, height, colour));
 }

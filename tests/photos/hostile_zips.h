@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <zip.h>
 #include <zlib.h>
 
 namespace zr::test::zips {
@@ -135,6 +136,34 @@ inline QByteArray tinyPng(int seed) {
     QImage image(4, 3, QImage::Format_ARGB32);
     image.fill(QColor((seed * 37) % 256, (seed * 11) % 256, seed % 256));
     return png(image);
+}
+
+// The bytes of a zip that libzip wrote into `memory` (a buffer source kept past zip_close), which
+// this frees.
+inline QByteArray writtenBytes(zip_source_t* memory) {
+    zip_stat_t st;
+    zip_source_stat(memory, &st);
+    QByteArray out(qsizetype(st.size), '\0');
+    zip_source_open(memory);
+    zip_source_read(memory, out.data(), st.size);
+    zip_source_close(memory);
+    zip_source_free(memory);
+    return out;
+}
+
+// One entry compressed by libzip itself with bzip2 (a method the import must refuse).
+inline QByteArray bzip2Zip(const QByteArray& name, const QByteArray& content, int level = 1) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* memory = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_t* archive = zip_open_from_source(memory, ZIP_TRUNCATE, &error);
+    zip_source_keep(memory);
+    zip_source_t* source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_BZIP2, zip_uint32_t(level));
+    zip_close(archive);
+    zip_error_fini(&error);
+    return writtenBytes(memory);
 }
 
 } // namespace zr::test::zips

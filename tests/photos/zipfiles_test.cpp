@@ -1,5 +1,6 @@
 #include "photos/photo_fixtures.h"
 #include "photos/photostore.h"
+#include "photos/hostile_zips.h"
 #include "photos/zipfiles.h"
 
 #include <gtest/gtest.h>
@@ -37,15 +38,8 @@ QByteArray makeZip(const QList<Item>& items) {
         zip_set_file_compression(archive, zip_uint64_t(index), item.deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 0);
     }
     zip_close(archive);
-    zip_stat_t st;
-    zip_source_stat(memory, &st);
-    QByteArray out(qsizetype(st.size), '\0');
-    zip_source_open(memory);
-    zip_source_read(memory, out.data(), st.size);
-    zip_source_close(memory);
-    zip_source_free(memory);
     zip_error_fini(&error);
-    return out;
+    return zips::writtenBytes(memory);
 }
 
 quint32 read32(const QByteArray& b, qsizetype at) {
