@@ -326,3 +326,40 @@ TEST(CommandLineWriters, ThePhotoImportOnAFullDiskSaysSoAndFails) {
     EXPECT_EQ(fileBytes(old), oldBytes);
     EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath(QStringLiteral("ZelvarRack/Photos/Luminex-GigaCore-16t.rear.png"))));
 }
+
+// The clean-up on a disk with room for its backup and for nothing more: the backup is made, the
+// photo cannot be rewritten and stays as it was, the reason is said on standard error and the run
+// fails.
+TEST(CommandLineWriters, TheCleanUpThatCannotRewriteAPhotoSaysSoAndFails) {
+    zr::testsupport::SmallDisk disk;
+    if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
+    QTemporaryDir home;
+    const QString data = disk.path(QStringLiteral("data"));
+    const QString photo = QDir(data).filePath(QStringLiteral("ZelvarRack/Photos/Luminex-GigaCore-16t.front.png"));
+    const QByteArray photoBytes = pngBytes(onWhite());
+    writeBytes(photo, photoBytes);
+    const QString backup = QDir(data).filePath(QStringLiteral("ZelvarRack/Photos-avant-nettoyage.zip"));
+    // The backup of one small photo takes one page of the memory file system.
+    disk.fill();
+    ASSERT_TRUE(disk.spare(4096));
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home.path()).filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ZR_PROGRAM), {QStringLiteral("--tidy-photos"), QStringLiteral("--apply")});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    const QString out = QString::fromUtf8(program.readAllStandardOutput());
+    const QString err = QString::fromUtf8(program.readAllStandardError());
+    ASSERT_TRUE(QFileInfo(backup).isFile()) << "the backup itself was not written\n" << out.toStdString();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1) << "a photo not rewritten was reported as cleaned\n" << out.toStdString();
+    EXPECT_TRUE(err.contains(
+        QStringLiteral("Il n'y a plus de place sur le disque pour écrire « Luminex-GigaCore-16t.front.png »")))
+        << err.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("Sauvegarde impossible"))) << out.toStdString();
+    EXPECT_EQ(fileBytes(photo), photoBytes);
+    EXPECT_EQ(namesIn(QFileInfo(photo).absolutePath()), QStringList{QStringLiteral("Luminex-GigaCore-16t.front.png")});
+}

@@ -82,6 +82,11 @@ public:
         }
     }
     bool free() const { return QFile::remove(path(QStringLiteral("remplissage"))); }
+    // Gives that many bytes of the filling back, so that the disk holds that much more and no more.
+    bool spare(qint64 bytes) const {
+        QFile f(path(QStringLiteral("remplissage")));
+        return f.size() >= bytes && f.resize(f.size() - bytes);
+    }
 
 private:
     QTemporaryDir m_dir;
