@@ -3,6 +3,8 @@
 #include "app/drawstyle.h"
 #include "app/settings.h"
 #include "elevation/rackdrawing.h"
+#include "export/gpu.h"
+#include "export/module3d.h"
 #include "export/rackimage.h"
 #include "export/scene3d.h"
 #include "export/snapshot3d.h"
@@ -26,9 +28,22 @@ const DeviceSpec* firstOfHeight(const Fixtures& run, int units) {
     return nullptr;
 }
 
-// A picture of the series written into the output folder; nothing when there is no picture (no GPU).
+// Why a 3D picture of the series came out as nothing.
+QString no3DPicture() {
+    if (!Gpu::available()) return QStringLiteral("pas de contexte OpenGL.");
+    QString reason;
+    if (!Quick3D::module(&reason)) return reason;
+    return QStringLiteral("le rendu 3D n'a rien donné.");
+}
+
+// A 3D picture of the series written into the output folder. One that could not be made is named
+// with why on the error sink, as every sample of the run; its checks go on as they are.
 void writePicture(const std::optional<QImage>& image, const QString& folder, const QString& fileName) {
-    if (image) keepPicture(folder, fileName, *image);
+    if (!image) {
+        complain(QStringLiteral("Image « ") + fileName + QStringLiteral(" » non faite : ") + no3DPicture());
+        return;
+    }
+    keepPicture(folder, fileName, *image);
 }
 
 // A rack through the file's own JSON form and back; nothing when either way fails.

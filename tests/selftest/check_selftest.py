@@ -6,7 +6,10 @@ Usage: check_selftest.py PROGRAM FOLDER
 The list of pictures and samples below is the self-test's own list of what it writes, kept here
 apart from the program so that a picture the program silently stops writing is noticed. The 3D
 pictures are required when an OpenGL context can be made (under Xvfb with Mesa), which the caller
-says with ZR_EXPECT_3D=1.
+says with ZR_EXPECT_3D=1; standard error must then be empty. With ZR_EXPECT_3D=0 (no display at
+all) none of them may be on the disk, and standard error must name each one, in the run's order,
+as not made for want of an OpenGL context, and say nothing else. Without the variable, each 3D
+picture must be either on the disk or named on standard error, with nothing else said.
 
 checks.txt beside this script is the list of the checks a passing run prints, in run order, so that
 a check that stops being made is noticed as surely as one that fails: the names printed must be
@@ -48,8 +51,21 @@ def main():
     problems = []
     if run.returncode != 0:
         problems.append(f"exit status {run.returncode}")
-    if err:
-        problems.append("standard error is not empty:\n" + err)
+    expect_3d = os.environ.get("ZR_EXPECT_3D")
+    said = err.split("\n")
+    if said and said[-1] == "":
+        said.pop()
+    not_made = {}
+    for line in said:
+        name = next((p for p in PICTURES_3D if line.startswith(f"Image « {p} » non faite : ")), None)
+        if name is None or expect_3d == "1" or name in not_made:
+            problems.append(f"said on standard error: {line!r}")
+        else:
+            not_made[name] = line
+    if expect_3d == "0":
+        wanted_said = [f"Image « {p} » non faite : pas de contexte OpenGL." for p in PICTURES_3D]
+        if said != wanted_said:
+            problems.append("standard error does not name each 3D picture as made without OpenGL:\n" + err)
     lines = out.split("\n")
     if lines and lines[-1] == "":
         lines.pop()
@@ -60,20 +76,20 @@ def main():
             problems.append(f"not a verdict line: {line!r}")
         elif line.startswith("KO  "):
             problems.append(line)
-    with_3d = os.environ.get("ZR_EXPECT_3D") == "1"
     printed = [line[4:] for line in lines if line.startswith("ok  ") or line.startswith("KO  ")]
     wanted = expected_checks()
     if printed != wanted:
         diff = difflib.unified_diff(wanted, printed, "expected checks", "printed checks", lineterm="", n=1)
         problems.append(f"the checks printed ({len(printed)}) are not the expected ones ({len(wanted)}):\n"
                         + "\n".join(diff))
-    expected = [p + ".png" for p in PICTURES] + SAMPLES
-    if with_3d:
-        expected += PICTURES_3D
+    expected = [p + ".png" for p in PICTURES] + SAMPLES + [p for p in PICTURES_3D if p not in not_made]
     for name in expected:
         path = os.path.join(folder, name)
         if not os.path.isfile(path) or os.path.getsize(path) == 0:
             problems.append(f"missing or empty: {name}")
+    for name in not_made:
+        if os.path.exists(os.path.join(folder, name)):
+            problems.append(f"named as not made, yet on the disk: {name}")
     ok = sum(1 for line in lines if line.startswith("ok  "))
     if problems:
         print("\n".join(problems))

@@ -1,7 +1,7 @@
 # Runs the command-line modes where there is no display at all (no DISPLAY, no WAYLAND_DISPLAY, no
 # QT_QPA_PLATFORM), as over SSH: they run offscreen, print their results and exit as anywhere else,
-# the self-test with every check it has, its 3D pictures aside. Called by CTest with PROGRAM, WORK
-# and SOURCE.
+# the self-test with every check it has, its 3D pictures aside: each of those is named on standard
+# error as not made for want of an OpenGL context. Called by CTest with PROGRAM, WORK and SOURCE.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/config ${WORK}/data)
 set(ENV{XDG_CONFIG_HOME} ${WORK}/config)

@@ -30,6 +30,18 @@ struct Lines {
     QString dump() const { return failed().join(QLatin1Char('\n')); }
 };
 
+// The lines said on the error sink while it lives, without their line feeds; standard error is set
+// back after.
+struct Complaints {
+    QStringList lines;
+    Complaints() {
+        setErrorSink([this](const QByteArray& line) { lines << QString::fromUtf8(line).chopped(1); });
+    }
+    ~Complaints() { setErrorSink({}); }
+    Complaints(const Complaints&) = delete;
+    Complaints& operator=(const Complaints&) = delete;
+};
+
 // The fixtures a run starts from: the folder, the demonstration project's first rack, the catalogue.
 inline Fixtures freshRun(const QString& folder, QList<DeviceSpec> catalogue = BuiltinLibrary::all()) {
     TemplateStore::setSharedBuiltins(&builtinTemplates);

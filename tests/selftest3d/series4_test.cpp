@@ -3,6 +3,7 @@
 #include "app/templates.h"
 #include "cabling/builtintemplates.h"
 #include "export/gpu.h"
+#include "export/module3d.h"
 #include "library/catalogue.h"
 #include "library/sample.h"
 #include "selftest/harness.h"
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 #include "selftest/support.h"
 
@@ -68,7 +70,9 @@ TEST(SelfTestSeries4With3D, WritesTheFive3DPictures) {
     Fixtures run = beforeSeries4(dir.path());
     const int before = failures();
     Lines out;
+    Complaints said;
     series4(run);
+    EXPECT_TRUE(said.lines.isEmpty()) << said.lines.join(u'\n').toStdString();
     EXPECT_EQ(out.lines.size(), 28);
     for (const QString& line : out.lines) EXPECT_TRUE(line.startsWith(QStringLiteral("ok  "))) << line.toStdString();
     EXPECT_EQ(failures(), before);
@@ -95,27 +99,51 @@ TEST(SelfTestSeries4With3D, WritesTheFive3DPictures) {
     }
 }
 
-// Where no OpenGL context can be made, the same checks run and print the same lines; the 3D
-// pictures are simply not there, and nothing says so.
-TEST(SelfTestSeries4With3D, NoPictureAndNoLineWithoutOpenGL) {
-    QTemporaryDir withGpu, without;
+// Where no OpenGL context can be made, or the 3D module cannot be loaded, the same checks run and
+// print the same lines; the 3D pictures are not there, and each one is named on the error sink with
+// why.
+TEST(SelfTestSeries4With3D, WithoutOpenGLOrItsModuleTheSameLinesAndEachPictureNamed) {
+    QTemporaryDir withGpu;
     QStringList linesWith;
     {
         Fixtures run = beforeSeries4(withGpu.path());
         Lines out;
+        Complaints said;
         series4(run);
         linesWith = out.lines;
+        EXPECT_TRUE(said.lines.isEmpty()) << said.lines.join(u'\n').toStdString();
     }
-    Gpu::ForceOff off;
-    Fixtures run = beforeSeries4(without.path());
-    const int before = failures();
-    Lines out;
-    series4(run);
-    EXPECT_EQ(out.lines, linesWith);
-    EXPECT_EQ(failures(), before);
-    const QDir folder(without.path());
-    for (const Picture& p : kPictures) EXPECT_FALSE(folder.exists(p.name)) << p.name.toStdString();
-    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("demi-largeur-arriere.png"), QStringLiteral("demi-largeur-avant.png"),
-                           QStringLiteral("image-hauteurs.png")}));
+    struct Case {
+        const char* name;
+        bool gpu;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no OpenGL", false, "pas de contexte OpenGL."},
+        {"no 3D module", true, "Le module « absent-3d » est introuvable à côté du programme."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<Gpu::ForceOff> off;
+        if (!c.gpu) off.emplace();
+        Quick3D::UseModule absent(QStringLiteral("absent-3d"));
+        QTemporaryDir without;
+        Fixtures run = beforeSeries4(without.path());
+        const int before = failures();
+        Lines out;
+        Complaints said;
+        series4(run);
+        EXPECT_EQ(out.lines, linesWith);
+        EXPECT_EQ(failures(), before);
+        const QDir folder(without.path());
+        QStringList named;
+        for (const Picture& p : kPictures) {
+            EXPECT_FALSE(folder.exists(p.name)) << p.name.toStdString();
+            named << QStringLiteral("Image « ") + p.name + QStringLiteral(" » non faite : ") + QString::fromUtf8(c.why);
+        }
+        EXPECT_EQ(said.lines, named);
+        EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name),
+                  (QStringList{QStringLiteral("demi-largeur-arriere.png"), QStringLiteral("demi-largeur-avant.png"),
+                               QStringLiteral("image-hauteurs.png")}));
+    }
 }
