@@ -1,5 +1,6 @@
 # Runs the program's command-line modes as a user would, and checks their output, their exit status
-# and that nothing reaches standard error. Called by CTest with PROGRAM and WORK.
+# and what reaches standard error (nothing, but for the self-test's 3D pictures). Called by CTest
+# with PROGRAM and WORK.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/config ${WORK}/data)
 set(ENV{XDG_CONFIG_HOME} ${WORK}/config)
@@ -193,10 +194,15 @@ run_mode("datasheet analysis of files that are no PDF" 0
          --analyse-fiche fiches/tube.pdf fiches/zero.pdf fiches/dossier.pdf fiches/notes.pdf "fiches/page blanche.pdf")
 run_mode("datasheet analysis without a PDF" 0 "" --analyse-fiche fiches/notes.txt fiches/MAJUSCULES.PDF)
 
-# The self-test: every line a verdict, none of them "KO", status 0, nothing on standard error.
+# The self-test: every line a verdict, none of them "KO", status 0. Offscreen there is no OpenGL:
+# standard error names each 3D picture not made, and says nothing else.
+set(no_3d "")
+foreach(picture demi-largeur-3d vue-3d-hauteurs vue-3d-explosee vue-3d vue-3d-couvercles)
+  string(APPEND no_3d "Image « ${picture}.png » non faite : pas de contexte OpenGL.\n")
+endforeach()
 execute_process(COMMAND ${PROGRAM} --selftest ${WORK}/selftest WORKING_DIRECTORY ${WORK}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 600)
-if(NOT status EQUAL 0 OR NOT err STREQUAL "" OR out MATCHES "(^|\n)KO " OR NOT out MATCHES "^ok  ")
+if(NOT status EQUAL 0 OR NOT err STREQUAL "${no_3d}" OR out MATCHES "(^|\n)KO " OR NOT out MATCHES "^ok  ")
   message(FATAL_ERROR "self-test: status ${status}\n${out}\nstandard error:\n${err}")
 endif()
 # The rack picture and the 3D model series 2 writes.
