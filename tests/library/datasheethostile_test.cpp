@@ -2,9 +2,11 @@
 #include "library/datasheetjob.h"
 #include "library/datasheetpdf.h"
 #include "library/hostile_pdfs.h"
+#include "library/pdfmodule.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -269,6 +271,57 @@ TEST(DatasheetHostile, ThePictureWalkStopsAtTheDeadline) {
     EXPECT_EQ(spent.problem(), timeLimitProblem());
 }
 
+// The walk itself, through the PDF module: its deadline passing while it walks, or its decoded
+// bytes spent, ends it before the next picture.
+TEST(DatasheetHostile, ThePictureWalkEndsWhereItsDeadlineOrItsBytesRunOut) {
+    Folder files;
+    const QString path = files.put("many.pdf", hostilepdf::distinctPictures(20, 900, 600));
+    const PdfModule::Table* pdf = PdfModule::table();
+    ASSERT_NE(pdf, nullptr);
+    struct Walked {
+        int taken = 0;
+        std::chrono::milliseconds pause{0};
+    };
+    struct Case {
+        const char* name;
+        qint64 deadline; // milliseconds
+        qint64 bytes;
+        std::chrono::milliseconds pause; // each picture taken holds the walk this long
+        PdfModule::ImageVisitor::Stop stop;
+        int taken;
+    };
+    const Case cases[] = {
+        {"time enough, bytes enough", 60000, PdfModule::kMaxDecodedBytes, std::chrono::milliseconds(0),
+         PdfModule::ImageVisitor::Stop::none, 20},
+        {"the deadline passes during the first picture", 300, PdfModule::kMaxDecodedBytes,
+         std::chrono::milliseconds(500), PdfModule::ImageVisitor::Stop::deadline, 1},
+        {"the bytes of one picture", 60000, 900 * 600, std::chrono::milliseconds(0),
+         PdfModule::ImageVisitor::Stop::bytes, 1},
+        {"the bytes of three pictures", 60000, 3 * 900 * 600, std::chrono::milliseconds(0),
+         PdfModule::ImageVisitor::Stop::bytes, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Walked walked{0, c.pause};
+        PdfModule::ImageVisitor visitor;
+        visitor.context = &walked;
+        visitor.wants = [](void*, qint64, qint64) { return true; };
+        visitor.take = [](void* context, int, const QImage&, const QImage&) {
+            auto* w = static_cast<Walked*>(context);
+            ++w->taken;
+            std::this_thread::sleep_for(w->pause);
+        };
+        visitor.deadline = QDeadlineTimer(c.deadline);
+        visitor.bytes = c.bytes;
+        {
+            Guard guard(c.name, std::chrono::seconds(60));
+            pdf->images(path, 20, visitor);
+        }
+        EXPECT_EQ(visitor.stop, c.stop);
+        EXPECT_EQ(walked.taken, c.taken);
+    }
+}
+
 // ---------------------------------------------------------------- the reader process
 
 namespace {
@@ -329,7 +382,7 @@ TEST(DatasheetHostile, FilesThatStopTheReaderEndWithTheirSentenceAndTheNextFileI
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString path = files.put(QString::fromUtf8(c.name).replace(u' ', u'_') + ".pdf", c.make());
+        const QString path = files.put(QString::fromUtf8(c.name).replace(QRegularExpression("[^A-Za-z0-9]"), "_") + ".pdf", c.make());
         const Measured m = measured(c.name, [&] {
             Reader::Outcome out = Reader::readInProcess(path, {"Acme"}, 16, {});
             EXPECT_NE(out.stop, Reader::Stop::garbage);
