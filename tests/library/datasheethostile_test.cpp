@@ -360,7 +360,8 @@ TEST(DatasheetHostile, FilesThatStopTheReaderEndWithTheirSentenceAndTheNextFileI
     struct Case {
         const char* name;
         std::function<QByteArray()> make;
-        // The sentence begins so (the reader's stop, or the in-reader budget's sentence).
+        // The sentence begins so: the reader's stop, or the sentence of a read that ended by itself
+        // (the reader's memory limit makes some libraries give up early, and well).
         QString begins;
     };
     const QString crash = stoppedStart() + QStringLiteral("le lecteur de PDF s'est arrêté sur une erreur.");
@@ -372,13 +373,13 @@ TEST(DatasheetHostile, FilesThatStopTheReaderEndWithTheirSentenceAndTheNextFileI
          [] { return hostilepdf::fontProgramBomb("/FontFile", qint64(4) << 30); }, memory},
         {"a CFF font program of 1 GiB", [] { return hostilepdf::fontProgramBomb("/FontFile3", qint64(1) << 30); }, memory},
         {"a character map of 1 GiB", [] { return hostilepdf::fontProgramBomb("/ToUnicode", qint64(1) << 30); }, memory},
-        {"a JBIG2 stream declaring 65535 x 65535", [] { return hostilepdf::jbig2Declared(65535); }, past},
+        {"a JBIG2 stream declaring 65535 x 65535", [] { return hostilepdf::jbig2Declared(65535); }, modelMissingProblem()},
         {"forms ten per level, 10^6 text draws", [] { return hostilepdf::nestedForms(6); }, past},
         {"an inline image declaring 10^6 x 10^6", [] { return hostilepdf::inlineImage(1000000); }, past},
         {"a CCITT image declaring 10^6 by /W /H", [] { return hostilepdf::ccittAbbreviated(1000000); }, past},
-        {"an image sized in real numbers", [] { return hostilepdf::realSizedImage(60000); }, past},
-        {"an image in a form 12 deep", [] { return hostilepdf::deepFormImage(12, 60000); }, past},
-        {"an image in an annotation", [] { return hostilepdf::annotationImage(60000); }, past},
+        {"an image sized in real numbers", [] { return hostilepdf::realSizedImage(60000); }, modelMissingProblem()},
+        {"an image in a form 12 deep", [] { return hostilepdf::deepFormImage(12, 60000); }, modelMissingProblem()},
+        {"an image in an annotation", [] { return hostilepdf::annotationImage(60000); }, modelMissingProblem()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
