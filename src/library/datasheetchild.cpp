@@ -365,8 +365,8 @@ void apply(Message&& m, Collected& c, int pictureLimit) {
 
 // Whether what the reader left on its standard error says that an allocation failed.
 bool saysOutOfMemory(const QByteArray& tail) {
-    for (const char* sign : {"Out of memory", "Bogus memory allocation", "bad_alloc", "memory exhausted",
-                             "Cannot allocate memory"})
+    for (const char* sign : {"Out of memory", "out of memory", "Bogus memory allocation", "bad_alloc",
+                             "memory exhausted", "Cannot allocate memory", "allocation-size-too-big"})
         if (tail.contains(sign)) return true;
     return false;
 }
