@@ -126,6 +126,7 @@ std::optional<QString> refusal(const QString& path) {
     if (info.isDir()) return folderProblem();
     // Pipes, sockets and devices may never end (a pipe may not even open): none is opened.
     if (!info.isFile()) return notAFileProblem();
+    if (info.size() > kMaxFileBytes) return tooLargeProblem();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return unreadableProblem();
     // A PDF starts with its header, which readers look for in the first kilobyte.

@@ -87,9 +87,12 @@ QStringList pageTexts(PageSource& source, int limit, Budget* budget = nullptr,
 // recognised; both count as left in the budget.
 QStringList pages(const QString& path, int limit, Recognizer& recognizer, Budget* budget = nullptr);
 
+// The largest file read as a datasheet (a sparse file may declare a terabyte).
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
 // Why the file at `path` cannot be read as a PDF at all, before any PDF library opens it: missing,
-// a folder, not a regular file (a pipe or a device, which could be read for ever), unreadable, or
-// not starting as a PDF does. Nothing when it may be one.
+// a folder, not a regular file (a pipe or a device, which could be read for ever), larger than
+// kMaxFileBytes, unreadable, or not starting as a PDF does. Nothing when it may be one.
 std::optional<QString> refusal(const QString& path);
 
 // The page texts of the PDF at `path` (at most kPageLimit), each handed to `page` as soon as it is

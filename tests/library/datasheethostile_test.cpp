@@ -398,20 +398,35 @@ TEST(DatasheetHostile, FilesThatStopTheReaderEndWithTheirSentenceAndTheNextFileI
     }
 }
 
-// A sparse file of a terabyte that begins as a PDF: the reader gives it up at the deadline.
-TEST(DatasheetHostile, ASparseTerabyteEndsAtTheDeadline) {
+// Sparse files that begin as a PDF: one of a terabyte is refused at once for its size; one just
+// below the bound is given up at the deadline (by its reader, or by the program that kills it).
+TEST(DatasheetHostile, SparseFilesEndAtOnceOrAtTheDeadline) {
     Folder files;
-    const QString path = files.put("sparse.pdf", "%PDF-1.4\n");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        if (!f.resize(qint64(1) << 40)) GTEST_SKIP() << "this file system holds no sparse terabyte";
+    struct Case {
+        const char* name;
+        qint64 size;
+        qint64 within; // milliseconds
+        QStringList begins; // the sentence begins with one of these
+    };
+    const Case cases[] = {
+        {"a terabyte", qint64(1) << 40, 5000, {tooLargeProblem()}},
+        {"just below the bound", kMaxFileBytes, Reader::kHardDeadline.count() + 5000,
+         {timeLimitProblem(), stoppedStart() + "sa lecture a dépassé 20 s"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.put(QString::fromUtf8(c.name).replace(u' ', u'_') + ".pdf", "%PDF-1.4\n");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            if (!f.resize(c.size)) GTEST_SKIP() << "this file system holds no sparse file of that size";
+        }
+        const Measured m = measured(c.name, [&] { return Reader::readInProcess(path, {}, 16, {}).read; });
+        const QString sentence = m.read.result.aiProblem.value_or(QString());
+        EXPECT_TRUE(std::any_of(c.begins.begin(), c.begins.end(), [&](const QString& b) { return sentence.startsWith(b); }))
+            << sentence.toStdString();
+        EXPECT_LT(m.milliseconds, c.within);
     }
-    const Measured m = measured("sparse", [&] { return Reader::readInProcess(path, {}, 16, {}).read; });
-    EXPECT_TRUE(m.read.result.aiProblem.value_or(QString()).startsWith(stoppedStart()) ||
-                m.read.result.aiProblem == damagedProblem())
-        << m.read.result.aiProblem.value_or(QString()).toStdString();
-    EXPECT_LT(m.milliseconds, Reader::kHardDeadline.count() + 5000);
 }
 
 // The reader made to fail on purpose, after it sent its page texts: whatever the way it ends, the
