@@ -552,3 +552,16 @@ TEST(DatasheetHostile, TheReadersFramesAreReadStrictly) {
         EXPECT_TRUE(read(b.bytes, b.pictures).second);
     }
 }
+
+// A reader that cannot be started reads nothing and says so; the program goes on.
+TEST(DatasheetHostile, AReaderThatCannotStartSaysSo) {
+    Folder files;
+    const QString good = files.put("good.pdf", goodDatasheet());
+    Reader::Options options;
+    options.program = files.dir.filePath("zelvar-fiche");
+    const Reader::Outcome out = Reader::readInProcess(good, {"Acme"}, 16, {}, nullptr, options);
+    EXPECT_EQ(out.stop, Reader::Stop::unavailable);
+    EXPECT_EQ(out.read.result.aiProblem,
+              "Le lecteur de fiches « zelvar-fiche » n'a pas pu être lancé : le PDF n'a pas été lu.");
+    EXPECT_FALSE(out.read.result.units.has_value());
+}
