@@ -81,6 +81,26 @@ static void RulesOnHundredPages(benchmark::State& state) {
 }
 BENCHMARK(RulesOnHundredPages)->Unit(benchmark::kMillisecond);
 
+// What reading a datasheet in its own reader process costs, beside the same read in this process
+// (whose PDF module and recognition are already loaded after the first round): the whole read of a
+// four-page text datasheet with its two product pictures, as the characteristics editor makes it.
+// A datasheet is read once, so the reader's start is paid once a file.
+static void ReadOneDatasheet(benchmark::State& state) {
+    QTemporaryDir dir;
+    QList<testpdf::Page> pages = textPages(4);
+    pages[0].pictures = {testpdf::productPicture(1), testpdf::productPicture(2)};
+    const QString path = madeFile(dir, QStringLiteral("Acme X1.pdf"), pages);
+    const bool child = state.range(0) == 1;
+    state.SetLabel(child ? "in a reader process" : "in this process");
+    const Datasheet::JobWork work = child ? Datasheet::defaultWork() : Datasheet::inProcessWork();
+    for (auto _ : state) {
+        const Datasheet::JobResult r = work(path, {QStringLiteral("Acme")}, 16, {});
+        if (r.pictures.size() != 2 || r.result.units != 2) state.SkipWithError("the read found another datasheet");
+        benchmark::DoNotOptimize(r.pictures.size());
+    }
+}
+BENCHMARK(ReadOneDatasheet)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Goal: every hostile file within 20 s and 1 GB (the figures before the bounds: 100 s and more
 // for the declared image, 113 s for a 1 GB content stream, 110 s and 5.2 GB for 24 large pictures).
 static void ReadHostileFile(benchmark::State& state) {

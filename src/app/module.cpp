@@ -66,7 +66,9 @@ QStringList folders() {
     if (QCoreApplication::instance()) {
         const QDir program(QCoreApplication::applicationDirPath());
         list << program.filePath(QStringLiteral("modules"))
-             << QDir::cleanPath(program.filePath(QStringLiteral(ZR_INSTALLED_MODULE_DIR)));
+             << QDir::cleanPath(program.filePath(QStringLiteral(ZR_INSTALLED_MODULE_DIR)))
+             // A program that lives among the modules (the datasheet reader).
+             << program.path();
     }
     list << QStringLiteral(ZR_BUILD_MODULE_DIR);
     list.removeDuplicates();

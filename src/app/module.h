@@ -38,7 +38,8 @@ const Table* table(const QString& name, QString* reason = nullptr) {
 void registerBuiltIn(const QString& name, Entry entry);
 
 // The folders searched for modules, in order: the program's own `modules` folder, the installed
-// one, then the build folder's (for the test programs).
+// one, the program's own folder (for a program installed among the modules), then the build
+// folder's (for the test programs).
 QStringList folders();
 
 } // namespace zr::Module

@@ -125,6 +125,9 @@ QString notAFileProblem() {
 }
 QString unreadableProblem() { return QStringLiteral("Ce fichier ne peut pas être ouvert en lecture."); }
 QString notPdfProblem() { return QStringLiteral("Ce fichier n'est pas un PDF."); }
+QString tooLargeProblem() {
+    return QStringLiteral("Ce fichier est trop grand pour une fiche technique (plus de 1 Go) : il n'a pas été lu.");
+}
 QString damagedProblem() { return QStringLiteral("Ce PDF est endommagé : il n'a pas pu être ouvert."); }
 QString lockedProblem() { return QStringLiteral("Ce PDF est protégé par un mot de passe."); }
 QString timeLimitProblem() {

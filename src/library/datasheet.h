@@ -47,6 +47,7 @@ QString folderProblem();      // "C'est un dossier, pas un fichier PDF."
 QString notAFileProblem();    // "Ce n'est pas un fichier ordinaire (tube, périphérique…) : il n'a pas été lu."
 QString unreadableProblem();  // "Ce fichier ne peut pas être ouvert en lecture."
 QString notPdfProblem();      // "Ce fichier n'est pas un PDF."
+QString tooLargeProblem();    // "Ce fichier est trop grand pour une fiche technique (plus de 1 Go) : il n'a pas été lu."
 QString damagedProblem();     // "Ce PDF est endommagé : il n'a pas pu être ouvert."
 QString lockedProblem();      // "Ce PDF est protégé par un mot de passe."
 // The sentences of a read that left part of its file.

@@ -17,15 +17,11 @@ namespace {
 
 constexpr int kPageCount = 20;
 
-// The pictures kept so far, in the order of the walk: those of page 1 and those of the later pages
-// apart. The answer is the later ones, then those of page 1, cut to `limit`; so no more than `limit`
-// are ever held: a later page's picture pushes out the last of page 1's, and once `limit` later
-// pictures are held the rest can only be dropped (their fingerprints are still remembered).
+// The box, and the fingerprints of every picture met (those dropped too), so that each is met once.
 struct ImageBox {
-    qsizetype limit = 0;
-    QList<QImage> first;
-    QList<QImage> later;
+    PictureBox box;
     QSet<QByteArray> seen;
+    const std::function<void(int, const QImage&)>* kept = nullptr;
 };
 
 bool wants(void*, qint64 width, qint64 height) { return keepsDeclaredSize(width, height); }
@@ -38,19 +34,26 @@ void take(void* context, int page, const QImage& decoded, const QImage& mask) {
         const std::optional<QByteArray> print = fingerprint(image);
         if (!print || box.seen.contains(*print)) return;
         box.seen.insert(*print);
-        if (page == 0) {
-            if (box.first.size() < box.limit) box.first << trimmed(image);
-            return;
-        }
-        if (box.later.size() >= box.limit) return;
-        box.later << trimmed(image);
-        if (box.first.size() + box.later.size() > box.limit) box.first.removeLast();
+        const QImage picture = trimmed(image);
+        if (box.box.put(page, picture) && box.kept && *box.kept) (*box.kept)(page, picture);
     } catch (...) {
         // A picture that cannot be made is skipped; the walk goes on.
     }
 }
 
 } // namespace
+
+bool PictureBox::put(int page, const QImage& picture) {
+    if (page == 0) {
+        if (m_first.size() >= m_limit) return false;
+        m_first << picture;
+        return true;
+    }
+    if (m_later.size() >= m_limit) return false;
+    m_later << picture;
+    if (m_first.size() + m_later.size() > m_limit) m_first.removeLast();
+    return true;
+}
 
 bool keepsDeclaredSize(qint64 width, qint64 height) {
     return width >= 450 && width <= PdfModule::kMaxSide && height >= 40 && height <= PdfModule::kMaxSide &&
@@ -125,12 +128,14 @@ QList<QImage> images(const QString& path, int limit) {
     return images(path, limit, budget);
 }
 
-QList<QImage> images(const QString& path, int limit, Budget& budget) {
+QList<QImage> images(const QString& path, int limit, Budget& budget) { return images(path, limit, budget, {}); }
+
+QList<QImage> images(const QString& path, int limit, Budget& budget,
+                     const std::function<void(int page, const QImage& picture)>& kept) {
     const PdfModule::Table* pdf = PdfModule::table();
     if (!pdf || limit <= 0 || refusal(path)) return {};
     if (budget.expired()) return {};
-    ImageBox box;
-    box.limit = limit;
+    ImageBox box{PictureBox(limit), {}, &kept};
     PdfModule::ImageVisitor visitor;
     visitor.context = &box;
     visitor.wants = wants;
@@ -140,7 +145,7 @@ QList<QImage> images(const QString& path, int limit, Budget& budget) {
     pdf->images(path, kPageCount, visitor);
     if (visitor.stop == PdfModule::ImageVisitor::Stop::deadline) budget.pastDeadline = true;
     if (visitor.stop == PdfModule::ImageVisitor::Stop::bytes) budget.pastBounds = true;
-    return box.later + box.first;
+    return box.box.pictures();
 }
 
 } // namespace zr::Datasheet

@@ -93,7 +93,8 @@ QString TesseractRecognizer::recognise(const QImage& page, const QDeadlineTimer&
     return pdf->recognise(page, deadline);
 }
 
-QStringList pageTexts(PageSource& source, int limit, Budget* budget) {
+QStringList pageTexts(PageSource& source, int limit, Budget* budget,
+                      const std::function<void(const QString&)>& each) {
     QStringList out;
     const int n = std::min(limit, source.count());
     for (int i = 0; i < n; ++i) {
@@ -102,6 +103,7 @@ QStringList pageTexts(PageSource& source, int limit, Budget* budget) {
         if (!text) continue;
         if (graphemeCount(text->trimmed()) < kRecognitionThreshold) *text += u'\n' + source.recognised(i);
         out << *text;
+        if (each) each(*text);
     }
     return out;
 }
@@ -124,6 +126,7 @@ std::optional<QString> refusal(const QString& path) {
     if (info.isDir()) return folderProblem();
     // Pipes, sockets and devices may never end (a pipe may not even open): none is opened.
     if (!info.isFile()) return notAFileProblem();
+    if (info.size() > kMaxFileBytes) return tooLargeProblem();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return unreadableProblem();
     // A PDF starts with its header, which readers look for in the first kilobyte.
@@ -137,28 +140,33 @@ Result read(const QString& path, const QStringList& brands, LocalModel& model, R
     return read(path, brands, model, recognizer, budget, progress);
 }
 
+std::optional<QString> readPages(const QString& path, Recognizer& recognizer, Budget& budget,
+                                 const std::function<void(int count)>& opened,
+                                 const std::function<void(const QString&)>& page) {
+    QString reason;
+    // Without the PDF module no datasheet can be read: the read says why.
+    const PdfModule::Table* pdf = PdfModule::table(&reason);
+    if (!pdf) return reason;
+    if (const std::optional<QString> why = refusal(path)) return why;
+    PdfModule::OpenFailure failure = PdfModule::OpenFailure::none;
+    Document doc(pdf->openFile(path, &failure), Closer{pdf});
+    if (!doc) return failure == PdfModule::OpenFailure::locked ? lockedProblem() : damagedProblem();
+    ModulePages source(std::move(doc), recognizer, budget);
+    if (opened) opened(source.count());
+    pageTexts(source, kPageLimit, &budget, page);
+    return std::nullopt;
+}
+
 Result read(const QString& path, const QStringList& brands, LocalModel& model, Recognizer& recognizer,
             Budget& budget, const std::function<void(const QString&)>& progress) {
     if (progress) progress(readingProgress());
-    QString reason;
-    const PdfModule::Table* pdf = PdfModule::table(&reason);
-    if (!pdf) {
-        // Without the PDF module no datasheet can be read: the read says why.
+    QStringList texts;
+    if (const std::optional<QString> why =
+            readPages(path, recognizer, budget, {}, [&texts](const QString& text) { texts << text; })) {
         Result result;
-        result.aiProblem = reason;
+        result.aiProblem = *why;
         return result;
     }
-    const auto alone = [](const QString& sentence) {
-        Result result;
-        result.aiProblem = sentence;
-        return result;
-    };
-    if (const std::optional<QString> why = refusal(path)) return alone(*why);
-    PdfModule::OpenFailure failure = PdfModule::OpenFailure::none;
-    Document doc(pdf->openFile(path, &failure), Closer{pdf});
-    if (!doc) return alone(failure == PdfModule::OpenFailure::locked ? lockedProblem() : damagedProblem());
-    ModulePages source(std::move(doc), recognizer, budget);
-    const QStringList texts = pageTexts(source, kPageLimit, &budget);
     Result result = fromPages(texts, QFileInfo(path).fileName(), brands, model, progress);
     if (const std::optional<QString> left = budget.problem()) result.aiProblem = *left;
     return result;

@@ -76,8 +76,10 @@ constexpr int kRecognitionSize = 2600;
 constexpr int kPageLimit = 30;
 
 // One text per page read, for at most `limit` pages; a sparse page gets "\n" and its recognised text.
-// Once the budget's deadline has passed no further page is read.
-QStringList pageTexts(PageSource& source, int limit, Budget* budget = nullptr);
+// Once the budget's deadline has passed no further page is read. `each`, when given, receives each
+// text as soon as it is read.
+QStringList pageTexts(PageSource& source, int limit, Budget* budget = nullptr,
+                      const std::function<void(const QString&)>& each = {});
 
 // The page texts of the PDF at `path`; a file that does not open (or is locked, or is refused by
 // `refusal`) gives none, and so does every file when the PDF module cannot be loaded. A page whose content streams inflate past
@@ -85,10 +87,20 @@ QStringList pageTexts(PageSource& source, int limit, Budget* budget = nullptr);
 // recognised; both count as left in the budget.
 QStringList pages(const QString& path, int limit, Recognizer& recognizer, Budget* budget = nullptr);
 
+// The largest file read as a datasheet (a sparse file may declare a terabyte).
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
 // Why the file at `path` cannot be read as a PDF at all, before any PDF library opens it: missing,
-// a folder, not a regular file (a pipe or a device, which could be read for ever), unreadable, or
-// not starting as a PDF does. Nothing when it may be one.
+// a folder, not a regular file (a pipe or a device, which could be read for ever), larger than
+// kMaxFileBytes, unreadable, or not starting as a PDF does. Nothing when it may be one.
 std::optional<QString> refusal(const QString& path);
+
+// The page texts of the PDF at `path` (at most kPageLimit), each handed to `page` as soon as it is
+// read, after `opened` has been told the document's page count. Nothing when the file opened; else
+// the one sentence saying why it did not (no PDF module, no PDF, locked or damaged), and no page.
+std::optional<QString> readPages(const QString& path, Recognizer& recognizer, Budget& budget,
+                                 const std::function<void(int count)>& opened,
+                                 const std::function<void(const QString&)>& page);
 
 // One read of the PDF at `path`: "Lecture du PDF…", the page texts, then `fromPages`. When the PDF
 // module cannot be loaded the read gives nothing but the reason, as its `aiProblem`. A file that is

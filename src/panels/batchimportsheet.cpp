@@ -219,8 +219,9 @@ void BatchImportSheet::commit() {
 }
 
 void BatchImportSheet::done(int result) {
-    // However the sheet closes, the run stops here.
+    // However the sheet closes, the run stops here, and so does the reader of the file being read.
     m_cancelled = true;
+    Datasheet::cancelReads(this);
     QDialog::done(result);
 }
 

@@ -13,6 +13,7 @@ set(expected
     ${LIBDIR}/zelvar-rack/libzelvar-3d.so
     ${LIBDIR}/zelvar-rack/libzelvar-pdf.so
     ${LIBDIR}/zelvar-rack/libzelvar-photos.so
+    ${LIBDIR}/zelvar-rack/zelvar-fiche
     share/applications/zelvar-rack.desktop
     share/mime/packages/zelvar-rack.xml
     share/icons/hicolor/48x48/apps/zelvar-rack.png

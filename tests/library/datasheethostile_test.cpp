@@ -1,9 +1,12 @@
+#include "library/datasheetchild.h"
 #include "library/datasheetjob.h"
 #include "library/datasheetpdf.h"
 #include "library/hostile_pdfs.h"
+#include "library/pdfmodule.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <atomic>
 #include <mutex>
 #include <sys/stat.h>
 #include <thread>
@@ -265,4 +269,299 @@ TEST(DatasheetHostile, ThePictureWalkStopsAtTheDeadline) {
     EXPECT_TRUE(images(path, 16, spent).isEmpty());
     EXPECT_TRUE(spent.pastDeadline);
     EXPECT_EQ(spent.problem(), timeLimitProblem());
+}
+
+// The walk itself, through the PDF module: its deadline passing while it walks, or its decoded
+// bytes spent, ends it before the next picture.
+TEST(DatasheetHostile, ThePictureWalkEndsWhereItsDeadlineOrItsBytesRunOut) {
+    Folder files;
+    const QString path = files.put("many.pdf", hostilepdf::distinctPictures(20, 900, 600));
+    const PdfModule::Table* pdf = PdfModule::table();
+    ASSERT_NE(pdf, nullptr);
+    struct Walked {
+        int taken = 0;
+        std::chrono::milliseconds pause{0};
+    };
+    struct Case {
+        const char* name;
+        qint64 deadline; // milliseconds
+        qint64 bytes;
+        std::chrono::milliseconds pause; // each picture taken holds the walk this long
+        PdfModule::ImageVisitor::Stop stop;
+        int taken;
+    };
+    const Case cases[] = {
+        {"time enough, bytes enough", 60000, PdfModule::kMaxDecodedBytes, std::chrono::milliseconds(0),
+         PdfModule::ImageVisitor::Stop::none, 20},
+        {"the deadline passes during the first picture", 300, PdfModule::kMaxDecodedBytes,
+         std::chrono::milliseconds(500), PdfModule::ImageVisitor::Stop::deadline, 1},
+        {"the bytes of one picture", 60000, 900 * 600, std::chrono::milliseconds(0),
+         PdfModule::ImageVisitor::Stop::bytes, 1},
+        {"the bytes of three pictures", 60000, 3 * 900 * 600, std::chrono::milliseconds(0),
+         PdfModule::ImageVisitor::Stop::bytes, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Walked walked{0, c.pause};
+        PdfModule::ImageVisitor visitor;
+        visitor.context = &walked;
+        visitor.wants = [](void*, qint64, qint64) { return true; };
+        visitor.take = [](void* context, int, const QImage&, const QImage&) {
+            auto* w = static_cast<Walked*>(context);
+            ++w->taken;
+            std::this_thread::sleep_for(w->pause);
+        };
+        visitor.deadline = QDeadlineTimer(c.deadline);
+        visitor.bytes = c.bytes;
+        {
+            Guard guard(c.name, std::chrono::seconds(60));
+            pdf->images(path, 20, visitor);
+        }
+        EXPECT_EQ(visitor.stop, c.stop);
+        EXPECT_EQ(walked.taken, c.taken);
+    }
+}
+
+// ---------------------------------------------------------------- the reader process
+
+namespace {
+
+// A datasheet of text read well: the file read after each hostile one.
+QByteArray goodDatasheet() {
+    return hostilepdf::pdfOf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Resources << /Font << /F1 << /Type "
+                              "/Font /Subtype /Type1 /BaseFont /Helvetica >> >> >> /Contents 4 0 R >>",
+                              hostilepdf::streamOf({}, "BT /F1 11 Tf 60 780 Td 14 TL (Acme Rackmaster 2000) Tj "
+                                                       "T* (2U rack unit) Tj T* (Dimensions \\(W x H x D\\): 483 x 88 x 350 mm) Tj "
+                                                       "T* (Net weight 4.2 kg) Tj T* (Power consumption: 45 W) Tj "
+                                                       "T* (Inputs) Tj T* (4 x 12G-SDI) Tj ET")});
+}
+
+void expectGood(const Reader::Outcome& read) {
+    EXPECT_EQ(read.stop, Reader::Stop::none);
+    EXPECT_EQ(read.read.result.brand, "Acme");
+    EXPECT_EQ(read.read.result.units, 2);
+    EXPECT_EQ(read.read.result.depthMM, 350.0);
+    EXPECT_EQ(read.read.result.powerW, 45.0);
+}
+
+QString stoppedStart() { return QStringLiteral("Ce PDF n'a pas pu être lu en entier : "); }
+
+} // namespace
+
+// Files that crash the PDF libraries, take them past every budget or past any memory: each ends
+// with the reader process, within the hard deadline, with a sentence that says why and what was
+// read before; the program goes on and the good file read after it is read whole.
+TEST(DatasheetHostile, FilesThatStopTheReaderEndWithTheirSentenceAndTheNextFileIsRead) {
+    ASSERT_FALSE(Reader::program().isEmpty());
+    Folder files;
+    const QString good = files.put("good.pdf", goodDatasheet());
+    const QString past = Reader::stoppedProblem(Reader::Stop::deadline, 0, 1, std::nullopt).section(u'.', 0, 0);
+    struct Case {
+        const char* name;
+        std::function<QByteArray()> make;
+        // The sentence begins so: the reader's stop, or the sentence of a read that ended by itself
+        // (the reader's memory limit makes some libraries give up early, and well).
+        QString begins;
+    };
+    const QString crash = stoppedStart() + QStringLiteral("le lecteur de PDF s'est arrêté sur une erreur.");
+    const QString memory = stoppedStart() + QStringLiteral("sa lecture demandait plus que la mémoire permise (1 Go).");
+    const Case cases[] = {
+        {"a glyph map inflating to 600 MiB", [] { return hostilepdf::cidToGidMapBomb(600 * kMiB); }, memory},
+        {"a page tree 30000 levels deep", [] { return hostilepdf::deepPageTree(30000); }, crash},
+        {"a Type 1 font program of 4 GiB, deflated twice",
+         [] { return hostilepdf::fontProgramBomb("/FontFile", qint64(4) << 30); }, memory},
+        {"a CFF font program of 1 GiB", [] { return hostilepdf::fontProgramBomb("/FontFile3", qint64(1) << 30); }, memory},
+        {"a character map of 1 GiB", [] { return hostilepdf::fontProgramBomb("/ToUnicode", qint64(1) << 30); }, memory},
+        {"a JBIG2 stream declaring 65535 x 65535", [] { return hostilepdf::jbig2Declared(65535); }, modelMissingProblem()},
+        {"forms ten per level, 10^6 text draws", [] { return hostilepdf::nestedForms(6); }, past},
+        {"an inline image declaring 10^6 x 10^6", [] { return hostilepdf::inlineImage(1000000); }, past},
+        {"a CCITT image declaring 10^6 by /W /H", [] { return hostilepdf::ccittAbbreviated(1000000); }, past},
+        {"an image sized in real numbers", [] { return hostilepdf::realSizedImage(60000); }, modelMissingProblem()},
+        {"an image in a form 12 deep", [] { return hostilepdf::deepFormImage(12, 60000); }, modelMissingProblem()},
+        {"an image in an annotation", [] { return hostilepdf::annotationImage(60000); }, modelMissingProblem()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.put(QString::fromUtf8(c.name).replace(QRegularExpression("[^A-Za-z0-9]"), "_") + ".pdf", c.make());
+        const Measured m = measured(c.name, [&] {
+            Reader::Outcome out = Reader::readInProcess(path, {"Acme"}, 16, {});
+            EXPECT_NE(out.stop, Reader::Stop::garbage);
+            return out.read;
+        });
+        const QString sentence = m.read.result.aiProblem.value_or(QString());
+        EXPECT_TRUE(sentence.startsWith(c.begins)) << sentence.toStdString();
+        EXPECT_LT(m.milliseconds, Reader::kHardDeadline.count() + 5000);
+        // The reader's memory is its own: the program's grows by no more than what came back.
+        if (kMeasuresMemory) EXPECT_LT(m.peakGrowth, 200 * kMiB);
+        expectGood(Reader::readInProcess(good, {"Acme"}, 16, {}));
+    }
+}
+
+// Sparse files that begin as a PDF: one of a terabyte is refused at once for its size; one just
+// below the bound is given up at the deadline (by its reader, or by the program that kills it).
+TEST(DatasheetHostile, SparseFilesEndAtOnceOrAtTheDeadline) {
+    Folder files;
+    struct Case {
+        const char* name;
+        qint64 size;
+        qint64 within; // milliseconds
+        QStringList begins; // the sentence begins with one of these
+    };
+    const Case cases[] = {
+        {"a terabyte", qint64(1) << 40, 5000, {tooLargeProblem()}},
+        {"just below the bound", kMaxFileBytes, Reader::kHardDeadline.count() + 5000,
+         {timeLimitProblem(), stoppedStart() + "sa lecture a dépassé 20 s"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.put(QString::fromUtf8(c.name).replace(u' ', u'_') + ".pdf", "%PDF-1.4\n");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            if (!f.resize(c.size)) GTEST_SKIP() << "this file system holds no sparse file of that size";
+        }
+        const Measured m = measured(c.name, [&] { return Reader::readInProcess(path, {}, 16, {}).read; });
+        const QString sentence = m.read.result.aiProblem.value_or(QString());
+        EXPECT_TRUE(std::any_of(c.begins.begin(), c.begins.end(), [&](const QString& b) { return sentence.startsWith(b); }))
+            << sentence.toStdString();
+        EXPECT_LT(m.milliseconds, c.within);
+    }
+}
+
+// The reader made to fail on purpose, after it sent its page texts: whatever the way it ends, the
+// program survives, keeps the pages and says why; the next file is read.
+TEST(DatasheetHostile, AReaderThatFailsKeepsWhatItSentAndSaysWhy) {
+    Folder files;
+    const QString good = files.put("good.pdf", goodDatasheet());
+    struct Case {
+        const char* fault;
+        std::chrono::milliseconds deadline;
+        Reader::Stop stop;
+        QString why;
+    };
+    const Case cases[] = {
+        {"abort", Reader::kHardDeadline, Reader::Stop::crash, "le lecteur de PDF s'est arrêté sur une erreur."},
+        {"memory", Reader::kHardDeadline, Reader::Stop::memory, "sa lecture demandait plus que la mémoire permise (1 Go)."},
+        {"hang", std::chrono::milliseconds(3000), Reader::Stop::deadline, "sa lecture a dépassé 20 s et a été arrêtée."},
+        {"frame", Reader::kHardDeadline, Reader::Stop::garbage, "le lecteur de PDF a renvoyé des données illisibles."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        Reader::Options options;
+        options.deadline = c.deadline;
+        options.arguments = {"--fault", c.fault};
+        QElapsedTimer clock;
+        clock.start();
+        Reader::Outcome out;
+        {
+            Guard guard(c.fault, std::chrono::seconds(60));
+            out = Reader::readInProcess(good, {"Acme"}, 16, {}, nullptr, options);
+        }
+        EXPECT_EQ(out.stop, c.stop);
+        EXPECT_EQ(out.read.result.aiProblem,
+                  stoppedStart() + c.why + " Lu avant l'arrêt : 1 page sur 1 ; le reste n'a pas été lu.");
+        // The page sent before the fault is read by the rules.
+        EXPECT_EQ(out.read.result.units, 2);
+        EXPECT_EQ(out.read.result.depthMM, 350.0);
+        // The bogus frame is refused at once, not at the deadline.
+        if (c.stop == Reader::Stop::garbage) EXPECT_LT(clock.elapsed(), 15000);
+        expectGood(Reader::readInProcess(good, {"Acme"}, 16, {}));
+    }
+}
+
+// A read whose job is cancelled kills its reader at once.
+TEST(DatasheetHostile, CancellingKillsTheReader) {
+    Folder files;
+    const QString good = files.put("good.pdf", goodDatasheet());
+    Reader::Options options;
+    options.arguments = {"--fault", "hang"};
+    std::atomic<bool> cancelled{false};
+    std::thread cancel([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        cancelled = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const Reader::Outcome out = Reader::readInProcess(good, {}, 16, {}, &cancelled, options);
+    cancel.join();
+    EXPECT_EQ(out.stop, Reader::Stop::cancelled);
+    EXPECT_LT(clock.elapsed(), 10000);
+}
+
+// The frames the program takes from the reader, and those it refuses.
+TEST(DatasheetHostile, TheReadersFramesAreReadStrictly) {
+    using namespace Reader;
+    const auto read = [](const QByteArray& bytes, int pictures = 16) {
+        FrameReader r(pictures);
+        QList<Message> out;
+        // Fed a byte at a time: a frame is taken only once it is whole.
+        for (char b : bytes) {
+            r.feed(&b, 1);
+            while (std::optional<Message> m = r.next())
+                out << *m;
+        }
+        return std::make_pair(out, r.broken());
+    };
+    QImage picture(3, 2, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(qRgba(10, 20, 30, 255));
+    const QByteArray whole = pageCountFrame(2) + pageFrame("Hauteur 2U") + pageFrame("é") + picturesFrame() +
+                             pictureFrame(1, picture) + endFrame(false, true);
+    const auto [messages, broken] = read(whole);
+    EXPECT_FALSE(broken);
+    ASSERT_EQ(messages.size(), 6);
+    EXPECT_EQ(messages[0].number, 2);
+    EXPECT_EQ(messages[2].text, "é");
+    EXPECT_EQ(messages[4].picture, picture);
+    EXPECT_TRUE(messages[5].pastBounds && !messages[5].pastDeadline);
+
+    QByteArray tooLong(1, 'T');
+    for (int i = 0; i < 4; ++i)
+        tooLong += char(0xff);
+    QByteArray wrongSize = pictureFrame(1, picture);
+    wrongSize[5 + 4] = 9; // a width that the samples do not fill
+    QByteArray tooWide = pictureFrame(0, picture);
+    tooWide[5 + 4] = char(0x41), tooWide[5 + 5] = char(0x06); // 1601 pixels
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int pictures;
+    } bogus[] = {
+        {"an unknown kind", pageCountFrame(1) + frame(Kind(char('Z')), "x"), 16},
+        {"a text longer than its bound", pageCountFrame(1) + tooLong, 16},
+        {"a page before the count", pageFrame("x"), 16},
+        {"a second count", pageCountFrame(1) + pageCountFrame(1), 16},
+        {"a count of two bytes", frame(Kind::pageCount, "ab"), 16},
+        {"a picture outside the walk", pageCountFrame(1) + pictureFrame(0, picture), 16},
+        {"pictures that were not asked for", pageCountFrame(1) + picturesFrame(), 0},
+        {"a picture whose samples do not fit its size", pageCountFrame(1) + picturesFrame() + wrongSize, 16},
+        {"a picture wider than any kept", pageCountFrame(1) + picturesFrame() + tooWide, 16},
+        {"more pictures than a box takes in",
+         pageCountFrame(1) + picturesFrame() + pictureFrame(1, picture) + pictureFrame(1, picture) + pictureFrame(1, picture), 1},
+        {"a frame after the end", pageCountFrame(1) + endFrame(false, false) + pageFrame("x"), 16},
+        {"an end with unknown flags", pageCountFrame(1) + frame(Kind::end, "\x07"), 16},
+        {"31 pages", [] {
+             QByteArray b = pageCountFrame(40);
+             for (int i = 0; i < 31; ++i)
+                 b += pageFrame("x");
+             return b;
+         }(), 16},
+    };
+    for (const auto& b : bogus) {
+        SCOPED_TRACE(b.name);
+        EXPECT_TRUE(read(b.bytes, b.pictures).second);
+    }
+}
+
+// A reader that cannot be started reads nothing and says so; the program goes on.
+TEST(DatasheetHostile, AReaderThatCannotStartSaysSo) {
+    Folder files;
+    const QString good = files.put("good.pdf", goodDatasheet());
+    Reader::Options options;
+    options.program = files.dir.filePath("zelvar-fiche");
+    const Reader::Outcome out = Reader::readInProcess(good, {"Acme"}, 16, {}, nullptr, options);
+    EXPECT_EQ(out.stop, Reader::Stop::unavailable);
+    EXPECT_EQ(out.read.result.aiProblem,
+              "Le lecteur de fiches « zelvar-fiche » n'a pas pu être lancé : le PDF n'a pas été lu.");
+    EXPECT_FALSE(out.read.result.units.has_value());
 }

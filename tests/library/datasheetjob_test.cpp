@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QThreadPool>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <memory>
@@ -90,4 +91,34 @@ TEST(DatasheetJob, AThrowingReadGivesTheNoTextSentence) {
               });
     ASSERT_TRUE(spinUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result->result.aiProblem, noTextProblem());
+}
+
+// Cancelling the reads of an owner sets the flag its work looks at (the default work kills its
+// reader there), and its result is dropped.
+TEST(DatasheetJob, CancellingTheReadsOfAnOwnerStopsTheirWorkAndDropsTheirResult) {
+    QObject owner;
+    std::atomic<bool> sawCancel{false};
+    std::atomic<bool> running{false};
+    bool done = false;
+    startRead(
+        &owner, "a.pdf", {}, 0, {}, [&](JobResult) { done = true; },
+        [&](const QString&, const QStringList&, int, const std::function<void(const QString&)>&) {
+            const std::atomic<bool>* cancelled = jobCancelled();
+            running = true;
+            QElapsedTimer t;
+            t.start();
+            while (cancelled && !cancelled->load() && t.elapsed() < 20000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            sawCancel = cancelled && cancelled->load();
+            return JobResult{};
+        });
+    ASSERT_TRUE(spinUntil([&] { return running.load(); }));
+    EXPECT_EQ(jobCancelled(), nullptr); // only a job's own thread has one
+    cancelReads(&owner);
+    ASSERT_TRUE(spinUntil([&] { return sawCancel.load(); }));
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(done);
+    // The owner's other children are left alone.
+    EXPECT_TRUE(owner.children().isEmpty());
 }

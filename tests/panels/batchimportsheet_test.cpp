@@ -1,5 +1,8 @@
 #include "panels/batchimportsheet.h"
 
+#include "library/datasheet_pdfs.h"
+#include "library/datasheetchild.h"
+#include "library/hostile_pdfs.h"
 #include "library/store.h"
 #include "panels/characteristicseditor.h"
 
@@ -207,5 +210,24 @@ TEST_F(BatchImportTest, SavingAnItemInTheEditorClearsItsCheckLineAndTicksItAgain
     QTest::mouseClick(sheet->editor()->saveButton(), Qt::LeftButton);
     EXPECT_TRUE(sheet->items()[0].duplicate);
     EXPECT_FALSE(sheet->items()[0].include);
+    sheet->close();
+}
+
+// A datasheet whose reader crashes (a page tree deeper than the PDF library's stack) leaves the
+// sheet, and the window behind it, standing: its row says why, and the file after it is read.
+TEST_F(BatchImportTest, ADatasheetThatCrashesItsReaderLeavesTheSheetAndTheNextFileIsRead) {
+    const QString crash = dir.filePath("arbre.pdf"), good = dir.filePath("Known X1 Pro.pdf");
+    ASSERT_TRUE(testpdf::write(crash, hostilepdf::deepPageTree(30000)));
+    ASSERT_TRUE(testpdf::write(good, testpdf::make({testpdf::Page{testpdf::specPage("Known", "X1 Pro"), {}, {}, false}})));
+    QPointer<BatchImportSheet> sheet = new BatchImportSheet({crash, good}, *library, builtin, Datasheet::defaultWork(), nullptr);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->show();
+    ASSERT_TRUE(spinUntil([&] { return sheet->finished(); }, 60000));
+    EXPECT_EQ(sheet->firstLines()[0]->text(), "arbre.pdf");
+    EXPECT_TRUE(sheet->secondLines()[0]->text().startsWith("Ce PDF n'a pas pu être lu en entier : le lecteur de PDF s'est "
+                                                           "arrêté sur une erreur."))
+        << sheet->secondLines()[0]->text().toStdString();
+    EXPECT_EQ(sheet->firstLines()[1]->text(), "Known X1 Pro");
+    EXPECT_TRUE(sheet->secondLines()[1]->text().startsWith("2 U · 350 mm · 4,2 kg · 45 W · "));
     sheet->close();
 }

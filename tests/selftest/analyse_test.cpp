@@ -2,9 +2,11 @@
 
 #include "library/catalogue.h"
 #include "library/datasheet_pdfs.h"
+#include "library/hostile_pdfs.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
@@ -199,4 +201,52 @@ TEST(Analyse, TwoMadeDatasheetsThroughTheRealReader) {
     EXPECT_TRUE(lines[2].startsWith("   4×sdi:input 2×hdmi:output")) << lines[2].toStdString();
     EXPECT_EQ(text[1], "== vide.pdf\n    |  | ? | ? U | ? mm | ? kg | ? W | images 0\n   \n"
                        "   ! Ce fichier n'est pas un PDF.\n");
+}
+
+// Datasheets that crash the PDF libraries or take them past all memory, given to the program
+// itself between good ones: each gets its block and its sentence, each good file after one is read,
+// and the run ends with status 0 and nothing on standard error.
+TEST(Analyse, TheProgramOutlivesDatasheetsThatCrashTheirReader) {
+    QTemporaryDir dir;
+    const auto put = [&](const QString& name, const QByteArray& bytes) {
+        const QString path = QDir(dir.path()).filePath(name);
+        EXPECT_TRUE(testpdf::write(path, bytes));
+        return path;
+    };
+    const QString good = put("Blackmagic X1 Pro.pdf",
+                             testpdf::make({testpdf::Page{testpdf::specPage("Blackmagic", "X1 Pro"), {}, {}, false}}));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* why;
+    } kinds[] = {
+        {"glyphes.pdf", hostilepdf::cidToGidMapBomb(qint64(600) << 20),
+         "sa lecture demandait plus que la mémoire permise (1 Go)."},
+        {"arbre.pdf", hostilepdf::deepPageTree(30000), "le lecteur de PDF s'est arrêté sur une erreur."},
+        {"police.pdf", hostilepdf::fontProgramBomb("/FontFile", qint64(4) << 30),
+         "sa lecture demandait plus que la mémoire permise (1 Go)."},
+    };
+    QStringList arguments{"--analyse-fiche"};
+    for (const auto& k : kinds)
+        arguments << put(k.name, k.bytes) << good;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME", dir.filePath("config"));
+    env.insert("XDG_DATA_HOME", dir.filePath("data"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(ZR_PROGRAM), arguments);
+    ASSERT_TRUE(program.waitForFinished(5 * 60 * 1000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_EQ(program.readAllStandardError(), QByteArray());
+    const QStringList blocks = QString::fromUtf8(program.readAllStandardOutput()).split("== ", Qt::SkipEmptyParts);
+    ASSERT_EQ(blocks.size(), 6);
+    for (qsizetype i = 0; i < 3; ++i) {
+        SCOPED_TRACE(kinds[i].name);
+        EXPECT_TRUE(blocks[2 * i].startsWith(kinds[i].name));
+        EXPECT_TRUE(blocks[2 * i].contains(QStringLiteral("   ! Ce PDF n'a pas pu être lu en entier : ") + kinds[i].why))
+            << blocks[2 * i].toStdString();
+        EXPECT_TRUE(blocks[2 * i + 1].contains(" | 2 U | 350.0 mm | 4.2 kg | 45.0 W | images 0")) << blocks[2 * i + 1].toStdString();
+    }
 }
