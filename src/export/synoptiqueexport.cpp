@@ -229,7 +229,7 @@ QImage blank(const QSize& size, const QColor& ground) {
 
 } // namespace
 
-SynoptiquePng::SynoptiquePng(const Rack& rack) : m_image{rack, std::nullopt} {
+SynoptiquePng::SynoptiquePng(const Rack& rack, qint64 bandPixels) : m_image{rack, std::nullopt} {
     m_image.prepared = std::make_shared<const LinkLayout>(SynoptiqueImage::layout(rack));
     const QImage probe = blank(QSize(1, 1), Qt::white);
     const QSizeF points = m_image.size(&probe);
@@ -238,7 +238,7 @@ SynoptiquePng::SynoptiquePng(const Rack& rack) : m_image{rack, std::nullopt} {
     m_pixels = QSize(int(std::clamp(ceiledInteger(points.width() * m_scale), qint64(1), qint64(kMaxImageSide))),
                      int(std::clamp(ceiledInteger(points.height() * m_scale), qint64(1), qint64(kMaxImageSide))));
     // Bands of about two million pixels: a few on each core, each painted with what crosses it only.
-    m_rows = int(std::clamp(2'000'000 / qint64(m_pixels.width()), qint64(16), qint64(1024)));
+    m_rows = int(std::clamp(bandPixels / qint64(m_pixels.width()), qint64(1), qint64(1024)));
     m_bands = (m_pixels.height() + m_rows - 1) / m_rows;
 }
 

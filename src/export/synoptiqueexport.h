@@ -90,7 +90,8 @@ QByteArray synoptiquePNG(const QImage& image);
 // at once. A cancel is seen between two bands.
 class SynoptiquePng {
 public:
-    explicit SynoptiquePng(const Rack& rack);
+    // Bands of about `bandPixels` pixels (the tests make them thin).
+    explicit SynoptiquePng(const Rack& rack, qint64 bandPixels = 2'000'000);
     QSize pixels() const { return m_pixels; }
     int bands() const { return m_bands; }
     int done() const { return m_done.load(); }

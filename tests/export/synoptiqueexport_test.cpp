@@ -288,9 +288,10 @@ TEST(SynoptiqueExport, PngDecodesToThePaintedPixels) {
         const QImage whole = painted.convertToFormat(QImage::Format_RGB32);
         EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), whole);
 
-        const Export::SynoptiquePng job(demoRack());
-        EXPECT_GE(job.bands(), 2);
-        const QImage banded = QImage::fromData(Export::synoptiqueImageData(demoRack()), "PNG");
+        // Thin bands, so that their edges cross titles, names and boxes.
+        Export::SynoptiquePng job(demoRack(), qint64(painted.width()) * 37);
+        EXPECT_GE(job.bands(), 40);
+        const QImage banded = QImage::fromData(job.run(), "PNG");
         ASSERT_EQ(banded.size(), painted.size());
         const QImage got = banded.convertToFormat(QImage::Format_RGB32);
         QRect wrong;
@@ -305,7 +306,9 @@ TEST(SynoptiqueExport, PngDecodesToThePaintedPixels) {
         // the dashes off the band): its dots may land a pixel apart. Nothing else differs.
         EXPECT_LE(count, got.width() * got.height() / 1000) << "differing pixels from (" << wrong.left() << ", " << wrong.top() << ") to ("
                             << wrong.right() << ", " << wrong.bottom() << ") of " << got.width() << " × "
-                            << got.height() << ", bands of " << job.pixels().height() / std::max(job.bands(), 1);
+                            << got.height() << ", bands of 37 rows";
+        got.save(QDir(outputFolder()).filePath(light ? QStringLiteral("synoptique-bandes-clair.png")
+                                                     : QStringLiteral("synoptique-bandes-sombre.png")));
     }
 }
 
