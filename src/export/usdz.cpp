@@ -387,17 +387,21 @@ Layer layer(const Scene& scene) {
     Pictures pictures;
     Materials materials{pictures, {}, {}, {}};
     std::string meshes;
+    // About what a part takes, so that the text of a large rack is not copied at each doubling.
+    meshes.reserve(size_t(scene.nodes.size()) * 4096);
     int devices = 0, parts = 0;
     for (const Node& node : scene.nodes)
         meshPrim(meshes, node, node.device ? id("Device", devices++) : id("Part", parts++), materials);
 
     std::string text;
+    text.reserve(meshes.size() + materials.text.size() + 512);
     text += "#usda 1.0\n(\n    defaultPrim = \"Rack\"\n    metersPerUnit = 1\n    upAxis = \"Y\"\n)\n\n";
     text += "def Xform \"Rack\" (\n    kind = \"component\"\n)\n{\n";
     text += "    def Scope \"Materials\"\n    {\n" + materials.text + "    }\n\n";
     text += "    def Scope \"Model\"\n    {\n";
     // The meshes sit under /Rack/Model; their lines were written with the same indentation.
     text += meshes;
+    meshes = std::string();
     text += "    }\n}\n";
     return {QByteArray::fromStdString(text), pictures.entries};
 }
@@ -405,6 +409,9 @@ Layer layer(const Scene& scene) {
 QByteArray storedZip(const QList<Entry>& entries) {
     QByteArray out;
     QByteArray central;
+    qsizetype total = 22;
+    for (const Entry& e : entries) total += e.data.size() + 2 * e.name.size() + 30 + 46 + 128;
+    out.reserve(total);
     for (const Entry& e : entries) {
         const QByteArray name = e.name.toUtf8();
         const quint32 crc = crc32(e.data);
