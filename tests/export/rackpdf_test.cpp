@@ -192,6 +192,10 @@ TEST(RackPdf, PhotosKeepTheirColoursOnTheElevationPage) {
     const BandedFaces faces(rack);
     const QByteArray pdf = Export::pdfData(project);
     ASSERT_FALSE(pdf.isEmpty());
+    QFile saved(outputPath(QStringLiteral("racks_photos.pdf")));
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.write(pdf);
+    saved.close();
     int elevationPage = 0;
     for (int page = 1; page <= 3 && !elevationPage; ++page)
         if (testpdf::pageText(pdf, page).contains(QStringLiteral("ARRIÈRE"))) elevationPage = page;
