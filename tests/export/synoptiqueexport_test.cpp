@@ -365,6 +365,7 @@ TEST(SynoptiqueExport, CancelledPngLeavesNoFile) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible() && !pressed) {
                 EXPECT_EQ(progress->labelText(), QStringLiteral("Enregistrement de l'image du synoptique…"));
+                progress->grab().save(QDir(outputFolder()).filePath(QStringLiteral("synoptique-progression.png")));
                 auto* button = progress->findChild<QPushButton*>();
                 ASSERT_TRUE(button);
                 EXPECT_EQ(button->text(), QStringLiteral("Annuler"));
