@@ -11,6 +11,7 @@
 #include "export/snapshot3d.h"
 #include "export/usdz.h"
 #include "export/viewer3d.h"
+#include "library/sample.h"
 // GCC 12 sees the large show's cables, built inline here, as maybe uninitialised (a false positive
 // of std::optional<QString>).
 #pragma GCC diagnostic push
@@ -123,6 +124,21 @@ void BM_ZoneRackUsdz(benchmark::State& state) {
     state.counters["cables"] = double(rack.cables.size());
 }
 BENCHMARK(BM_ZoneRackUsdz)->Unit(benchmark::kMillisecond);
+
+// The demonstration rack's USDZ file, as "Exporter en USDZ" writes it.
+void BM_DemonstrationUsdz(benchmark::State& state) {
+    const Rack rack = Sample::project().racks.first();
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const QByteArray file = Export3D::usdzData(rack);
+        size = file.size();
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["MB"] = double(size) / 1e6;
+    const Usdz::Layer layer = Usdz::layer(Export3D::scene(rack, true, false, false));
+    state.counters["layerMB"] = double(layer.text.size()) / 1e6;
+}
+BENCHMARK(BM_DemonstrationUsdz)->Unit(benchmark::kMillisecond);
 
 bool drawable(benchmark::State& state) {
     if (Gpu::available()) return true;

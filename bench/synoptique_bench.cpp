@@ -165,16 +165,21 @@ static void SynoptiquePdf200(benchmark::State& state) {
 }
 BENCHMARK(SynoptiquePdf200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The PNG of 200 devices at two pixels a point as the export makes it: painted and encoded in bands
+// on several threads (wall time).
 static void SynoptiquePng200(benchmark::State& state) {
     for (auto _ : state) {
         const QByteArray png = Export::synoptiqueImageData(rack200());
         benchmark::DoNotOptimize(png.size());
         state.counters["bytes"] = double(png.size());
     }
+    const Export::SynoptiquePng job(rack200());
+    state.counters["pixels"] = double(job.pixels().width()) * job.pixels().height();
+    state.counters["bands"] = job.bands();
 }
-BENCHMARK(SynoptiquePng200)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SynoptiquePng200)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The PNG's two halves apart: the picture drawn, then encoded (on the export's worker thread).
+// Its baseline on one core: the same picture painted whole, then encoded by Qt's PNG writer.
 static void SynoptiquePngPaint200(benchmark::State& state) {
     for (auto _ : state) {
         const QImage image = Export::synoptiqueImage(rack200());
@@ -186,11 +191,13 @@ BENCHMARK(SynoptiquePngPaint200)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 static void SynoptiquePngEncode200(benchmark::State& state) {
     const QImage image = Export::synoptiqueImage(rack200());
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Export::synoptiquePNG(image).size());
+    for (auto _ : state) {
+        const QByteArray png = Export::synoptiquePNG(image);
+        benchmark::DoNotOptimize(png.size());
+        state.counters["bytes"] = double(png.size());
+    }
 }
 BENCHMARK(SynoptiquePngEncode200)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 
 // The two halves of a drag step, apart.
 static void DragLayouts200(benchmark::State& state) {

@@ -3,6 +3,12 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
 namespace zr {
 
 QByteArray encodePng(const QImage& image) {
@@ -18,6 +24,152 @@ QByteArray encodePng(const QImage& image) {
     writer.setQuality(50);
     if (!writer.write(image)) return QByteArray();
     return png;
+}
+
+namespace {
+
+int paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return a;
+    return pb <= pc ? b : c;
+}
+
+// How far a filtered row is from all zeros, as libpng guesses the best filter: its bytes as signed.
+qint64 cost(const quint8* row, qsizetype n) {
+    qint64 sum = 0;
+    for (qsizetype i = 0; i < n; ++i) sum += row[i] < 128 ? row[i] : 256 - row[i];
+    return sum;
+}
+
+void be32(QByteArray& out, quint32 v) {
+    out.append(char(v >> 24));
+    out.append(char((v >> 16) & 0xFF));
+    out.append(char((v >> 8) & 0xFF));
+    out.append(char(v & 0xFF));
+}
+
+void chunk(QByteArray& out, const char* type, const QByteArray& data) {
+    be32(out, quint32(data.size()));
+    const qsizetype start = out.size();
+    out.append(type, 4);
+    out.append(data);
+    be32(out, quint32(crc32(0, reinterpret_cast<const Bytef*>(out.constData() + start), uInt(out.size() - start))));
+}
+
+} // namespace
+
+PngBand encodePngBand(const QImage& band, bool last) {
+    if (band.isNull()) return {};
+    const QImage rgb = band.format() == QImage::Format_RGB32 || band.format() == QImage::Format_ARGB32 ||
+                               band.format() == QImage::Format_ARGB32_Premultiplied
+                           ? band
+                           : band.convertToFormat(QImage::Format_RGB32);
+    const int w = rgb.width(), h = rgb.height();
+    const qsizetype stride = 3 * qsizetype(w);
+    if (w <= 0 || h <= 0 || stride + 1 > std::numeric_limits<int>::max() / h) return {};
+
+    // Each row filtered the way that leaves it nearest to zeros; the band's first row looks at no
+    // row above it, so that bands need nothing of one another.
+    QByteArray filtered(qsizetype(h) * (stride + 1), Qt::Uninitialized);
+    std::vector<quint8> previous(static_cast<size_t>(stride), 0);
+    std::vector<quint8> current(static_cast<size_t>(stride));
+    std::vector<quint8> candidates[4];
+    for (auto& c : candidates) c.resize(size_t(stride));
+    for (int y = 0; y < h; ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < w; ++x) {
+            current[size_t(3 * x)] = quint8(qRed(line[x]));
+            current[size_t(3 * x + 1)] = quint8(qGreen(line[x]));
+            current[size_t(3 * x + 2)] = quint8(qBlue(line[x]));
+        }
+        const quint8* c = current.data();
+        const quint8* up = previous.data();
+        const bool above = y > 0;
+        for (qsizetype i = 0; i < stride; ++i) {
+            const int left = i >= 3 ? c[i - 3] : 0;
+            const int b = above ? up[i] : 0;
+            const int corner = above && i >= 3 ? up[i - 3] : 0;
+            candidates[0][size_t(i)] = quint8(c[i] - left);                       // Sub
+            candidates[1][size_t(i)] = quint8(c[i] - b);                          // Up
+            candidates[2][size_t(i)] = quint8(c[i] - ((left + b) >> 1));          // Average
+            candidates[3][size_t(i)] = quint8(c[i] - paeth(left, b, corner));     // Paeth
+        }
+        int best = 0; // none
+        qint64 bestCost = cost(c, stride);
+        for (int f = 0; f < 4; ++f) {
+            if (!above && f > 0) break; // Up, Average and Paeth need the row above
+            const qint64 k = cost(candidates[f].data(), stride);
+            if (k < bestCost) best = f + 1, bestCost = k;
+        }
+        char* out = filtered.data() + qsizetype(y) * (stride + 1);
+        out[0] = char(best);
+        std::copy_n(best == 0 ? c : candidates[best - 1].data(), stride, reinterpret_cast<quint8*>(out + 1));
+        std::swap(previous, current);
+    }
+
+    z_stream z{};
+    if (deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    PngBand result;
+    result.deflated.resize(qsizetype(deflateBound(&z, uLong(filtered.size()))) + 64);
+    z.next_in = reinterpret_cast<Bytef*>(filtered.data());
+    z.avail_in = uInt(filtered.size());
+    z.next_out = reinterpret_cast<Bytef*>(result.deflated.data());
+    z.avail_out = uInt(result.deflated.size());
+    // A sync flush ends the band on a byte boundary, so that the next band's data follows it.
+    int status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    while (status == Z_OK && (z.avail_in > 0 || (last ? true : z.avail_out == 0))) {
+        const qsizetype done = qsizetype(z.total_out);
+        result.deflated.resize(result.deflated.size() * 2);
+        z.next_out = reinterpret_cast<Bytef*>(result.deflated.data() + done);
+        z.avail_out = uInt(result.deflated.size() - done);
+        status = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    }
+    const bool ok = last ? status == Z_STREAM_END : status == Z_OK || status == Z_BUF_ERROR;
+    result.deflated.resize(qsizetype(z.total_out));
+    deflateEnd(&z);
+    if (!ok || z.avail_in > 0) return {};
+    result.adler = quint32(adler32(1, reinterpret_cast<const Bytef*>(filtered.constData()), uInt(filtered.size())));
+    result.length = filtered.size();
+    result.rows = h;
+    return result;
+}
+
+QByteArray joinPngBands(int width, const std::vector<PngBand>& bands, int dotsPerMeter) {
+    qint64 height = 0;
+    for (const PngBand& b : bands) {
+        if (b.rows <= 0 || b.length != qint64(b.rows) * (3 * qint64(width) + 1)) return {};
+        height += b.rows;
+    }
+    if (width <= 0 || height <= 0 || height > std::numeric_limits<qint32>::max()) return {};
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    be32(header, quint32(width));
+    be32(header, quint32(height));
+    header.append(char(8)); // bits per channel
+    header.append(char(2)); // RGB
+    header.append(3, char(0)); // deflate, adaptive filters, not interlaced
+    chunk(out, "IHDR", header);
+    if (dotsPerMeter > 0) {
+        QByteArray resolution;
+        be32(resolution, quint32(dotsPerMeter));
+        be32(resolution, quint32(dotsPerMeter));
+        resolution.append(char(1)); // per metre
+        chunk(out, "pHYs", resolution);
+    }
+    // One zlib stream over the bands: its header (the fastest level) in the first chunk, the bands'
+    // data as they are, the combined checksum at the end of the last.
+    quint32 adler = 1;
+    for (size_t i = 0; i < bands.size(); ++i) {
+        QByteArray data;
+        if (i == 0) data.append("\x78\x01", 2);
+        data.append(bands[i].deflated);
+        adler = quint32(adler32_combine(adler, bands[i].adler, z_off_t(bands[i].length)));
+        if (i + 1 == bands.size()) be32(data, adler);
+        chunk(out, "IDAT", data);
+    }
+    chunk(out, "IEND", {});
+    return out;
 }
 
 } // namespace zr

@@ -88,8 +88,9 @@ private:
     QHash<QString, Shaped> m_cache;
 };
 
+// One set per thread: the exports paint the diagram on worker threads, in bands, side by side.
 ShapedTexts& shapedTexts(int which) {
-    static ShapedTexts texts[3];
+    static thread_local ShapedTexts texts[3];
     return texts[which];
 }
 

@@ -215,6 +215,8 @@ void paintPhoto(QPainter& p, const QImage& photo, const QRectF& box, const RackM
     if (!at || !isRaster(p) || at->size.width() >= photo.width() || at->size.height() >= photo.height()) {
         p.save();
         p.setRenderHint(QPainter::SmoothPixmapTransform);
+        // The PDF writer fades a picture by the alpha of the painter's brush: none is set here.
+        p.setBrush(Qt::NoBrush);
         p.drawImage(target, photo);
         p.restore();
         return;
@@ -255,6 +257,8 @@ void paintDevice(QPainter& p, const RackDrawing& d, const DeviceLayout& l, const
     const QRectF& box = l.box;
     if (!(box.width() > 0) || !(box.height() > 0)) return;
     const bool dragged = state.dragging == dev.id;
+    // Nothing one device sets (the border's translucent brush, a font, a pen) reaches the next.
+    p.save();
 
     if (dragged) {
         // A soft shadow around the lifted device.
@@ -321,12 +325,11 @@ void paintDevice(QPainter& p, const RackDrawing& d, const DeviceLayout& l, const
         QRectF(outer.left(), outer.bottom() - width, outer.width(), width),
         QRectF(outer.left(), outer.top() + width, width, outer.height() - 2 * width),
         QRectF(outer.right() - width, outer.top() + width, width, outer.height() - 2 * width)};
-    const bool smooth = p.testRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::Antialiasing, width != 1);
     p.setPen(Qt::NoPen);
     p.setBrush(colour);
     p.drawRects(bands, 4);
-    p.setRenderHint(QPainter::Antialiasing, smooth);
+    p.restore();
 }
 
 } // namespace

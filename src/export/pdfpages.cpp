@@ -180,6 +180,8 @@ void paintPageLogos(QPainter& painter, const QSizeF& page, bool dark) {
         const double top = 18;
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setRenderHint(QPainter::LosslessImageRendering);
+        // The PDF writer fades a picture by the alpha of the painter's brush: none is set here.
+        painter.setBrush(Qt::NoBrush);
         for (size_t i = 0; i < logos.size(); ++i) {
             const QRectF box(x, top + (rowHeight - sizes[i].height()) / 2, sizes[i].width(), sizes[i].height());
             painter.drawImage(box, logos[i]);

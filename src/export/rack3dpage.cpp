@@ -46,6 +46,7 @@ void picture(QPainter& p, const QRectF& box, const QImage& image, const QString&
     QPainterPath clip;
     clip.addRoundedRect(target, 8, 8);
     p.setClipPath(clip);
+    p.setBrush(Qt::NoBrush); // the PDF writer would fade the picture by a brush's alpha
     p.drawImage(target, image);
     p.restore();
     p.setFont(font);

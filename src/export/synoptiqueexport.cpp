@@ -3,6 +3,7 @@
 #include "export/exportsave.h"
 
 #include "app/filewrite.h"
+#include "app/pngfile.h"
 #include "app/settings.h"
 #include "cabling/linkdiagram.h"
 #include "cabling/synoptiquelegend.h"
@@ -19,9 +20,11 @@
 #include <QImageWriter>
 #include <QMessageBox>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace zr {
 
@@ -105,9 +108,13 @@ QColor SynoptiqueImage::background() {
     return AppSettings::shared().lightExports() ? QColor(Qt::white) : DrawStyle::dark().background();
 }
 
+QString SynoptiqueImage::companyName() {
+    return AppSettings::shared().company();
+}
+
 double SynoptiqueImage::scale() const {
     if (!fit) return 1;
-    const QSizeF s = diagramSize(rack);
+    const QSizeF s = prepared ? canvasSize(rack, *prepared) : diagramSize(rack);
     const double k = std::min({fit->width() / std::max(s.width(), 1.0), fit->height() / std::max(s.height(), 1.0), 1.0});
     return std::isfinite(k) && k > 0 ? k : 1;
 }
@@ -115,7 +122,6 @@ double SynoptiqueImage::scale() const {
 QSizeF SynoptiqueImage::size(const QPaintDevice* device) const {
     const bool fitted = fit.has_value();
     const QFontMetricsF title(DrawStyle::font(titleSize(fitted), QFont::Bold, device), device);
-    const QString company = AppSettings::shared().company();
     const QFontMetricsF sub(DrawStyle::font(13, QFont::DemiBold, device), device);
     double w = title.horizontalAdvance(titleOf(rack));
     double h = title.height();
@@ -123,7 +129,7 @@ QSizeF SynoptiqueImage::size(const QPaintDevice* device) const {
         w = std::max(w, sub.horizontalAdvance(company));
         h += 2 + sub.height();
     }
-    const QSizeF diagram = diagramSize(rack) * scale();
+    const QSizeF diagram = (prepared ? canvasSize(rack, *prepared) : diagramSize(rack)) * scale();
     const QSizeF legend = Legend::size(rack, fitted, device);
     w = std::max({w, diagram.width(), legend.width()});
     h += kGap + diagram.height() + kGap + legend.height();
@@ -133,7 +139,7 @@ QSizeF SynoptiqueImage::size(const QPaintDevice* device) const {
 
 void SynoptiqueImage::paint(QPainter& p, const QPaintDevice* device) const {
     const bool fitted = fit.has_value();
-    const DrawStyle s = style();
+    const DrawStyle& s = look;
     const double m = margin(fitted);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -146,7 +152,6 @@ void SynoptiqueImage::paint(QPainter& p, const QPaintDevice* device) const {
     p.drawText(QRectF(m, y, title.horizontalAdvance(titleOf(rack)) + 4, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
                titleOf(rack));
     y += title.height();
-    const QString company = AppSettings::shared().company();
     if (!company.isEmpty()) {
         const QFont subFont = DrawStyle::font(13, QFont::DemiBold, device);
         const QFontMetricsF sub(subFont, device);
@@ -159,13 +164,15 @@ void SynoptiqueImage::paint(QPainter& p, const QPaintDevice* device) const {
     }
     y += kGap;
     const LinkDiagram diagram = LinkDiagram::readOnly(rack, signalSet());
-    const LinkLayout l = layout(rack);
+    std::optional<LinkLayout> own;
+    const LinkLayout& l = prepared ? *prepared : own.emplace(layout(rack));
     const double k = scale();
     const QSizeF canvas = canvasSize(rack, l);
     p.save();
     p.translate(m, y);
     p.scale(k, k);
-    p.setClipRect(QRectF(QPointF(0, 0), canvas));
+    // Within a clip already set (a band of the picture), so that what lies outside it is not drawn.
+    p.setClipRect(QRectF(QPointF(0, 0), canvas), p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     Diagram::paint(p, diagram, {}, l, s);
     p.restore();
     y += canvas.height() * k + kGap;
@@ -200,29 +207,93 @@ double synoptiqueImageScale(const QSizeF& points) {
     const double longest = std::max(points.width(), points.height());
     const double area = points.width() * points.height();
     if (!(longest > 0) || !std::isfinite(longest) || !(area > 0) || !std::isfinite(area)) return 0;
-    // Two pixels a point while the picture stays within its budget, then down to one.
-    double scale = std::clamp(std::sqrt(double(kImagePixelBudget) / area), 1.0, 2.0);
+    // Two pixels a point, within the guards against absurd files.
+    double scale = 2;
     scale = std::min(scale, kMaxImageSide / longest);
     scale = std::min(scale, std::sqrt(double(kMaxImagePixels) / area));
     return scale;
 }
 
+namespace {
+
+constexpr int kDotsPerMeter = 2835; // 72 dpi: fonts are sized in the painter's units
+
+QImage blank(const QSize& size, const QColor& ground) {
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull()) return {};
+    img.setDotsPerMeterX(kDotsPerMeter);
+    img.setDotsPerMeterY(kDotsPerMeter);
+    img.fill(ground);
+    return img;
+}
+
+} // namespace
+
+SynoptiquePng::SynoptiquePng(const Rack& rack, qint64 bandPixels) : m_image{rack, std::nullopt} {
+    m_image.prepared = std::make_shared<const LinkLayout>(SynoptiqueImage::layout(rack));
+    const QImage probe = blank(QSize(1, 1), Qt::white);
+    const QSizeF points = m_image.size(&probe);
+    m_scale = synoptiqueImageScale(points);
+    if (!(m_scale > 0)) return;
+    m_pixels = QSize(int(std::clamp(ceiledInteger(points.width() * m_scale), qint64(1), qint64(kMaxImageSide))),
+                     int(std::clamp(ceiledInteger(points.height() * m_scale), qint64(1), qint64(kMaxImageSide))));
+    // Bands of about two million pixels: a few on each core, each painted with what crosses it only.
+    m_rows = int(std::clamp(bandPixels / qint64(m_pixels.width()), qint64(1), qint64(1024)));
+    m_bands = (m_pixels.height() + m_rows - 1) / m_rows;
+}
+
+QImage SynoptiquePng::band(int index) const {
+    const int top = index * m_rows;
+    const int rows = std::min(m_rows, m_pixels.height() - top);
+    QImage img = blank(QSize(m_pixels.width(), rows), m_image.ground);
+    if (img.isNull()) return {};
+    QPainter p(&img);
+    p.translate(0, -top);
+    p.scale(m_scale, m_scale);
+    p.setClipRect(QRectF(0, top / m_scale, m_pixels.width() / m_scale, rows / m_scale));
+    m_image.paint(p, &img);
+    p.end();
+    return img;
+}
+
+QByteArray SynoptiquePng::run() {
+    if (m_bands <= 0) return {};
+    std::vector<PngBand> bands(static_cast<size_t>(m_bands));
+    std::atomic<int> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (;;) {
+            const int i = next.fetch_add(1);
+            if (i >= m_bands || failed.load() || m_cancelled.load()) return;
+            const QImage img = band(i);
+            PngBand b = img.isNull() ? PngBand{} : encodePngBand(img, i + 1 == m_bands);
+            if (b.rows == 0) {
+                failed.store(true);
+                return;
+            }
+            bands[size_t(i)] = std::move(b);
+            m_done.fetch_add(1);
+        }
+    };
+    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(8, m_bands));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
+    if (failed.load() || m_cancelled.load()) return {};
+    return joinPngBands(m_pixels.width(), bands, kDotsPerMeter);
+}
+
 QImage synoptiqueImage(const Rack& rack) {
     const SynoptiqueImage image{rack, std::nullopt};
-    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
-    probe.setDotsPerMeterX(2835);
-    probe.setDotsPerMeterY(2835);
+    const QImage probe = blank(QSize(1, 1), Qt::white);
     const QSizeF points = image.size(&probe);
     const double scale = synoptiqueImageScale(points);
     if (!(scale > 0)) return {};
     const QSize pixels(int(std::clamp(ceiledInteger(points.width() * scale), qint64(1), qint64(kMaxImageSide))),
                        int(std::clamp(ceiledInteger(points.height() * scale), qint64(1), qint64(kMaxImageSide))));
-    QImage img(pixels, QImage::Format_ARGB32_Premultiplied);
+    QImage img = blank(pixels, image.ground);
     if (img.isNull()) return {};
-    // Fonts are sized in the painter's units on the picture; the painter's scale does the rest.
-    img.setDotsPerMeterX(2835);
-    img.setDotsPerMeterY(2835);
-    img.fill(SynoptiqueImage::background());
     QPainter p(&img);
     p.scale(scale, scale);
     image.paint(p, &img);
@@ -248,29 +319,47 @@ QByteArray synoptiquePNG(const QImage& image) {
 }
 
 QByteArray synoptiqueImageData(const Rack& rack) {
-    return synoptiquePNG(synoptiqueImage(rack));
+    return SynoptiquePng(rack).run();
 }
 
 namespace {
 
-// The PNG of a picture, encoded on a worker thread while a progress window keeps the window
-// drawn and its input held.
-QByteArray encodeWaiting(QWidget* parent, const QImage& image) {
-    QProgressDialog progress(QStringLiteral("Enregistrement de l'image du synoptique…"), QString(), 0, 0, parent);
+// The synoptic's PNG made on worker threads while a progress window, counting the bands, keeps the
+// program drawn and its input held; its "Annuler" stops the work at the next band. Empty when
+// cancelled (and `cancelled` set) or on failure.
+QByteArray pngWaiting(QWidget* parent, const Rack& rack, bool& cancelled) {
+    SynoptiquePng job(rack);
+    QProgressDialog progress(QStringLiteral("Enregistrement de l'image du synoptique…"), QStringLiteral("Annuler"), 0,
+                             std::max(job.bands(), 1), parent);
     progress.setWindowTitle(QStringLiteral("Image du synoptique"));
-    progress.setWindowModality(Qt::WindowModal);
+    progress.setWindowModality(Qt::ApplicationModal);
     progress.setMinimumDuration(0);
-    progress.setCancelButton(nullptr);
+    // The window stays until the work has stopped, a cancel included.
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
+        job.cancel();
+        progress.setLabelText(QStringLiteral("Annulation…"));
+    });
+    QTimer tick;
+    tick.setInterval(50);
+    QObject::connect(&tick, &QTimer::timeout, &progress, [&] {
+        if (progress.wasCanceled()) job.cancel(); // closed, or Échap
+        if (!job.cancelled()) progress.setValue(job.done());
+    });
     QEventLoop loop;
     QByteArray bytes;
-    std::thread worker([&bytes, &image, &loop] {
-        bytes = synoptiquePNG(image);
+    std::thread worker([&bytes, &job, &loop] {
+        bytes = job.run();
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
     progress.show();
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    tick.start();
+    loop.exec();
     worker.join();
-    return bytes;
+    tick.stop();
+    cancelled = job.cancelled();
+    return cancelled ? QByteArray() : bytes;
 }
 
 } // namespace
@@ -291,7 +380,9 @@ std::optional<QString> synoptique(QWidget* parent, const Rack& rack, bool pdf, S
     request.suffix = pdf ? QStringLiteral("pdf") : QStringLiteral("png");
     const QString path = FileChooser::askSavePath(parent, request);
     if (path.isEmpty()) return std::nullopt;
-    const QByteArray bytes = pdf ? synoptiquePDF(rack, format) : encodeWaiting(parent, synoptiqueImage(rack));
+    bool cancelled = false;
+    const QByteArray bytes = pdf ? synoptiquePDF(rack, format) : pngWaiting(parent, rack, cancelled);
+    if (cancelled) return std::nullopt;
     std::optional<QString> error;
     if (bytes.isEmpty())
         error = pdf ? QStringLiteral("Le PDF du synoptique n'a pas pu être créé.")

@@ -10,7 +10,9 @@
 
 #include <QByteArray>
 #include <QSizeF>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QPainter;
@@ -40,6 +42,13 @@ struct SynoptiqueFormat {
 struct SynoptiqueImage {
     Rack rack;
     std::optional<QSizeF> fit;
+    // What the picture is drawn with, read from the settings where the picture is made (on the
+    // window's thread), so that painting it reads no setting and may run on any thread.
+    DrawStyle look = style();
+    QColor ground = background();
+    QString company = companyName();
+    // The diagram's layout when made beforehand (painting in bands lays it out once).
+    std::shared_ptr<const LinkLayout> prepared;
 
     // The signals every exported synoptic draws: all but power.
     static SignalSet signalSet() { return SignalSet::exported(); }
@@ -50,6 +59,7 @@ struct SynoptiqueImage {
     // contrast.
     static DrawStyle style();
     static QColor background(); // white with light exports, the dark window background otherwise
+    static QString companyName(); // the settings' client or event name
 
     // The factor applied to the diagram.
     double scale() const;
@@ -63,23 +73,48 @@ void paintSynoptiquePage(QPainter& painter, const Rack& rack, const QSizeF& page
 namespace Export {
 // One-page PDF of the rack's synoptic in a format; empty when it could not be made.
 QByteArray synoptiquePDF(const Rack& rack, SynoptiqueFormat format);
-// The PNG of the synoptic at two pixels a point. A picture that would pass kImagePixelBudget at
-// that scale is drawn smaller, at no less than one pixel a point; whatever the scale, the longest
-// side stays within kMaxImageSide pixels and the picture within kMaxImagePixels. Empty on failure.
+// The PNG of the synoptic at two pixels a point; whatever the scale, the longest side stays within
+// kMaxImageSide pixels and the picture within kMaxImagePixels. Empty on failure.
 inline constexpr int kMaxImageSide = 16384;
 inline constexpr qint64 kMaxImagePixels = 64LL * 1024 * 1024;
-inline constexpr qint64 kImagePixelBudget = 16LL * 1000 * 1000;
 QByteArray synoptiqueImageData(const Rack& rack);
 // The pixels per point of the PNG of a picture of `points`; 0 when it has no size.
 double synoptiqueImageScale(const QSizeF& points);
-// The synoptic's picture at that scale (null on failure), and a picture as PNG bytes at a fast
-// compression level (empty on failure). The encoding touches no widget and may run on any thread.
+// The synoptic's whole picture at that scale (null on failure), and a picture as PNG bytes at a fast
+// compression level (empty on failure), on one thread.
 QImage synoptiqueImage(const Rack& rack);
 QByteArray synoptiquePNG(const QImage& image);
+
+// The synoptic's PNG painted and encoded in bands of rows on several threads: made (settings read,
+// diagram laid out) on the window's thread, run on any thread; the whole picture is never in memory
+// at once. A cancel is seen between two bands.
+class SynoptiquePng {
+public:
+    // Bands of about `bandPixels` pixels (the tests make them thin).
+    explicit SynoptiquePng(const Rack& rack, qint64 bandPixels = 2'000'000);
+    QSize pixels() const { return m_pixels; }
+    int bands() const { return m_bands; }
+    int done() const { return m_done.load(); }
+    // The PNG bytes; empty when cancelled or on failure. Once only.
+    QByteArray run();
+    void cancel() { m_cancelled.store(true); }
+    bool cancelled() const { return m_cancelled.load(); }
+
+private:
+    QImage band(int index) const;
+
+    SynoptiqueImage m_image;
+    double m_scale = 0;
+    QSize m_pixels;
+    int m_rows = 0; // per band
+    int m_bands = 0;
+    std::atomic<int> m_done{0};
+    std::atomic<bool> m_cancelled{false};
+};
 // The proposed file name: the rack's name, " — Synoptique.", then pdf or png ("/" become "-").
 QString synoptiqueFileName(const Rack& rack, bool pdf);
-// Asks where to save, builds the file only then (a PNG is encoded on a worker thread while a
-// progress window waits), writes it safely. Sets Export::info() to `info`
+// Asks where to save, builds the file only then (a PNG is painted and encoded on worker threads
+// while a progress window waits, and its "Annuler" stops it with nothing written), writes it safely. Sets Export::info() to `info`
 // first. A failure (nothing built, or the write refused) is told through `alert` (by default a
 // warning box) and returned; a cancel does nothing.
 std::optional<QString> synoptique(QWidget* parent, const Rack& rack, bool pdf, SynoptiqueFormat format,

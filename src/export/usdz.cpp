@@ -8,12 +8,13 @@
 #include <QCryptographicHash>
 #include <QHash>
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <map>
 #include <optional>
 #include <string>
+
+#include <zlib.h>
 
 namespace zr::Usdz {
 
@@ -35,6 +36,52 @@ void integer(std::string& out, qint64 v) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
     out.append(buffer, result.ptr);
+}
+
+// A number to a fixed count of decimals (at most 6), its trailing zeros dropped: the meshes' points to
+// the micrometre, their normals and picture coordinates to 1e-5, far finer than anything drawn.
+void rounded(std::string& out, double v, int decimals) {
+    static constexpr qint64 kTens[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+    decimals = std::clamp(decimals, 0, 6);
+    const double scaled = v * double(kTens[decimals]);
+    if (!std::isfinite(scaled) || std::abs(scaled) > 1e15) {
+        number(out, v);
+        return;
+    }
+    qint64 q = std::llround(scaled);
+    if (q == 0) {
+        out += '0';
+        return;
+    }
+    if (q < 0) {
+        out += '-';
+        q = -q;
+    }
+    integer(out, q / kTens[decimals]);
+    qint64 fraction = q % kTens[decimals];
+    if (fraction == 0) return;
+    int digits = decimals;
+    while (fraction % 10 == 0) {
+        fraction /= 10;
+        --digits;
+    }
+    char buffer[8];
+    for (int i = digits - 1; i >= 0; --i) {
+        buffer[i] = char('0' + fraction % 10);
+        fraction /= 10;
+    }
+    out += '.';
+    out.append(buffer, size_t(digits));
+}
+
+void roundedVec3(std::string& out, const QVector3D& v, int decimals) {
+    out += '(';
+    rounded(out, v.x(), decimals);
+    out += ", ";
+    rounded(out, v.y(), decimals);
+    out += ", ";
+    rounded(out, v.z(), decimals);
+    out += ')';
 }
 
 void vec3(std::string& out, const QVector3D& v) {
@@ -182,10 +229,10 @@ struct Materials {
     }
 };
 
-void matrix(std::string& out, const Node& node, double scaleY = 1) {
+void matrix(std::string& out, const Node& node) {
     // Row vectors: a point p becomes p × M, so each row is where an axis goes, the last the move.
     const QVector3D x = node.rotation.rotatedVector({1, 0, 0});
-    const QVector3D y = node.rotation.rotatedVector({0, 1, 0}) * float(scaleY);
+    const QVector3D y = node.rotation.rotatedVector({0, 1, 0});
     const QVector3D z = node.rotation.rotatedVector({0, 0, 1});
     const auto row = [&](const QVector3D& v, double w) {
         out += '(';
@@ -222,75 +269,43 @@ void geometry(std::string& out, const Mesh& m) {
     out += "]\n            point3f[] points = [";
     for (qsizetype i = 0; i < m.points.size(); ++i) {
         if (i) out += ", ";
-        vec3(out, m.points[i]);
+        roundedVec3(out, m.points[i], 6);
     }
     out += "]\n            normal3f[] normals = [";
     for (qsizetype i = 0; i < m.normals.size(); ++i) {
         if (i) out += ", ";
-        vec3(out, m.normals[i]);
+        roundedVec3(out, m.normals[i], 5);
     }
     out += "] (\n                interpolation = \"vertex\"\n            )\n";
     out += "            texCoord2f[] primvars:st = [";
     for (qsizetype i = 0; i < m.uv.size(); ++i) {
         if (i) out += ", ";
         out += '(';
-        number(out, m.uv[i].x());
+        rounded(out, m.uv[i].x(), 5);
         out += ", ";
-        number(out, 1 - m.uv[i].y()); // v upwards: the picture's first row at the top
+        rounded(out, 1 - m.uv[i].y(), 5); // v upwards: the picture's first row at the top
         out += ')';
     }
     out += "] (\n                interpolation = \"vertex\"\n            )\n";
 }
 
-// The shapes that many nodes show alike (rivets, bolts, cable tubes and joints, the case's repeated
-// boxes), each written once under /Shapes and referenced by the nodes: a cylinder of unit height
-// stretched along its axis by the node's transform (its normals stay the same), a sphere or a box
-// as it is. A node of several materials keeps its own mesh.
-struct Shapes {
-    std::string text;
-    std::map<std::string, std::string> byKey; // key → prim path
+// The file's level of detail: the small round parts (rivets, bolts, pins: radius 5 mm or less) are
+// written with 12 sides, which read round at any distance a rack is looked at; the 3D view keeps
+// its own.
+Node detailed(const Node& node) {
+    constexpr int kSmallSegments = 12;
+    if (node.shape.kind != Shape::Kind::cylinder || !(node.shape.radius <= 0.005) ||
+        node.shape.segments <= kSmallSegments)
+        return node;
+    Node n = node;
+    n.shape.segments = kSmallSegments;
+    return n;
+}
 
-    // The shape's prim path and the stretch along y it needs; none for a node of its own.
-    std::optional<std::pair<std::string, double>> of(const Node& node) {
-        if (node.materials.size() != 1 || node.name) return std::nullopt;
-        Node unit = node;
-        unit.position = QVector3D();
-        unit.rotation = QQuaternion();
-        double stretch = 1;
-        if (node.shape.kind == Shape::Kind::cylinder) {
-            if (!(node.shape.height > 0)) return std::nullopt;
-            stretch = node.shape.height;
-            unit.shape.height = 1;
-        }
-        const Material& m = *node.materials.first();
-        std::string key;
-        key += char('0' + int(unit.shape.kind));
-        for (double v : {unit.shape.width, unit.shape.height, unit.shape.length, unit.shape.radius,
-                         unit.shape.chamfer, double(unit.shape.segments), double(unit.shape.caps), m.repeatU,
-                         m.repeatV}) {
-            key += '|';
-            number(key, v);
-        }
-        std::string& path = byKey[key];
-        if (path.empty()) {
-            const std::string name = id("Shape", qsizetype(byKey.size() - 1));
-            path = "/Shapes/" + name;
-            text += "    def Mesh \"" + name + "\"\n    {\n";
-            geometry(text, mesh(unit));
-            text += "    }\n";
-        }
-        return std::pair{path, stretch};
-    }
-};
-
-void meshPrim(std::string& out, const Node& node, const std::string& name, Materials& materials, Shapes& shapes) {
-    if (const auto shared = shapes.of(node)) {
-        out += "        def Mesh \"" + name + "\" (\n            prepend apiSchemas = [\"MaterialBindingAPI\"]\n";
-        out += "            prepend references = <" + shared->first + ">\n        )\n        {\n";
-        matrix(out, node, shared->second);
-        out += "            rel material:binding = <" + materials.path(node.materials.first()) + ">\n        }\n";
-        return;
-    }
+// Every mesh prim holds its own geometry, in full: a reader without composition (references,
+// classes) sees the whole rack, and each part stands on its own in any tool.
+void meshPrim(std::string& out, const Node& given, const std::string& name, Materials& materials) {
+    const Node node = detailed(given);
     const Mesh m = mesh(node);
     out += "        def Mesh \"" + name + "\" (\n            prepend apiSchemas = [\"MaterialBindingAPI\"]\n";
     if (node.name) out += "            customData = {\n                string name = " + quoted(*node.name).toStdString() + "\n            }\n";
@@ -329,18 +344,14 @@ void meshPrim(std::string& out, const Node& node, const std::string& name, Mater
 // ---------------------------------------------------------------- zip
 
 quint32 crc32(const QByteArray& data) {
-    static const std::array<quint32, 256> table = [] {
-        std::array<quint32, 256> t{};
-        for (quint32 i = 0; i < 256; ++i) {
-            quint32 c = i;
-            for (int k = 0; k < 8; ++k) c = c & 1 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    quint32 c = 0xFFFFFFFFu;
-    for (char ch : data) c = table[(c ^ quint8(ch)) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    // zlib's, taken in pieces its 32-bit length holds.
+    uLong c = ::crc32(0L, Z_NULL, 0);
+    for (qsizetype at = 0; at < data.size();) {
+        const uInt n = uInt(std::min<qsizetype>(data.size() - at, 1 << 30));
+        c = ::crc32(c, reinterpret_cast<const Bytef*>(data.constData() + at), n);
+        at += n;
+    }
+    return quint32(c);
 }
 
 void le16(QByteArray& out, quint32 v) {
@@ -375,27 +386,32 @@ QByteArray quoted(const QString& text) {
 Layer layer(const Scene& scene) {
     Pictures pictures;
     Materials materials{pictures, {}, {}, {}};
-    Shapes shapes;
     std::string meshes;
+    // About what a part takes, so that the text of a large rack is not copied at each doubling.
+    meshes.reserve(size_t(scene.nodes.size()) * 4096);
     int devices = 0, parts = 0;
     for (const Node& node : scene.nodes)
-        meshPrim(meshes, node, node.device ? id("Device", devices++) : id("Part", parts++), materials, shapes);
+        meshPrim(meshes, node, node.device ? id("Device", devices++) : id("Part", parts++), materials);
 
     std::string text;
+    text.reserve(meshes.size() + materials.text.size() + 512);
     text += "#usda 1.0\n(\n    defaultPrim = \"Rack\"\n    metersPerUnit = 1\n    upAxis = \"Y\"\n)\n\n";
     text += "def Xform \"Rack\" (\n    kind = \"component\"\n)\n{\n";
     text += "    def Scope \"Materials\"\n    {\n" + materials.text + "    }\n\n";
     text += "    def Scope \"Model\"\n    {\n";
     // The meshes sit under /Rack/Model; their lines were written with the same indentation.
     text += meshes;
+    meshes = std::string();
     text += "    }\n}\n";
-    if (!shapes.text.empty()) text += "\nclass \"Shapes\"\n{\n" + shapes.text + "}\n";
     return {QByteArray::fromStdString(text), pictures.entries};
 }
 
 QByteArray storedZip(const QList<Entry>& entries) {
     QByteArray out;
     QByteArray central;
+    qsizetype total = 22;
+    for (const Entry& e : entries) total += e.data.size() + 2 * e.name.size() + 30 + 46 + 128;
+    out.reserve(total);
     for (const Entry& e : entries) {
         const QByteArray name = e.name.toUtf8();
         const quint32 crc = crc32(e.data);

@@ -1,8 +1,8 @@
 #pragma once
 
 // The USDZ file of a 3D scene, written by the program itself: a text layer (.usda) with one Mesh per
-// node (the shapes many nodes show alike written once under /Shapes and referenced by them),
-// UsdPreviewSurface materials and UsdUVTexture pictures, inside a zip whose entries are stored
+// node, each holding its own geometry (no references or classes: many readers have no
+// composition), UsdPreviewSurface materials and UsdUVTexture pictures, inside a zip whose entries are stored
 // uncompressed with each entry's data at a 64-byte-aligned offset, the layer first, then the PNG
 // pictures, each picture once however many materials show it.
 //

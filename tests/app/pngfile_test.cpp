@@ -64,3 +64,40 @@ TEST(PngFile, DecodesToThePixelsOfTheDefaultEncoding) {
     }
     EXPECT_TRUE(encodePng(QImage()).isEmpty());
 }
+
+// A picture encoded in bands of rows, each on its own, reads back whole: every filter (noise, flat
+// runs, gradients) at every band height, a band's first row included.
+TEST(PngFile, BandsJoinIntoThePicture) {
+    QImage picture = noisy(QImage::Format_RGB32, 131, 40, false);
+    QPainter p(&picture);
+    p.fillRect(0, 10, 131, 12, QColor(20, 90, 200)); // flat rows: Up and Sub
+    QLinearGradient gradient(0, 0, 131, 8);
+    gradient.setColorAt(0, Qt::black);
+    gradient.setColorAt(1, Qt::yellow);
+    p.fillRect(0, 24, 131, 8, gradient); // smooth: Average and Paeth
+    p.end();
+    struct Case {
+        const char* name;
+        int rows;
+    };
+    const Case cases[] = {{"one row a band", 1}, {"uneven bands", 7}, {"one band", 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PngBand> bands;
+        for (int top = 0; top < picture.height(); top += c.rows) {
+            const int rows = std::min(c.rows, picture.height() - top);
+            bands.push_back(encodePngBand(picture.copy(0, top, picture.width(), rows), top + rows == picture.height()));
+            ASSERT_EQ(bands.back().rows, rows);
+        }
+        const QByteArray png = joinPngBands(picture.width(), bands, 2835);
+        const QImage back = QImage::fromData(png, "png");
+        ASSERT_FALSE(back.isNull());
+        EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), picture);
+        EXPECT_EQ(back.dotsPerMeterX(), 2835);
+    }
+    // Bands that do not make a picture of that width make no file.
+    const std::vector<PngBand> one{encodePngBand(picture, true)};
+    EXPECT_TRUE(joinPngBands(picture.width() + 1, one).isEmpty());
+    EXPECT_TRUE(joinPngBands(picture.width(), {}).isEmpty());
+    EXPECT_EQ(encodePngBand(QImage(), true).rows, 0);
+}

@@ -3,8 +3,9 @@
 
 The zip's local and central headers are read with struct (not through zipfile's extraction):
 every entry stored, its data at a multiple of 64 bytes, the .usda layer first; then the layer's
-metadata (defaultPrim, upAxis "Y", metersPerUnit 1), every texture asset resolving to an entry and
-every reference to a prim of the layer.
+metadata (defaultPrim, upAxis "Y", metersPerUnit 1), every texture asset resolving to an entry,
+every reference to a prim of the layer, and every mesh holding its own points (none needing
+composition, which many readers lack).
 Prints one line per problem and exits 1 when there is any."""
 
 import re
@@ -71,6 +72,12 @@ def main(path):
         for target in re.findall(r"references = <([^>]*)>", layer):
             if target.rsplit("/", 1)[-1] not in defined:
                 problems.append("reference " + target + " is not in the layer")
+        # A reader without composition sees only what each mesh holds itself.
+        if re.search(r"references = <|^\s*class\b", layer, re.M):
+            problems.append("the layer needs composition (references or classes) to be read")
+        for block in re.split(r'^\s*def Mesh "', layer, flags=re.M)[1:]:
+            if not re.search(r"point3f\[\] points = \[\(", block):
+                problems.append("mesh " + block.split('"', 1)[0] + " has no points of its own")
         meshes = len(re.findall(r'^\s*def Mesh "', layer, re.M))
         print("%d entries, %d meshes, %d bytes" % (len(items), meshes, len(data)))
     for p in problems:

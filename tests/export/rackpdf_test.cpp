@@ -1,6 +1,7 @@
 #include "export/rackpdf.h"
 #include "export/synoptiqueexport.h"
 
+#include "export/rackimage.h"
 #include "export/racktables.h"
 
 #include "app/filewrite.h"
@@ -119,6 +120,110 @@ TEST(RackPdf, DemonstrationProjectPagesAndTexts) {
     // The information stays for the footers of later exports.
     ASSERT_TRUE(Export::info().has_value());
     EXPECT_EQ(Export::info()->venue, QStringLiteral("Zénith de Lille"));
+}
+
+namespace {
+
+// Four bands of strong colour across each model's photos, front and rear, in the photo bank.
+const QColor kBands[] = {QColor(220, 30, 30), QColor(30, 180, 60), QColor(40, 60, 210), QColor(230, 210, 30)};
+
+struct BandedFaces {
+    QList<DeviceSpec> specs;
+    explicit BandedFaces(const Rack& rack) {
+        const RackMetrics metrics;
+        for (const Device& d : rack.devices) {
+            const QRectF r = metrics.deviceRect(rack, d, false);
+            QImage photo(QSize(int(r.width() * 2), int(std::max(r.height() - 2, 1.0) * 2)), QImage::Format_RGB32);
+            QPainter p(&photo);
+            for (int i = 0; i < 4; ++i)
+                p.fillRect(QRectF(photo.width() * i / 4.0, 0, photo.width() / 4.0 + 1, photo.height()), kBands[i]);
+            p.end();
+            for (const PhotoStore::Side side : {PhotoStore::Side::front, PhotoStore::Side::rear})
+                PhotoStore::shared().set(photo, d.spec, side);
+            specs.append(d.spec);
+        }
+    }
+    ~BandedFaces() {
+        for (const DeviceSpec& spec : specs)
+            for (const PhotoStore::Side side : {PhotoStore::Side::front, PhotoStore::Side::rear})
+                PhotoStore::shared().remove(spec, side);
+    }
+    BandedFaces(const BandedFaces&) = delete;
+    BandedFaces& operator=(const BandedFaces&) = delete;
+};
+
+// The pixels of a picture nearest to each band's colour (among the bands, white, grey and black,
+// and close enough to it): how many, and their mean colour.
+struct BandPixels {
+    qint64 count[4] = {};
+    double sum[4][3] = {};
+    explicit BandPixels(const QImage& image) {
+        const QColor others[] = {Qt::white, Qt::black, QColor(128, 128, 128)};
+        const auto distance = [](QRgb c, const QColor& k) {
+            const int r = qRed(c) - k.red(), g = qGreen(c) - k.green(), b = qBlue(c) - k.blue();
+            return r * r + g * g + b * b;
+        };
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb c = line[x];
+                int best = -1, bestDistance = 80 * 80;
+                for (int i = 0; i < 4; ++i)
+                    if (const int d = distance(c, kBands[i]); d < bestDistance) best = i, bestDistance = d;
+                if (best < 0) continue;
+                if (std::any_of(std::begin(others), std::end(others),
+                                [&](const QColor& o) { return distance(c, o) < bestDistance; }))
+                    continue;
+                ++count[best];
+                sum[best][0] += qRed(c), sum[best][1] += qGreen(c), sum[best][2] += qBlue(c);
+            }
+        }
+    }
+    double mean(int band, int channel) const { return count[band] ? sum[band][channel] / double(count[band]) : -1; }
+};
+
+} // namespace
+
+// The racks PDF shows the device photos as the rack picture does: at full strength, whatever the
+// device before them left on the painter.
+TEST(RackPdf, PhotosKeepTheirColoursOnTheElevationPage) {
+    Project project = demonstration();
+    const Rack& rack = project.racks.front();
+    const BandedFaces faces(rack);
+    const QByteArray pdf = Export::pdfData(project);
+    ASSERT_FALSE(pdf.isEmpty());
+    QFile saved(outputPath(QStringLiteral("racks_photos.pdf")));
+    ASSERT_TRUE(saved.open(QIODevice::WriteOnly));
+    saved.write(pdf);
+    saved.close();
+    int elevationPage = 0;
+    for (int page = 1; page <= 3 && !elevationPage; ++page)
+        if (testpdf::pageText(pdf, page).contains(QStringLiteral("ARRIÈRE"))) elevationPage = page;
+    ASSERT_GT(elevationPage, 0);
+    const int dpi = 144;
+    const QImage page = testpdf::renderPage(pdf, elevationPage, dpi);
+    ASSERT_FALSE(page.isNull());
+    page.save(outputPath(QStringLiteral("racks_photos_page.png")));
+
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(Export::imageData(rack, {false, true}), "PNG"));
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    picture.save(outputPath(QStringLiteral("racks_photos_picture.png")));
+
+    const BandPixels inPdf(page), inPicture(picture);
+    // Both show the two faces; the areas compare at the pixels per point of each.
+    const double pdfScale = Export::rackPageScale(rack) * dpi / 72.0;
+    const double pictureScale = Export::rackImageScale(rack, 2);
+    const double areaRatio = (pdfScale * pdfScale) / (pictureScale * pictureScale);
+    for (int band = 0; band < 4; ++band) {
+        SCOPED_TRACE(kBands[band].name().toStdString());
+        ASSERT_GT(inPicture.count[band], 1000);
+        const double expected = double(inPicture.count[band]) * areaRatio;
+        EXPECT_GT(double(inPdf.count[band]), 0.7 * expected);
+        EXPECT_LT(double(inPdf.count[band]), 1.4 * expected);
+        for (int channel = 0; channel < 3; ++channel)
+            EXPECT_NEAR(inPdf.mean(band, channel), inPicture.mean(band, channel), 12) << "channel " << channel;
+    }
 }
 
 TEST(RackPdf, EmptyRackHasOnlyItsElevationPage) {
@@ -303,6 +408,7 @@ TEST(RackPdf, EveryDocumentHasItsTitleAndCreator) {
 TEST(RackPdf, TheFooterBandIsFreeOnEveryPageKind) {
     Project project = demonstration();
     project.info.reset();
+    Export::info().reset(); // the cover page alone takes the information an earlier export left
     Rack& rack = project.racks.front();
     rack.zones = QList<SynoptiqueZone>{};
     for (int i = 0; i < 6; ++i) {

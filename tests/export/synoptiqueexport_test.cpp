@@ -11,9 +11,17 @@
 #include "model/links_fixtures.h"
 #include "model/zone_fixtures.h"
 
+#include "../../bench/catalogue_rack.h"
+
+#include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -236,9 +244,8 @@ TEST(SynoptiqueExport, PngAtTwicePointsLightAndDark) {
     EXPECT_NE(shots[0], shots[1]);
 }
 
-// Two pixels a point while the picture keeps within its budget, then fewer down to one, then
-// whatever keeps its side and its pixels within the limits.
-TEST(SynoptiqueExport, PngScaleKeepsThePictureWithinItsBudget) {
+// Two pixels a point, or whatever keeps the picture's side and its pixels within the guards.
+TEST(SynoptiqueExport, PngScaleIsTwoPixelsAPointWithinTheGuards) {
     struct Case {
         const char* name;
         QSizeF points;
@@ -247,8 +254,9 @@ TEST(SynoptiqueExport, PngScaleKeepsThePictureWithinItsBudget) {
     const Case cases[] = {
         {"a small rack", {1200, 900}, 2},
         {"just within the budget", {2000, 2000}, 2},
-        {"past the budget", {3000, 3000}, std::sqrt(16e6 / 9e6)},
-        {"200 devices", {2980, 5616}, 1},
+        {"36 million pixels", {3000, 3000}, 2},
+        {"200 devices", {2980, 5616}, 2},
+        {"just past the pixels", {3000, 5600}, std::sqrt(64.0 * 1024 * 1024 / (3000.0 * 5600))},
         {"a long row", {40000, 400}, 16384.0 / 40000},
         {"beyond every limit", {100000, 100000}, std::sqrt(64.0 * 1024 * 1024 / 1e10)},
         {"no size", {0, 0}, 0},
@@ -260,15 +268,14 @@ TEST(SynoptiqueExport, PngScaleKeepsThePictureWithinItsBudget) {
         const double k = Export::synoptiqueImageScale(c.points);
         EXPECT_NEAR(k, c.scale, 1e-9);
         if (k > 0) {
-            EXPECT_LE(std::ceil(c.points.width() * k) * std::ceil(c.points.height() * k),
-                      double(std::max(Export::kImagePixelBudget, qint64(c.points.width() * c.points.height()) + 1)) *
-                          1.001);
+            EXPECT_LE(c.points.width() * k * c.points.height() * k, double(Export::kMaxImagePixels) * 1.000001);
             EXPECT_LE(std::max(c.points.width(), c.points.height()) * k, Export::kMaxImageSide);
         }
     }
 }
 
-// The PNG holds the painted picture's pixels exactly, whatever its compression.
+// The PNG holds the painted picture's pixels exactly, whatever its compression; the PNG painted and
+// encoded in bands holds the pixels of the picture painted whole, but for the dots of dotted lines.
 TEST(SynoptiqueExport, PngDecodesToThePaintedPixels) {
     SettingsGuard guard;
     for (bool light : {true, false}) {
@@ -278,8 +285,103 @@ TEST(SynoptiqueExport, PngDecodesToThePaintedPixels) {
         ASSERT_FALSE(painted.isNull());
         const QImage decoded = QImage::fromData(Export::synoptiquePNG(painted), "PNG");
         ASSERT_EQ(decoded.size(), painted.size());
-        EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), painted.convertToFormat(QImage::Format_RGB32));
+        const QImage whole = painted.convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), whole);
+
+        // Thin bands, so that their edges cross titles, names and boxes.
+        Export::SynoptiquePng job(demoRack(), qint64(painted.width()) * 37);
+        EXPECT_GE(job.bands(), 40);
+        const QImage banded = QImage::fromData(job.run(), "PNG");
+        ASSERT_EQ(banded.size(), painted.size());
+        const QImage got = banded.convertToFormat(QImage::Format_RGB32);
+        QRect wrong;
+        int count = 0;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                if (got.pixel(x, y) != whole.pixel(x, y)) {
+                    wrong |= QRect(x, y, 1, 1);
+                    ++count;
+                }
+        // A dotted line that leaves a band is dashed from a phase of its own there (the rasteriser skips
+        // the dashes off the band): its dots may land a pixel apart. Nothing else differs.
+        EXPECT_LE(count, got.width() * got.height() / 1000) << "differing pixels from (" << wrong.left() << ", " << wrong.top() << ") to ("
+                            << wrong.right() << ", " << wrong.bottom() << ") of " << got.width() << " × "
+                            << got.height() << ", bands of 37 rows";
+        got.save(QDir(outputFolder()).filePath(light ? QStringLiteral("synoptique-bandes-clair.png")
+                                                     : QStringLiteral("synoptique-bandes-sombre.png")));
     }
+}
+
+// A real show of 200 devices is written at two pixels a point: far past the sixteen million pixels
+// that once halved it, within the guards, and whole to its last row.
+TEST(SynoptiqueExport, PngOfTwoHundredDevicesAtTwoPixelsAPoint) {
+    SettingsGuard guard;
+    AppSettings::shared().setLightExports(true);
+    AppSettings::shared().setCompany(QString());
+    Rack rack = bench::fullCatalogueRack(4);
+    autoCable(rack);
+    ASSERT_EQ(rack.devices.size(), 200);
+    QImage probe(1, 1, QImage::Format_ARGB32);
+    probe.setDotsPerMeterX(2835);
+    probe.setDotsPerMeterY(2835);
+    const QSizeF points = SynoptiqueImage{rack, std::nullopt}.size(&probe);
+    const QSize expected(int(std::ceil(points.width() * 2)), int(std::ceil(points.height() * 2)));
+    EXPECT_GT(qint64(expected.width()) * expected.height(), 32'000'000);
+    EXPECT_LE(qint64(expected.width()) * expected.height(), Export::kMaxImagePixels);
+
+    const QByteArray png = Export::synoptiqueImageData(rack);
+    ASSERT_FALSE(png.isEmpty());
+    QBuffer buffer;
+    buffer.setData(png);
+    QImageReader reader(&buffer, "png");
+    reader.setAllocationLimit(0);
+    EXPECT_EQ(reader.size(), expected);
+    const QImage image = reader.read();
+    ASSERT_FALSE(image.isNull()) << reader.errorString().toStdString();
+    EXPECT_EQ(image.size(), expected);
+    // The diagram reaches the lower half: the bands below the first were painted, not left blank.
+    qint64 ink = 0;
+    for (int y = image.height() / 2; y < image.height() - 1; y += 7)
+        for (int x = 0; x < image.width(); x += 7) ink += image.pixel(x, y) != qRgb(255, 255, 255);
+    EXPECT_GT(ink, 1000);
+    image.copy(0, 0, std::min(image.width(), 3000), std::min(image.height(), 2000))
+        .save(QDir(outputFolder()).filePath(QStringLiteral("synoptique-200-coin.png")));
+}
+
+// "Annuler" in the progress window stops the PNG: nothing written, nothing said; the window's thread
+// ran (it pressed the button) while the picture was made.
+TEST(SynoptiqueExport, CancelledPngLeavesNoFile) {
+    SettingsGuard guard;
+    Rack rack = bench::fullCatalogueRack(4);
+    autoCable(rack);
+    QTemporaryDir dir;
+    const QString answer = dir.filePath(QStringLiteral("annulé.png"));
+    FileChooser::FakeGuard chooser([&](const SaveRequest&) { return answer; });
+    QStringList alerts;
+    int pressed = 0;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible() && !pressed) {
+                EXPECT_EQ(progress->labelText(), QStringLiteral("Enregistrement de l'image du synoptique…"));
+                progress->grab().save(QDir(outputFolder()).filePath(QStringLiteral("synoptique-progression.png")));
+                auto* button = progress->findChild<QPushButton*>();
+                ASSERT_TRUE(button);
+                EXPECT_EQ(button->text(), QStringLiteral("Annuler"));
+                button->click();
+                ++pressed;
+            }
+    });
+    watch.start();
+    const std::optional<QString> error = Export::synoptique(
+        nullptr, rack, false, SynoptiqueFormat{}, std::nullopt, [&](const QString& s) { alerts.append(s); });
+    watch.stop();
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FALSE(error.has_value());
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_FALSE(QFile::exists(answer));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{});
 }
 
 TEST(SynoptiqueExport, AHugeDiagramIsScaledDownNotLost) {

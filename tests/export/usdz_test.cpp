@@ -7,6 +7,7 @@
 #include "export/usda_reader.h"
 #include "export/usdzexport.h"
 #include "library/sample.h"
+#include "cabling/autocable.h"
 
 #include <QDir>
 #include <QFile>
@@ -479,39 +480,68 @@ TEST(Usdz, MaterialsAsGivenAndTheLaminatesNormalMap) {
     EXPECT_GE(laminates, 1);
 }
 
-// Shapes many nodes show alike are written once: each node refers to its shape and places it, a
-// cable tube stretched along its axis to its length; the file of a rack of hundreds of cables stays
-// small.
-TEST(Usdz, SharedShapesArePlacedLikeTheirNodes) {
+// Every mesh of the file holds its own geometry, placed as its node: a reader without composition
+// (no references, no classes) sees the whole rack, cables and rivets included. Small round parts may
+// have fewer sides in the file than in the 3D view, never less than their place and size.
+TEST(Usdz, EveryDrawnMeshHoldsItsOwnGeometry) {
     Rack rack = Sample::project().racks.first();
+    autoCable(rack);
+    ASSERT_FALSE(rack.cables.isEmpty());
     const Scene s = scene(rack, true, false, false, Sources{});
-    const Opened o = open(Usdz::file(s));
+    const QByteArray file = Usdz::file(s);
+    const Opened o = open(file);
+    const QByteArray& text = o.entries.first().data;
+    EXPECT_FALSE(text.contains("references")) << "a reader without composition would see nothing there";
+    EXPECT_FALSE(QRegularExpression(QStringLiteral("^\\s*(class|over)\\b"), QRegularExpression::MultilineOption)
+                     .match(QString::fromUtf8(text))
+                     .hasMatch());
+    for (const usda::Prim* p : o.layer.byPath)
+        EXPECT_TRUE(p->path == QLatin1String("/Rack") || p->path.startsWith(QLatin1String("/Rack/")))
+            << p->path.toStdString();
+
     const QList<const usda::Prim*> all = meshes(o.layer);
     ASSERT_EQ(all.size(), s.nodes.size());
-    int shared = 0, devices = 0, parts = 0;
+    qsizetype fileTriangles = 0, sceneTriangles = 0;
+    int devices = 0, parts = 0;
     for (const Node& node : s.nodes) {
         // The prims are named in the scene's order, devices and other parts counted apart.
         const QString name = node.device ? QStringLiteral("Device_%1").arg(devices++, 4, 10, QLatin1Char('0'))
                                          : QStringLiteral("Part_%1").arg(parts++, 4, 10, QLatin1Char('0'));
         const usda::Prim* prim = o.layer.byPath.value(QStringLiteral("/Rack/Model/") + name);
         ASSERT_TRUE(prim) << name.toStdString();
-        const usda::Prim& g = shape(o.layer, *prim);
-        if (&g != prim) ++shared;
-        // Every point of the node's own mesh is where the file puts a point of its shape.
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(prim->metadata.value(QStringLiteral("references")).text.isEmpty());
+        const auto& points = prim->attributes.value(QStringLiteral("points")).items;
+        const auto& counts = prim->attributes.value(QStringLiteral("faceVertexCounts")).items;
+        const auto& indices = prim->attributes.value(QStringLiteral("faceVertexIndices")).items;
+        ASSERT_GE(points.size(), 3) << "a drawn mesh without points of its own";
+        ASSERT_GT(counts.size(), 0);
+        ASSERT_EQ(indices.size(), counts.size() * 3);
+        for (const auto& k : indices) ASSERT_LT(int(k.number), points.size());
+        fileTriangles += counts.size();
+        // Placed and sized as the node: the box its points span in the world is the node's own,
+        // to the flats of a round part drawn with fewer sides.
         const Mesh m = mesh(node);
-        const auto& points = g.attributes.value(QStringLiteral("points")).items;
-        ASSERT_EQ(points.size(), m.points.size());
-        for (qsizetype k = 0; k < m.points.size(); k += 7) {
-            const QVector3D expected = world(node, m.points[k]);
-            const QVector3D got = transform(*prim, vec(points[k]));
-            ASSERT_LT((got - expected).length(), 1e-5) << prim->path.toStdString();
+        sceneTriangles += m.triangleCount();
+        QVector3D lowFile(1e9f, 1e9f, 1e9f), highFile(-1e9f, -1e9f, -1e9f), lowNode = lowFile, highNode = highFile;
+        for (const auto& v : points) {
+            const QVector3D w = transform(*prim, vec(v));
+            lowFile = QVector3D(std::min(lowFile.x(), w.x()), std::min(lowFile.y(), w.y()), std::min(lowFile.z(), w.z()));
+            highFile = QVector3D(std::max(highFile.x(), w.x()), std::max(highFile.y(), w.y()), std::max(highFile.z(), w.z()));
+        }
+        for (const QVector3D& v : m.points) {
+            const QVector3D w = world(node, v);
+            lowNode = QVector3D(std::min(lowNode.x(), w.x()), std::min(lowNode.y(), w.y()), std::min(lowNode.z(), w.z()));
+            highNode = QVector3D(std::max(highNode.x(), w.x()), std::max(highNode.y(), w.y()), std::max(highNode.z(), w.z()));
+        }
+        const float slack = float(1e-5 + (node.shape.kind == Shape::Kind::cylinder ? 0.05 * node.shape.radius : 0));
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(lowFile[c], lowNode[c], slack) << "axis " << c;
+            EXPECT_NEAR(highFile[c], highNode[c], slack) << "axis " << c;
         }
     }
-    EXPECT_GT(shared, s.nodes.size() / 2);
-    // Far fewer shapes than nodes.
-    int shapes = 0;
-    for (const usda::Prim* p : o.layer.byPath) shapes += p->path.startsWith(QLatin1String("/Shapes/")) ? 1 : 0;
-    EXPECT_LT(shapes, s.nodes.size() / 4);
+    // The file draws the rack, not a few shapes: most of the 3D view's triangles.
+    EXPECT_GT(fileTriangles, sceneTriangles / 2);
 }
 
 // The case logo's transparent parts stay transparent in the file: its picture keeps its alpha and
