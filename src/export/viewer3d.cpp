@@ -55,11 +55,12 @@ Viewer3D::Viewer3D(QWidget* parent) : QWidget(parent) {
 }
 
 void Viewer3D::setScene(const Export3D::Scene& scene, const Export3D::Dress& dress) {
+    m_floorY = dress.floorY;
     if (m_surface) m_surface->setModel(Quick3D::model(scene, dress));
 }
 
 void Viewer3D::setCamera(const Export3D::Camera& camera) {
-    m_control = CameraControl(camera);
+    m_control = CameraControl(camera, m_floorY);
     pushCamera();
 }
 

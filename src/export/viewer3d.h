@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
+#include <limits>
 
 namespace zr {
 
@@ -26,7 +27,8 @@ public:
     static Viewer3D* makeBlank(QWidget* parent = nullptr);
 
     void setScene(const Export3D::Scene& scene, const Export3D::Dress& dress);
-    // Stands at the camera's position, aiming at its target.
+    // Stands at the camera's position, aiming at its target; turning keeps it above the floor of the
+    // scene last given.
     void setCamera(const Export3D::Camera& camera);
 
     bool hand() const { return m_hand; }
@@ -85,6 +87,7 @@ private:
     bool m_dragging = false;
     bool m_moving = false;
     int m_frames = 0;
+    double m_floorY = -std::numeric_limits<double>::infinity();
     enum class Drag { none, turn, move } m_drag = Drag::none;
     QPointF m_last;
 };

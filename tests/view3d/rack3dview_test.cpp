@@ -6,6 +6,7 @@
 #include "library/sample.h"
 #include "window/window_fixture.h"
 
+#include <QBitmap>
 #include <QDir>
 #include <QLabel>
 #include <QPainter>
@@ -230,6 +231,141 @@ TEST_F(Rack3DViewTest, SwitchesRebuildAndRecentreDoesNot) {
     edited.devices.removeLast();
     view->setRack(edited);
     EXPECT_EQ(view->builds(), builds + 1);
+}
+
+namespace {
+
+// What the X server shows of a widget, as the user sees it.
+QImage onScreen(QWidget* w) {
+    const QPoint at = w->mapToGlobal(QPoint(0, 0));
+    return w->screen()->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// A hint made anew with `text`, as it first paints over the view's background: its picture, and
+// the pixels its text covers.
+struct FreshHint {
+    QImage picture;
+    QRegion shape; // where its text paints
+};
+
+FreshHint freshHint(const QLabel& hint, const QColor& background) {
+    QLabel fresh(hint.text());
+    fresh.setFont(hint.font());
+    fresh.setPalette(hint.palette());
+    fresh.adjustSize();
+    FreshHint out;
+    out.picture = QImage(fresh.size(), QImage::Format_RGB32);
+    out.picture.fill(background);
+    fresh.render(&out.picture, QPoint(), QRegion(), QWidget::DrawChildren);
+    QImage clear(fresh.size(), QImage::Format_ARGB32);
+    clear.fill(Qt::transparent);
+    fresh.render(&clear, QPoint(), QRegion(), QWidget::DrawChildren);
+    for (int y = 0; y < clear.height(); ++y)
+        for (int x = 0; x < clear.width(); ++x)
+            if (qAlpha(clear.pixel(x, y)) > 16) out.shape += QRect(x, y, 1, 1);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Rack3DViewTest, HintReadsAsWrittenAfterEveryToolSequence) {
+    // Each sequence starts from the first state; after it the hint on screen is the hint a fresh
+    // label of the same text paints, pixel for pixel where its text is.
+    struct Case {
+        const char* name;
+        QStringList tools;
+    };
+    const QString rotate = QStringLiteral("rotate.3d"), hand = QStringLiteral("hand.raised.fill"),
+                  lids = QStringLiteral("door.left.hand.closed"), cables = QStringLiteral("cable.connector"),
+                  exploded = QStringLiteral("arrow.up.left.and.arrow.down.right");
+    const Case cases[] = {
+        {"hand, lids", {hand, lids}},
+        {"hand, lids, rotate", {hand, lids, rotate}},
+        {"lids, hand, rotate", {lids, hand, rotate}},
+        {"hand, rotate, hand", {hand, rotate, hand}},
+        {"exploded, hand, cables, lids, rotate", {exploded, hand, cables, lids, rotate}},
+    };
+    const QColor background = view->palette().color(QPalette::Window);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Back to the first state, with the view kept.
+        view->setHand(false);
+        view->setShowCables(true);
+        view->setLids(false);
+        view->setExploded(false);
+        QTest::qWait(100);
+        for (const QString& symbol : c.tools) {
+            QTest::mouseClick(view->tool(symbol), Qt::LeftButton);
+            QTest::qWait(100);
+        }
+        QLabel* hint = view->hintLabel();
+        EXPECT_EQ(hint->text(), Rack3DView::hintText(view->hand()));
+        // The frames settle, and what the hint's window shows reaches the screen.
+        const int frames = viewer().frames();
+        QTest::qWaitFor([&] { return viewer().frames() > frames; }, 20000);
+        QTest::qWait(300);
+        const FreshHint fresh = freshHint(*hint, background);
+        ASSERT_EQ(hint->size(), fresh.picture.size());
+        const QImage shown = onScreen(hint);
+        shown.scaled(shown.size() * 3).save(output(QStringLiteral("3d-hint-%1.png").arg(++n)));
+        qint64 inside = 0, wrong = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                if (!fresh.shape.contains(QPoint(x, y))) continue;
+                ++inside;
+                if (std::abs(qGray(shown.pixel(x, y)) - qGray(fresh.picture.pixel(x, y))) > 24) ++wrong;
+            }
+        ASSERT_GT(inside, 200);
+        EXPECT_LT(double(wrong) / double(inside), 0.02) << wrong << " of " << inside << " text pixels";
+        // Nor does the hint's window show anything where the fresh text does not paint: the view
+        // shows around the letters.
+        EXPECT_TRUE((hint->mask() ^ fresh.shape).isEmpty());
+    }
+}
+
+namespace {
+
+double meanBrightness(const QImage& image) {
+    double sum = 0;
+    qint64 n = 0;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2, ++n) sum += qGray(image.pixel(x, y));
+    return n ? sum / double(n) : 0;
+}
+
+} // namespace
+
+TEST_F(Rack3DViewTest, DraggingUpKeepsTheCaseInView) {
+    // What the screen shows once the frame after the last gesture is drawn.
+    const auto settled = [&] {
+        const int frames = viewer().frames();
+        QTest::qWaitFor([&] { return viewer().frames() > frames; }, 20000);
+        QTest::qWait(300);
+        return onScreen(&viewer());
+    };
+    const QImage start = settled();
+    const double brightness = meanBrightness(start);
+    ASSERT_GT(brightness, 20);
+    struct Case {
+        const char* name;
+        QPoint from, to;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"50 points up", QPoint(500, 400), QPoint(500, 350), "3d-drag-up-50.png"},
+        {"300 points further up", QPoint(500, 600), QPoint(500, 300), "3d-drag-up-350.png"},
+        {"turning while low", QPoint(300, 400), QPoint(700, 380), "3d-drag-up-turned.png"},
+        {"all the way down again", QPoint(500, 100), QPoint(500, 690), "3d-drag-down.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        drag(Qt::LeftButton, Qt::NoModifier, c.from, c.to);
+        const QImage shown = settled();
+        shown.save(output(QString::fromLatin1(c.picture)));
+        EXPECT_GT(meanBrightness(shown), brightness * 0.5);
+        EXPECT_GE(viewer().cameraPosition().y(), Export3D::dress(rack).floorY);
+    }
 }
 
 TEST(Rack3DViewNoGpu, ShowsItsSentence) {
