@@ -14,6 +14,11 @@
 #include <QTest>
 #include <QWindow>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <xcb/xcb.h>
 
 using namespace zr;
 
@@ -170,6 +175,8 @@ TEST_F(Rack3DViewTest, ShadowsAndMultisamplingLeaveDuringADragOnly) {
         EXPECT_EQ(scene->property("multisampling").toBool(), viewer().shadows());
         return viewer().shadows();
     };
+    // Not on the first frame: on the finished one that follows it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer().shadows(); }, 20000));
     EXPECT_TRUE(shadows());
     QTest::mousePress(&viewer(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
     QTest::mouseMove(&viewer(), QPoint(430, 300));
@@ -465,4 +472,134 @@ TEST_F(Window3DTest, FirstOpeningKeepsTheWindowAndDarkensNothingAroundTheView) {
         for (int x = centre.x() - 18; x <= centre.x() + 18; ++x) lit += qGray(frames.first().pixel(x, y)) > 120;
     EXPECT_GT(lit, 20);
     EXPECT_GT(difference(frames.first().copy(area), frames.last().copy(area)), 1.0);
+}
+
+namespace {
+
+// Grabs a rectangle of the X screen every few milliseconds on a thread of its own, through a
+// connection of its own: it keeps looking while the window's thread is busy, as the user does.
+class ScreenSampler {
+public:
+    struct Sample {
+        double ms; // since the sampler started
+        QImage image;
+    };
+
+    explicit ScreenSampler(const QRect& rect) : m_rect(rect) {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ScreenSampler() { stop(); }
+
+    QList<Sample> stop() {
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+        std::lock_guard lock(m_mutex);
+        return m_samples;
+    }
+
+private:
+    void run() {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return;
+        }
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        const auto start = std::chrono::steady_clock::now();
+        while (!m_stop) {
+            const xcb_get_image_cookie_t cookie =
+                xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, qint16(m_rect.x()), qint16(m_rect.y()),
+                              quint16(m_rect.width()), quint16(m_rect.height()), ~0u);
+            xcb_get_image_reply_t* reply = xcb_get_image_reply(c, cookie, nullptr);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (reply && xcb_get_image_data_length(reply) >= m_rect.width() * m_rect.height() * 4) {
+                const QImage image = QImage(xcb_get_image_data(reply), m_rect.width(), m_rect.height(),
+                                            QImage::Format_RGB32)
+                                         .copy();
+                std::lock_guard lock(m_mutex);
+                m_samples.append({ms, image});
+            }
+            free(reply);
+            std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        }
+        xcb_disconnect(c);
+    }
+
+    QRect m_rect;
+    std::atomic<bool> m_stop = false;
+    std::mutex m_mutex;
+    QList<ScreenSampler::Sample> m_samples;
+    std::thread m_thread;
+};
+
+double meanDifference(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) sum += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y)));
+    return sum / std::max(1, a.width() * a.height());
+}
+
+} // namespace
+
+TEST_F(Window3DTest, TheProgressMarkTurnsUntilTheFirstFrameAndGoesWithIt) {
+    DocumentWindow* window = openWindow();
+    EditorView* editor = window->editor();
+    QTest::qWait(300);
+    Rack3DView* view = editor->view3D();
+    QTest::mouseClick(editor->mainArea()->tabButton(Tab::view3D), Qt::LeftButton);
+    QWidget* mark = view->progressMark();
+    ASSERT_TRUE(mark);
+    // The mark with a band of the view around it, where the model comes.
+    const QRect markRect(mark->mapToGlobal(QPoint(0, 0)), mark->size());
+    const int band = 60;
+    ScreenSampler sampler(markRect.adjusted(-band, -band, band, band));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->viewer() && view->viewer()->frames() >= 1; }, 60000));
+    QTest::qWait(1500);
+    const QList<ScreenSampler::Sample> samples = sampler.stop();
+    ASSERT_GT(samples.size(), 10);
+
+    const QColor background = view->palette().color(QPalette::Window);
+    const QRect inner(band, band, markRect.width(), markRect.height());
+    // Whether the model shows in the band around the mark.
+    const auto modelShown = [&](const QImage& image) {
+        qint64 differ = 0, all = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2) {
+                if (inner.contains(x, y)) continue;
+                ++all;
+                differ += std::abs(qGray(image.pixel(x, y)) - qGray(background.rgb())) > 20;
+            }
+        return differ > all / 20;
+    };
+    // The mark's pictures while the view is prepared, and when the model first shows.
+    QList<QImage> marks;
+    double modelAt = -1;
+    double preparing = 0;
+    for (const ScreenSampler::Sample& s : samples) {
+        if (modelShown(s.image)) {
+            modelAt = s.ms;
+            break;
+        }
+        preparing = s.ms;
+        const QImage picture = s.image.copy(inner);
+        if (std::none_of(marks.begin(), marks.end(), [&](const QImage& m) { return meanDifference(m, picture) < 1; }))
+            marks.append(picture);
+    }
+    ASSERT_GE(modelAt, 0) << "the model never showed around the mark";
+    ASSERT_FALSE(marks.isEmpty());
+    marks.first().scaled(marks.first().size() * 4).save(output(QStringLiteral("3d-progress-mark.png")));
+    // It turns all along: a new picture at least every few samples.
+    if (preparing > 300) {
+        EXPECT_GE(marks.size(), 4) << "over " << preparing << " ms";
+    }
+    // And it goes with the first frame: shortly after the model shows, no picture of the mark stays.
+    for (const ScreenSampler::Sample& s : samples) {
+        if (s.ms < modelAt + 250) continue;
+        const QImage picture = s.image.copy(inner);
+        for (const QImage& m : marks) {
+            EXPECT_GT(meanDifference(m, picture), 3) << "the mark still on screen " << s.ms - modelAt
+                                                     << " ms after the model";
+        }
+    }
+    samples.last().image.save(output(QStringLiteral("3d-progress-after.png")));
 }
