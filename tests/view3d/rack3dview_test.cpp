@@ -1,6 +1,8 @@
 #include "export/rack3dview.h"
 
+#include "app/module.h"
 #include "editor/mainarea.h"
+#include "export/module3d.h"
 #include "export/gpu.h"
 #include "export/viewer3d.h"
 #include "library/sample.h"
@@ -602,4 +604,45 @@ TEST_F(Window3DTest, TheProgressMarkTurnsUntilTheFirstFrameAndGoesWithIt) {
         }
     }
     samples.last().image.save(output(QStringLiteral("3d-progress-after.png")));
+}
+
+namespace {
+
+// A 3D module that counts how often it is asked to load and to prepare, and draws nothing.
+int loads = 0, preparations = 0;
+void countPreparation() { ++preparations; }
+const Quick3D::Table countingTable{nullptr, nullptr, countPreparation};
+const void* countingEntry(int version) {
+    ++loads;
+    return version == Module::kInterface ? &countingTable : nullptr;
+}
+
+} // namespace
+
+TEST_F(Window3DTest, TheModuleIsPreparedWhenThePointerComesOverTheTabAndNotBefore) {
+    Module::registerBuiltIn(QStringLiteral("test-3d-counting"), countingEntry);
+    Quick3D::UseModule use(QStringLiteral("test-3d-counting"));
+    DocumentWindow* window = openWindow();
+    EditorView* editor = window->editor();
+    // The window painted and idle for a while, the pointer elsewhere: nothing of the 3D yet.
+    QTest::qWait(500);
+    EXPECT_EQ(loads, 0);
+    EXPECT_EQ(preparations, 0);
+    QAbstractButton* tab = editor->mainArea()->tabButton(Tab::view3D);
+    QAbstractButton* other = editor->mainArea()->tabButton(Tab::rear);
+    // Over another tab: still nothing.
+    QEnterEvent overOther(QPointF(2, 2), other->mapTo(window, QPointF(2, 2)), other->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(other, &overOther);
+    QTest::qWait(100);
+    EXPECT_EQ(preparations, 0);
+    // Over the 3D tab: prepared once, after the pointer's event, however often it comes back.
+    for (int i = 0; i < 3; ++i) {
+        QEnterEvent over(QPointF(2, 2), tab->mapTo(window, QPointF(2, 2)), tab->mapToGlobal(QPointF(2, 2)));
+        QCoreApplication::sendEvent(tab, &over);
+        if (i == 0) EXPECT_EQ(preparations, 0);
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(preparations, 1);
+    Module::registerBuiltIn(QStringLiteral("test-3d-counting"), nullptr);
 }
