@@ -1,50 +1,37 @@
 // The editor's start-up as the program does it, reporting the moment its first project window has
-// been painted: one byte on standard output, then the process ends at once. Files named on the
-// command line are opened as the program opens them (without any, a new project), and the process
-// ends with status 1 when none of them opens.
+// been painted and watching the window after it (startup_mark.h). Files named on the command line
+// are opened as the program opens them (without any, a new project), and the process ends with
+// status 1 when none of them opens.
+//   bench_startup_app --write-large-show FILE   writes the large show's project file and ends
 
+#include "app/filewrite.h"
+#include "model/coding.h"
 #include "shell/application.h"
 #include "shell/documentwindow.h"
+#include "startup_mark.h"
+// GCC 12 sees the large show's cables, built inline here, as maybe uninitialised (a false positive
+// of std::optional<QString>).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include "large_show.h"
+#pragma GCC diagnostic pop
 
 #include <QApplication>
-#include <QMetaObject>
 #include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
-
-namespace {
-
-class FirstPaint : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !m_seen) {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && qobject_cast<zr::DocumentWindow*>(widget->window())) {
-                m_seen = true;
-                // Once this paint pass, the whole window's, is over: the first event handled after it.
-                // What the window queued while it painted (rows built ahead of the view) comes later.
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [] {
-                        (void)::write(STDOUT_FILENO, "p", 1);
-                        std::_Exit(0);
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
-        return false;
-    }
-
-private:
-    bool m_seen = false;
-};
-
-} // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && QByteArray(argv[1]) == "--write-large-show") {
+        const zr::Result<QByteArray> bytes = zr::encodeProject(zr::bench::largeShow());
+        if (!bytes.ok()) return 1;
+        if (const std::optional<QString> failure = zr::writeFileSafely(QString::fromLocal8Bit(argv[2]), bytes.value())) {
+            std::fprintf(stderr, "%s\n", qPrintable(*failure));
+            return 1;
+        }
+        return 0;
+    }
     QApplication qapp(argc, argv);
-    FirstPaint watcher;
-    qapp.installEventFilter(&watcher);
+    zr::bench::StartupMark mark([](QWidget* w) { return qobject_cast<zr::DocumentWindow*>(w->window()) != nullptr; });
+    qapp.installEventFilter(&mark);
     zr::setApplicationNames(QStringLiteral("bench"));
     zr::ZelvarRackApp app;
     if (!app.start(zr::ZelvarRackApp::filesFrom(QApplication::arguments()))) return 1;

@@ -1,10 +1,13 @@
 // Start-up time, from the start of the process to the first painted project window, against a bare
-// Qt Widgets window built and measured the same way, on two platforms: "offscreen", and X ("xcb").
+// Qt Widgets window built and measured the same way, on two platforms: "offscreen", and X ("xcb"),
+// with how long each loop stays deaf after it and the memory each holds; and the same with the
+// large show opened, on X.
 // Without an X server the program runs itself again under xvfb-run, so that one run measures both.
 // Each platform reports the medians of both programs and their ratio.
 
 #include <QByteArray>
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <algorithm>
@@ -18,30 +21,48 @@ extern char** environ;
 
 namespace {
 
-// Milliseconds from spawning `program` to its byte on standard output; negative on failure.
-double timeToFirstPaint(const char* program) {
+struct Start {
+    double ms = -1;    // from spawning the program to its mark; negative on failure
+    double stall = -1; // the longest wait of its loop in the watch after the mark
+    double rss = -1;   // its resident MB at the end of the watch
+};
+
+// One start of `program` (with `file` to open when given).
+Start start(const char* program, const QByteArray& file = {}) {
+    Start result;
     int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0) return -1;
+    if (::pipe(pipeEnds) != 0) return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    char* argv[] = {const_cast<char*>(program), nullptr};
-    const auto start = std::chrono::steady_clock::now();
+    std::vector<char*> argv{const_cast<char*>(program)};
+    if (!file.isEmpty()) argv.push_back(const_cast<char*>(file.constData()));
+    argv.push_back(nullptr);
+    const auto begin = std::chrono::steady_clock::now();
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeEnds[1]);
-    double ms = -1;
     char byte = 0;
-    if (spawned == 0 && ::read(pipeEnds[0], &byte, 1) == 1)
-        ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (spawned == 0 && ::read(pipeEnds[0], &byte, 1) == 1) {
+        result.ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+        // Then the watch's line, up to the end of the process.
+        QByteArray rest;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) rest.append(buffer, n);
+        const QList<QByteArray> figures = rest.trimmed().split(' ');
+        if (figures.size() == 2) {
+            result.stall = figures[0].toDouble();
+            result.rss = figures[1].toDouble();
+        }
+    }
     ::close(pipeEnds[0]);
     if (spawned == 0) {
         int status = 0;
         ::waitpid(pid, &status, 0);
     }
-    return ms;
+    return result;
 }
 
 double median(std::vector<double> values) {
@@ -51,22 +72,47 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The large show's project file, written once by the editor's start-up program.
+const QByteArray& largeShowFile() {
+    static QTemporaryDir dir;
+    static QByteArray path;
+    if (path.isEmpty() && dir.isValid()) {
+        const QByteArray file = QDir(dir.path()).filePath(QStringLiteral("Grand spectacle.zlrack")).toLocal8Bit();
+        QProcess writer;
+        writer.start(QString::fromLocal8Bit(ZR_STARTUP_APP), {QStringLiteral("--write-large-show"), QString::fromLocal8Bit(file)});
+        if (writer.waitForFinished(60000) && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0)
+            path = file;
+    }
+    return path;
+}
+
 // Both programs in turn, so that the machine's state weighs on both alike, on the platform named by
-// the benchmark's argument. The time reported is the editor's; the counters give both medians,
-// both minimums and the ratio of the medians.
-void BM_StartupVersusBareQt(benchmark::State& state, const char* platform) {
+// the benchmark's argument; the editor opens the large show when `largeShow` is set. The time
+// reported is the editor's; the counters give both medians, both minimums and the ratio of the
+// medians, and the medians of the watch after the mark: the longest wait of each loop (what a click
+// made just after the window appeared would wait) and each one's resident memory.
+void startup(benchmark::State& state, const char* platform, bool largeShow) {
     qputenv("QT_QPA_PLATFORM", platform);
-    std::vector<double> app, bare;
+    const QByteArray file = largeShow ? largeShowFile() : QByteArray();
+    if (largeShow && file.isEmpty()) {
+        state.SkipWithError("the large show's file could not be written");
+        return;
+    }
+    std::vector<double> app, bare, appStall, bareStall, appRss, bareRss;
     for (auto _ : state) {
-        const double a = timeToFirstPaint(ZR_STARTUP_APP);
-        const double b = timeToFirstPaint(ZR_STARTUP_BARE);
-        if (a < 0 || b < 0) {
+        const Start a = start(ZR_STARTUP_APP, file);
+        const Start b = start(ZR_STARTUP_BARE);
+        if (a.ms < 0 || b.ms < 0) {
             state.SkipWithError("a start-up program did not report its first paint");
             return;
         }
-        state.SetIterationTime(a / 1000.0);
-        app.push_back(a);
-        bare.push_back(b);
+        state.SetIterationTime(a.ms / 1000.0);
+        app.push_back(a.ms);
+        bare.push_back(b.ms);
+        appStall.push_back(a.stall);
+        bareStall.push_back(b.stall);
+        appRss.push_back(a.rss);
+        bareRss.push_back(b.rss);
     }
     const double medianApp = median(app), medianBare = median(bare);
     state.counters["editor_median_ms"] = medianApp;
@@ -74,12 +120,26 @@ void BM_StartupVersusBareQt(benchmark::State& state, const char* platform) {
     state.counters["editor_min_ms"] = *std::min_element(app.begin(), app.end());
     state.counters["bare_qt_min_ms"] = *std::min_element(bare.begin(), bare.end());
     state.counters["ratio_of_medians"] = medianApp / medianBare;
+    state.counters["editor_stall_ms"] = median(appStall);
+    state.counters["bare_qt_stall_ms"] = median(bareStall);
+    state.counters["editor_rss_mb"] = median(appRss);
+    state.counters["bare_qt_rss_mb"] = median(bareRss);
+}
+
+void BM_StartupVersusBareQt(benchmark::State& state, const char* platform) {
+    startup(state, platform, false);
 }
 BENCHMARK_CAPTURE(BM_StartupVersusBareQt, offscreen, "offscreen")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 BENCHMARK_CAPTURE(BM_StartupVersusBareQt, xcb, "xcb")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The large show (16 racks, about 600 devices), the 3D tab never opened.
+void BM_LargeShowVersusBareQt(benchmark::State& state, const char* platform) {
+    startup(state, platform, true);
+}
+BENCHMARK_CAPTURE(BM_LargeShowVersusBareQt, xcb, "xcb")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 

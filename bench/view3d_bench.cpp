@@ -123,7 +123,7 @@ void childFigures(benchmark::State& state, const char* program, const QStringLis
 
 // From making the view to its first frame on screen, in a new process each time (Qt Quick 3D at
 // work for the first time): the bare scene (no shadows), the tab cold, and the tab once the program
-// has made the module ready at its first idle moment (its first frame is drawn as during a drag:
+// has made the module ready (when the pointer came over the tab; its first frame is drawn as during a drag:
 // without shadows, multisampling nor mipmaps; the finished frame follows).
 void BM_FirstFrame(benchmark::State& state, const char* program, QStringList arguments) {
     childFigures(state, program, arguments);

@@ -2,7 +2,7 @@
 // sample project in the tab, in a 1200 × 800 window already on screen.
 //   bench_view3d_tab first [prepared]   the ms from showing the tab to its first frame on screen;
 //                                       "prepared": the 3D module made ready first, as the program
-//                                       does at its first idle moment after start-up
+//                                       does when the pointer comes over the tab
 //   bench_view3d_tab finished [prepared] the same until the finished frame, with the shadows,
 //                                       multisampling and mipmaps: the third (the second was already
 //                                       on its way, drawn as the first)

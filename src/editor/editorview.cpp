@@ -29,6 +29,28 @@
 
 namespace zr {
 
+namespace {
+
+// The 3D tab's module and scene are made ready when the pointer first comes over the tab's button
+// (the tab is likely to be chosen next), once the pointer's event is handled: a window whose 3D tab
+// is never opened neither starts nor lives with them.
+class PrepareOnHover : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Enter && !m_done) {
+            m_done = true;
+            QTimer::singleShot(0, this, [] { Rack3DView::prepare(); });
+        }
+        return false;
+    }
+
+private:
+    bool m_done = false;
+};
+
+} // namespace
+
 EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack* undo, QWidget* parent,
                        EditorServices services)
     : QWidget(parent),
@@ -71,6 +93,7 @@ EditorView::EditorView(RackDocument* document, Tab tab, SideTab side, QUndoStack
     });
     m_view3d = new Rack3DView();
     m_main->setPage(Tab::view3D, m_view3d);
+    m_main->tabButton(Tab::view3D)->installEventFilter(new PrepareOnHover(this));
     for (auto signal : {&EditorController::projectChanged, &EditorController::currentRackChanged,
                         &EditorController::zoomChanged, &EditorController::optionsChanged})
         connect(m_controller, signal, this, &EditorView::refreshViews);
@@ -179,13 +202,6 @@ void EditorView::showEvent(QShowEvent* event) {
     m_shown = true;
     // Once the window is on screen, not while it is being shown.
     QTimer::singleShot(0, this, &EditorView::showOpenWarning);
-    // The 3D tab's module and scene, made ready at the first idle moment after the window's first
-    // paint (once per process), so that the tab's first opening does not wait for them.
-    static bool prepared = false;
-    if (!prepared) {
-        prepared = true;
-        QTimer::singleShot(0, this, [this] { QTimer::singleShot(0, this, [] { Rack3DView::prepare(); }); });
-    }
 }
 
 void EditorView::showOpenWarning() {

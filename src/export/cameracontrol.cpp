@@ -7,7 +7,6 @@
 namespace zr {
 
 namespace {
-constexpr double kPitchLimit = 1.55; // just short of straight above or below
 constexpr double kTurnPerPoint = 0.008;
 } // namespace
 
@@ -22,7 +21,8 @@ QQuaternion lookAt(const QVector3D& from, const QVector3D& to) {
     return QQuaternion::fromAxes(right, up, back);
 }
 
-CameraControl::CameraControl(const Export3D::Camera& camera) : m_target(camera.target), m_fov(camera.fieldOfView) {
+CameraControl::CameraControl(const Export3D::Camera& camera, double floorY)
+    : m_target(camera.target), m_fov(camera.fieldOfView), m_floorY(floorY) {
     const QVector3D v = camera.position - camera.target;
     m_distance = v.length();
     if (m_distance > 0) {
@@ -51,9 +51,19 @@ QVector3D CameraControl::up() const {
     return rotation().rotatedVector(QVector3D(0, 1, 0));
 }
 
+double CameraControl::lowestPitch() const {
+    double lowest = 0;
+    if (std::isfinite(m_floorY) && m_distance > 0) {
+        const double above = (m_floorY + kFloorClearance - m_target.y()) / m_distance;
+        if (above > 0) lowest = std::asin(std::min(above, 1.0));
+    }
+    return std::min(lowest, kHighestPitch);
+}
+
 void CameraControl::orbit(double dx, double dy) {
     m_yaw -= dx * kTurnPerPoint;
-    m_pitch = std::clamp(m_pitch + dy * kTurnPerPoint, -kPitchLimit, kPitchLimit);
+    const double pitch = m_pitch + dy * kTurnPerPoint;
+    if (std::isfinite(pitch)) m_pitch = std::clamp(pitch, lowestPitch(), kHighestPitch);
 }
 
 void CameraControl::pan(double dx, double dy, double height) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The 3D module, loaded at the first 3D view or picture of the process, or made ready at the first
-// idle moment after the first window's paint (never during start-up): Qt Quick, Qml and Quick 3D come
-// with it. Without it, the 3D tab and the pictures behave as without a GPU.
+// The 3D module, loaded at the first 3D view or picture of the process, or made ready when the
+// pointer first comes over a window's 3D tab (never during start-up): Qt Quick, Qml and Quick 3D
+// come with it. Without it, the 3D tab and the pictures behave as without a GPU.
 
 #include "export/quick3d.h"
 

@@ -76,14 +76,16 @@ public:
     virtual QWidget* widget() = 0;
     // The window drawing the frames.
     virtual QWindow* window() = 0;
-    // Replaces the model; its pictures are uploaded anew.
+    // Replaces the model; its pictures are uploaded anew. The first model waits until the window
+    // has drawn once (empty, at once), so that the model's first frame leaves the main thread free.
     virtual void setModel(const Model& model) = 0;
     virtual void setPose(const Pose& pose) = 0;
-    // The key light's shadows.
+    // The key light's shadows; the pictures' mipmaps come with the first frame that has them, and
+    // stay.
     virtual void setShadows(bool on) = 0;
     // 4× multisampling.
     virtual void setMultisampling(bool on) = 0;
-    // Called on the main thread after each frame is on screen.
+    // Called on the main thread after each frame showing the model is on screen.
     virtual void setFrameCallback(std::function<void()> callback) = 0;
     // The frame as drawn now (rendered first when needed).
     virtual QImage grab() = 0;

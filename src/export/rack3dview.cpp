@@ -29,11 +29,12 @@ void makeNative(QWidget* w) {
 }
 
 // The pixels a widget paints on a clear background, any coverage counting: the shape its window is
-// cut to, so that the frame shows around it.
+// cut to, so that the frame shows around it. Painted whole, whatever shape it was cut to before (a
+// new text cut to the old one's letters would keep only the pixels both share).
 QBitmap paintedShape(QWidget* w) {
     QImage image(w->size(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren | QWidget::IgnoreMask);
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) row[x] = qAlpha(row[x]) > 16 ? 0xff000000u : 0u;

@@ -50,8 +50,9 @@ public:
     // and what it holds are released; the next show makes them again.
     void reset();
 
-    // Made ahead, at an idle moment after start-up: the 3D module and the view's scene compiled, so
-    // that the tab's first opening does not wait for them. Nothing without a GPU.
+    // Made ahead, when the user moves toward the tab (never during start-up): the 3D module and the
+    // view's scene compiled, so that the tab's first opening does not wait for them. Nothing
+    // without a GPU; once per process.
     static void prepare();
 
     struct Key {

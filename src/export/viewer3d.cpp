@@ -6,6 +6,7 @@
 
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace zr {
@@ -24,14 +25,15 @@ Viewer3D* Viewer3D::make(QWidget* parent, QString* reason) {
     surface->setGeometry(viewer->rect());
     // The first frame is drawn as during a drag, without the key light's shadows nor multisampling
     // (nor, in the module, the pictures' mipmaps), which take a software renderer several hundred
-    // milliseconds more on the first frame: the finished frame follows it.
+    // milliseconds more on the first frame: the finished frame follows it. The second frame is
+    // drawn as the first: what stood over the view until the first (the tab's progress mark) goes
+    // then, and the window is drawn again at once, holding the main thread while it is drawn;
+    // the finished frame comes after that quick one (or soon, when nothing was over the view).
     viewer->m_surface->setShadows(false);
     viewer->m_surface->setMultisampling(false);
     viewer->m_surface->setFrameCallback([viewer] {
-        if (++viewer->m_frames == 1 && !viewer->m_moving) {
-            viewer->m_surface->setShadows(true);
-            viewer->m_surface->setMultisampling(true);
-        }
+        if (++viewer->m_frames >= 2) viewer->finish();
+        else QTimer::singleShot(kFinishAfter, viewer, [viewer] { viewer->finish(); });
         emit viewer->frameShown();
     });
     viewer->updateCursor();
@@ -55,11 +57,12 @@ Viewer3D::Viewer3D(QWidget* parent) : QWidget(parent) {
 }
 
 void Viewer3D::setScene(const Export3D::Scene& scene, const Export3D::Dress& dress) {
+    m_floorY = dress.floorY;
     if (m_surface) m_surface->setModel(Quick3D::model(scene, dress));
 }
 
 void Viewer3D::setCamera(const Export3D::Camera& camera) {
-    m_control = CameraControl(camera);
+    m_control = CameraControl(camera, m_floorY);
     pushCamera();
 }
 
@@ -85,10 +88,20 @@ void Viewer3D::orbit(double dx, double dy) {
     pushCamera();
 }
 
+void Viewer3D::finish() {
+    if (m_finished) return;
+    m_finished = true;
+    if (m_surface && !m_moving) {
+        m_surface->setShadows(true);
+        m_surface->setMultisampling(true);
+    }
+}
+
 void Viewer3D::setMoving(bool on) {
     if (m_moving == on) return;
     m_moving = on;
     if (!m_surface) return;
+    if (!on) m_finished = true;
     m_surface->setShadows(!on);
     m_surface->setMultisampling(!on);
 }

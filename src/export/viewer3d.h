@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QWidget>
+#include <limits>
 
 namespace zr {
 
@@ -26,7 +27,8 @@ public:
     static Viewer3D* makeBlank(QWidget* parent = nullptr);
 
     void setScene(const Export3D::Scene& scene, const Export3D::Dress& dress);
-    // Stands at the camera's position, aiming at its target.
+    // Stands at the camera's position, aiming at its target; turning keeps it above the floor of the
+    // scene last given.
     void setCamera(const Export3D::Camera& camera);
 
     bool hand() const { return m_hand; }
@@ -45,9 +47,9 @@ public:
     void orbit(double dx, double dy);
 
     // The key light's shadows and the 4× multisampling, both left out while the model is being
-    // dragged (a software renderer then keeps up with the hand). Both also wait for the second
-    // frame.
-    bool shadows() const { return !m_moving; }
+    // dragged (a software renderer then keeps up with the hand). Both also wait for the third
+    // frame (or kFinishAfter ms after the first).
+    bool shadows() const { return m_finished && !m_moving; }
     bool moving() const { return m_moving; }
     void setMoving(bool on);
 
@@ -74,8 +76,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
 
+    static constexpr int kFinishAfter = 150;
+
 private:
     explicit Viewer3D(QWidget* parent);
+    // The shadows and the multisampling from the next frame on, unless a drag is under way.
+    void finish();
     void pushCamera();
     void updateCursor();
 
@@ -84,7 +90,9 @@ private:
     bool m_hand = false;
     bool m_dragging = false;
     bool m_moving = false;
+    bool m_finished = false;
     int m_frames = 0;
+    double m_floorY = -std::numeric_limits<double>::infinity();
     enum class Drag { none, turn, move } m_drag = Drag::none;
     QPointF m_last;
 };

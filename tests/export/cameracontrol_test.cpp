@@ -99,3 +99,48 @@ TEST(CameraControl, OrbitTurnsAroundTheTarget) {
     EXPECT_LT(control.pitch(), M_PI / 2);
     EXPECT_GT(control.position().y(), target.y());
 }
+
+TEST(CameraControl, TurningKeepsTheCameraAboveTheFloorAndBelowThePole) {
+    // A drag up lowers the camera; however far it goes, the camera stops level with the target, or
+    // higher when that would put it under the floor (the floor then fills the view from below).
+    const Export3D::Dress dress;
+    struct Case {
+        const char* name;
+        Export3D::Camera camera;
+        double dy;
+        double lowestY; // the camera's height stays at or above this
+    };
+    Export3D::Camera low = at(2);
+    low.target.setY(float(dress.floorY - 0.3)); // panned below the floor
+    low.position.setY(float(dress.floorY + 0.8));
+    const Export3D::Camera sample = Export3D::camera(Sample::project().racks.first(), false);
+    const Case cases[] = {
+        {"the rack's camera, a drag of 50 points up", sample, -50, sample.target.y()},
+        {"the rack's camera, far up", sample, -5000, sample.target.y()},
+        {"a target under the floor", low, -5000, dress.floorY + CameraControl::kFloorClearance},
+        {"far down", sample, 5000, sample.target.y()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CameraControl control(c.camera, dress.floorY);
+        const double distance = control.distance();
+        for (int i = 0; i < 20; ++i) control.orbit(3, c.dy / 20);
+        EXPECT_GE(control.position().y(), c.lowestY - 1e-5);
+        EXPECT_GE(control.position().y(), dress.floorY + CameraControl::kFloorClearance - 1e-5);
+        EXPECT_GE(control.pitch(), control.lowestPitch() - 1e-12);
+        EXPECT_LE(control.pitch(), CameraControl::kHighestPitch);
+        EXPECT_NEAR(control.distance(), distance, 1e-9);
+        // Still looking at the target, its right vector level.
+        const QVector3D forward = control.rotation().rotatedVector(QVector3D(0, 0, -1));
+        EXPECT_GT(QVector3D::dotProduct(forward, (control.target() - control.position()).normalized()), 0.9999);
+        EXPECT_NEAR(control.right().y(), 0, 1e-5);
+        // And it comes back the way it went.
+        control.orbit(0, -c.dy / 20);
+        EXPECT_GE(control.pitch(), control.lowestPitch() - 1e-12);
+    }
+    // Without a floor, level with the target is the lowest a turn goes.
+    CameraControl free(at(3));
+    free.orbit(0, -10000);
+    EXPECT_NEAR(free.pitch(), 0, 1e-12);
+    EXPECT_NEAR(free.position().y(), free.target().y(), 1e-5);
+}

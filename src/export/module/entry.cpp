@@ -21,6 +21,7 @@
 #include <QQuickWindow>
 #include <QWidget>
 #include <memory>
+#include <utility>
 
 namespace zr::Quick3D {
 
@@ -79,12 +80,16 @@ public:
         // first frame, drawn when the window appears, is drawn at its size.
         m_root->setSize(parent->size());
         m_container->installEventFilter(&m_cursorWatch);
-        // The first frame without mipmaps, every one after it with them.
+        // The first frames without mipmaps, every one from the first with shadows on with them.
         m_scene->setMipmaps(false);
-        connect(this, &QQuickWindow::frameSwapped, m_container, [this] {
-            m_scene->setMipmaps(true);
-            if (m_frame) m_frame();
-        }, Qt::QueuedConnection);
+        // Whether the frame being drawn holds the model: read while the window's thread waits for
+        // the sync, told with the frame once it is on screen.
+        connect(this, &QQuickWindow::afterSynchronizing, this, [this] { m_syncedModel = m_hasModel; },
+                Qt::DirectConnection);
+        connect(this, &QQuickWindow::frameSwapped, this, [this] {
+            const bool withModel = m_syncedModel;
+            QMetaObject::invokeMethod(m_container, [this, withModel] { swapped(withModel); }, Qt::QueuedConnection);
+        }, Qt::DirectConnection);
     }
 
     ~QuickSurface() override {
@@ -96,14 +101,22 @@ public:
     QWindow* window() override { return this; }
 
     void setModel(const Model& model) override {
-        try {
-            m_scene->setModel(model);
-        } catch (...) {
+        // Until the window has drawn once, the model waits: the first frame of a window holds the
+        // window's thread until it is drawn, and an empty one is drawn at once. The model's first
+        // frame is then drawn while that thread stays free (the progress mark above keeps turning).
+        if (!m_drawn) {
+            m_pending = model;
+            m_hasPending = true;
+            return;
         }
+        apply(model);
     }
 
     void setPose(const Pose& pose) override { m_scene->setPose(pose); }
-    void setShadows(bool on) override { m_scene->setShadows(on); }
+    void setShadows(bool on) override {
+        m_scene->setShadows(on);
+        if (on) m_scene->setMipmaps(true);
+    }
     void setMultisampling(bool on) override { m_scene->setMultisampling(on); }
     void setFrameCallback(std::function<void()> callback) override { m_frame = std::move(callback); }
 
@@ -141,6 +154,27 @@ protected:
     }
 
 private:
+    void apply(const Model& model) {
+        try {
+            m_scene->setModel(model);
+            m_hasModel = true;
+        } catch (...) {
+        }
+    }
+
+    // A frame reached the screen; only those drawn with the model are told.
+    void swapped(bool withModel) {
+        if (!m_drawn) {
+            m_drawn = true;
+            if (m_hasPending) {
+                m_hasPending = false;
+                apply(std::exchange(m_pending, Model()));
+            }
+        }
+        if (!withModel) return;
+        if (m_frame) m_frame();
+    }
+
     // The view's cursor (the hand tool's) shown over the window as well, and the container's size
     // given to the scene.
     struct CursorWatch : QObject {
@@ -166,6 +200,11 @@ private:
     QuickScene* m_scene;
     CursorWatch m_cursorWatch;
     std::function<void()> m_frame;
+    bool m_drawn = false;     // a frame of the window reached the screen
+    bool m_hasModel = false;  // a model was given to the scene
+    bool m_syncedModel = false; // the frame being drawn holds it (written on the render thread)
+    bool m_hasPending = false;
+    Model m_pending;
 };
 
 Surface* makeSurface(QWidget* parent, const QColor& background) {
