@@ -178,9 +178,10 @@ Alert archiveImportAlert(const std::optional<PhotoStore::ArchiveImport>& result)
         return alert;
     }
     if (result->failure) {
-        alert.message = result->cancelled  ? QStringLiteral("Import annulé")
-                        : result->tooLarge ? QStringLiteral("Archive refusée")
-                                           : QStringLiteral("L'import a échoué");
+        alert.message = result->cancelled    ? QStringLiteral("Import annulé")
+                        : result->unreadable ? QStringLiteral("Archive illisible")
+                        : result->tooLarge   ? QStringLiteral("Archive refusée")
+                                             : QStringLiteral("L'import a échoué");
         alert.informative = *result->failure;
         return alert;
     }

@@ -256,7 +256,7 @@ std::optional<PhotoStore::ArchiveImport> PhotoStore::importArchive(const QString
 
 std::optional<PhotoStore::ArchiveImport> PhotoStore::finishArchiveImport(const PhotoArchive::Outcome& outcome) {
     using Kind = PhotoArchive::Outcome::Kind;
-    if (outcome.kind == Kind::unreadable) return std::nullopt;
+    if (outcome.kind == Kind::unreadable && outcome.sentence.isEmpty()) return std::nullopt;
     ArchiveImport result;
     result.added = outcome.added;
     result.kept = outcome.kept;
@@ -266,6 +266,7 @@ std::optional<PhotoStore::ArchiveImport> PhotoStore::finishArchiveImport(const P
         result.failure = outcome.sentence;
         result.cancelled = outcome.kind == Kind::cancelled;
         result.tooLarge = outcome.kind == Kind::refused;
+        result.unreadable = outcome.kind == Kind::unreadable;
         return result;
     }
     rescan();

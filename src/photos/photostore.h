@@ -143,19 +143,20 @@ public:
     std::optional<QString> exportArchive(const QString& destination);
 
     // Takes from a zip, at any depth, the entries whose last name component is a photo file name,
-    // into the photo folder under that name, unchanged. An existing photo is kept, or replaced (then
+    // into the photo folder under that name (in its composed form), as what they decode to. An existing photo is kept, or replaced (then
     // counted as added). All or nothing (see PhotoArchive::import): every photo is read and decoded
     // before anything is written, entries that are not photos are refused and named, and a failure
-    // leaves the bank as it was. Nothing means the archive could not be read; otherwise `failure`
-    // says why nothing was imported, or the photos are in and the cache is emptied and `revision`
-    // bumped.
+    // leaves the bank as it was. Nothing means the archive could not be read, for no reason known;
+    // otherwise `failure` says why nothing was imported (an unreadable archive too, when its entry
+    // is known), or the photos are in and the cache is emptied and `revision` bumped.
     struct ArchiveImport {
-        int added = 0;
-        int kept = 0;
+        int added = 0; // photos written, each name once (a replaced photo among them)
+        int kept = 0;  // photos of the bank kept, each name once
         QStringList refused;            // one French sentence per entry refused, in archive order
         std::optional<QString> failure; // nothing was imported: why (the bank is as it was)
-        bool tooLarge = false;          // refused whole, before anything was inflated
+        bool tooLarge = false;          // refused whole, before anything was written into the bank
         bool cancelled = false;
+        bool unreadable = false;        // a damaged archive: `failure` names the entry and why
     };
     std::optional<ArchiveImport> importArchive(const QString& archive, bool replace);
     // The same in two halves, for work off the main thread: `PhotoArchive::import` on `folder()`
