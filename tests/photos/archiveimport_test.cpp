@@ -223,6 +223,81 @@ TEST(ArchiveImport, GoodPhotosComeInBesideTheRefusedOnes) {
               "protégée par un mot de passe."_qs);
 }
 
+// What the alert counts is what happened to the bank: each photo once, whatever the number of
+// entries that hold it; a name written in composed or decomposed form is one photo.
+TEST(ArchiveImport, EachPhotoIsCountedOnceUnderItsComposedName) {
+    const QByteArray first = photoPng(10, 10, Qt::red);
+    const QByteArray last = photoPng(12, 10, Qt::blue);
+    const QByteArray cafe = QStringLiteral(u"Café.front.png").toUtf8();
+    const QByteArray decomposed = QStringLiteral(u"Café.front.png").normalized(QString::NormalizationForm_D).toUtf8();
+    ASSERT_NE(cafe, decomposed);
+    const QList<RawEntry> twice = {stored("a/N.front.png", first), stored("b/N.front.png", last),
+                                   stored("M.rear.png", first), stored("X.front.png", last)};
+    struct Case {
+        const char* name;
+        QList<RawEntry> entries;
+        bool replace;
+        QByteArray before;                        // a photo the bank holds besides X, under this name
+        const char* message;
+        const char* informative;
+        QMap<QString, QByteArray> after;          // the bank's files then, name and bytes
+    };
+    const Case cases[] = {
+        {"replacing, a name twice and one photo there", twice, true, {}, "3 photos ajoutées", "",
+         {{u"M.rear.png"_qs, first}, {u"N.front.png"_qs, last}, {u"X.front.png"_qs, last}}},
+        {"keeping, a name twice and one photo there", twice, false, {}, "2 photos ajoutées",
+         "1 déjà présente (conservée).", {{u"M.rear.png"_qs, first}, {u"N.front.png"_qs, first}, {}}},
+        {"one name in both forms", {stored(cafe, first), stored(decomposed, last)}, true, {}, "1 photo ajoutée", "",
+         {{QString::fromUtf8(cafe), last}, {}}},
+        {"the bank's decomposed name replaced", {stored(cafe, last)}, true, decomposed, "1 photo ajoutée", "",
+         {{QString::fromUtf8(cafe), last}, {}}},
+        {"the bank's decomposed name kept", {stored(cafe, last)}, false, decomposed, "0 photo ajoutée",
+         "1 déjà présente (conservée).", {{QString::fromUtf8(decomposed), first}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bank b;
+        if (!c.before.isEmpty()) writeBytes(b.bank.photo(QString::fromUtf8(c.before)), first);
+        const PhotoCommands::Alert alert = PhotoCommands::archiveImportAlert(b.import(archive(c.entries), c.replace));
+        EXPECT_EQ(alert.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(alert.informative, QString::fromUtf8(c.informative));
+        QMap<QString, QByteArray> expected;
+        for (auto it = c.after.cbegin(); it != c.after.cend(); ++it)
+            if (!it.key().isEmpty()) expected.insert(it.key(), it.value());
+        if (!expected.contains(u"X.front.png"_qs)) expected.insert(u"X.front.png"_qs, b.mine);
+        QMap<QString, QByteArray> actual;
+        for (const QString& name : QDir(b.bank.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            QFile f(b.bank.photo(name));
+            actual.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(not a file)"));
+        }
+        EXPECT_EQ(actual.keys(), expected.keys());
+        EXPECT_TRUE(actual == expected);
+    }
+}
+
+// A photo that cannot be moved into place (something took its name meanwhile) puts back every
+// photo moved before it: the new ones leave, the replaced ones return.
+TEST(ArchiveImport, AFailedMoveIntoPlacePutsTheBankBack) {
+    Bank b;
+    const QByteArray fresh = photoPng(10, 10, Qt::red);
+    const QString path = b.bank.elsewhere(u"in.zip"_qs);
+    writeBytes(path, archive({stored("A.front.png", fresh), stored("X.front.png", fresh), stored("B.rear.png", fresh)}));
+    const QMap<QString, QByteArray> before = b.files();
+    // Once every photo is written aside, a folder holding a file appears under the last one's name.
+    const QString blocker = b.bank.photo(u"B.rear.png"_qs);
+    PhotoArchive::Progress progress;
+    progress.report = [&](qint64 done, qint64 total) {
+        if (done == total && !QFileInfo::exists(blocker)) writeBytes(QDir(blocker).filePath(u"dedans"_qs), "autre");
+    };
+    const PhotoArchive::Outcome outcome = PhotoArchive::import(path, b.bank.folder, true, progress);
+    EXPECT_EQ(outcome.kind, PhotoArchive::Outcome::Kind::failed);
+    EXPECT_EQ(outcome.sentence, u"Les photos n'ont pas pu être mises en place dans le dossier des photos. La banque "
+                                "de photos est restée telle qu'elle était."_qs);
+    QMap<QString, QByteArray> expected = before;
+    expected.insert(u"ZelvarRack/Photos/B.rear.png/dedans"_qs, folderDigest(blocker).value(u"dedans"_qs));
+    EXPECT_EQ(b.files(), expected);
+}
+
 // A write that fails part-way, at any write of the import, leaves the bank as it was, and the alert
 // says why and that nothing changed.
 TEST(ArchiveImport, AFailedWriteLeavesTheBankAsItWas) {
