@@ -208,7 +208,10 @@ PhotoStore::FolderImport PhotoStore::writeFolderImport(const QString& folder, co
                 }
                 if (failure && result.writeFailure.isEmpty()) result.writeFailure = *failure;
             }
-            if (!item.match || item.png.isEmpty() || failure) result.missed.append(item.name);
+            if (failure)
+                result.unwritten.append(item.name);
+            else if (!item.match || item.png.isEmpty())
+                result.missed.append(item.name);
             item.png.clear();
             report(i + 1, count);
         }

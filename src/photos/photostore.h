@@ -115,11 +115,13 @@ public:
 
     // Stores every picture of `folder` (not its sub-folders) whose name names a model, as `set`
     // would; a file that is already what `set` writes (an RGBA PNG at most kMaxWidth wide with no
-    // colour profile or text) is copied unchanged. `missed` lists, in the order met, the pictures that named no model or could not be
-    // read or stored; files that are not pictures are neither counted nor listed.
+    // colour profile or text) is copied unchanged. `missed` lists, in the order met, the pictures that
+    // named no model or could not be read, `unwritten` those recognised and read whose file could not
+    // be written; files that are not pictures are neither counted nor listed.
     struct FolderImport {
         int done = 0;
         QStringList missed;
+        QStringList unwritten;
         QString writeFailure; // the first write that failed, in French (a full disk), or empty
         bool cancelled = false; // stopped before the last picture: `left` pictures were not stored
         int left = 0;
