@@ -32,7 +32,7 @@ using ZipFiles::Read;
 constexpr qint64 kHeaderBytes = qint64(64) << 10;
 constexpr int kDecodeThreads = 4;
 // Entries read ahead of the one being written, and the bytes they may hold.
-constexpr int kAheadEntries = 4 * kDecodeThreads;
+constexpr int kAheadEntries = 2 * kDecodeThreads;
 constexpr qint64 kAheadBytes = qint64(128) << 20;
 // The pixels being decoded at once, as their headers declare them: a decoder holds its whole picture
 // (4 to 8 bytes a pixel), so four camera pictures go side by side and the largest alone.
@@ -311,20 +311,24 @@ Prepared prepare(const QByteArray& bytes, bool output, const std::atomic<bool>* 
     return out;
 }
 
-// Pictures decoded side by side, in the order they are given, each once its pixels fit beside
-// those being decoded.
+// Pictures read and decoded side by side, in the order they are given, each once its pixels fit
+// beside those being decoded. Each decoder reads the entries not in memory yet through a reader of
+// its own, so that inflating is shared out too.
 class Decoders {
 public:
     struct Job {
-        QByteArray bytes;
-        qint64 size = 0; // of `bytes`, which the decoder lets go of once read
+        QByteArray bytes;      // the whole entry, or empty: read by the decoder
+        qsizetype index = 0;   // the entry, with the size the listing announces
+        qint64 declared = 0;
+        qint64 ahead = 0;      // the bytes it counts for among those read ahead
         bool output = true;
         qint64 weight = 0;
         Prepared result;
+        std::optional<Read> read; // how reading the entry ended, when the decoder read it
         bool done = false;
     };
 
-    explicit Decoders(int count) {
+    Decoders(const QString& archive, int count) : m_archive(archive) {
         for (int i = 0; i < count; ++i)
             m_threads.emplace_back([this] { work(); });
     }
@@ -361,6 +365,7 @@ public:
 
 private:
     void work() {
+        std::unique_ptr<ZipFiles::Reader> reader;
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] {
@@ -372,7 +377,11 @@ private:
             ++m_busy;
             m_pixels += job->weight;
             lock.unlock();
-            job->result = prepare(job->bytes, job->output, &m_cancel);
+            if (job->bytes.isEmpty()) {
+                if (!reader) reader = std::make_unique<ZipFiles::Reader>(m_archive);
+                job->read = reader->ok() ? reader->read(job->index, job->declared, &job->bytes) : Read::damaged;
+            }
+            if (!job->read || *job->read == Read::whole) job->result = prepare(job->bytes, job->output, &m_cancel);
             job->bytes = QByteArray();
             lock.lock();
             --m_busy;
@@ -383,6 +392,7 @@ private:
         }
     }
 
+    const QString m_archive;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_finished;
@@ -540,7 +550,7 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
         const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, kDecodeThreads);
         // The jobs of candidates [next - ahead.size(), next); the decoders go first when leaving.
         std::deque<std::unique_ptr<Decoders::Job>> ahead;
-        Decoders decoders(workers);
+        Decoders decoders(archive, workers);
         size_t next = 0;
         qint64 aheadBytes = 0;
         for (size_t current = 0; current < candidates.size(); ++current) {
@@ -552,24 +562,14 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
                 if (c.problem) {
                     job->done = true;
                 } else {
-                    if (c.bytes.isEmpty()) {
-                        const Read read = reader.read(c.index, c.declared, &c.bytes);
-                        if (read == Read::damaged || read == Read::partial)
-                            return giveUp(Outcome::Kind::unreadable, nothingImported(damaged(c.name)));
-                        if (read == Read::refused)
-                            c.problem = quoted(c.name) +
-                                        QStringLiteral(" est compressée d'une façon que le programme ne lit pas");
-                    }
-                    if (c.problem) {
-                        job->done = true;
-                    } else {
-                        job->bytes = std::exchange(c.bytes, QByteArray());
-                        job->size = job->bytes.size();
-                        // A picture whose size is not known yet is decoded alone.
-                        job->weight = c.pixels < 0 ? kDecodingPixels : std::min(kDecodingPixels, c.pixels);
-                        aheadBytes += job->size;
-                        decoders.add(job.get());
-                    }
+                    job->bytes = std::exchange(c.bytes, QByteArray());
+                    job->index = c.index;
+                    job->declared = c.declared;
+                    // A picture whose size is not known yet is decoded alone.
+                    job->weight = c.pixels < 0 ? kDecodingPixels : std::min(kDecodingPixels, c.pixels);
+                    aheadBytes += c.declared;
+                    job->ahead = c.declared;
+                    decoders.add(job.get());
                 }
                 ahead.push_back(std::move(job));
             }
@@ -577,6 +577,10 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
             ahead.pop_front();
             if (!decoders.wait(job.get(), progress.cancel)) return giveUp(Outcome::Kind::cancelled, bankAsItWas());
             Candidate& c = candidates[current];
+            if (job->read == Read::damaged || job->read == Read::partial)
+                return giveUp(Outcome::Kind::unreadable, nothingImported(damaged(c.name)));
+            if (job->read == Read::refused)
+                c.problem = quoted(c.name) + QStringLiteral(" est compressée d'une façon que le programme ne lit pas");
             if (c.pixels < 0 && job->result.pixels > 0) {
                 // A header the first reading could not reach.
                 declaredPixels += job->result.pixels;
@@ -585,7 +589,7 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
                     return tooManyInAll(declaredPixels);
                 }
             }
-            aheadBytes -= job->size;
+            aheadBytes -= job->ahead;
             if (!c.problem && job->result.problem) c.problem = quoted(c.name) + QLatin1Char(' ') + *job->result.problem;
             ++done;
             if (!c.problem) {
