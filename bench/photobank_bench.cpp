@@ -206,6 +206,16 @@ const QList<Hostile>& hostileZips() {
              return archive(all);
          }},
         {"40 entries of 30 MB zeros, 1.2 GB in all", [] { return archive(namedCopies(zeros(30), "G", 40)); }},
+        {"1000 white PNGs of 6000 x 4000 (24 Gpx in 1 MB)",
+         [] { return archive(namedCopies(deflatedEntry("", plainPng(6000, 4000)), "P", 1000)); }},
+        {"20 white PNGs of 6000 x 4000, within the pixels' limit",
+         [] { return archive(namedCopies(deflatedEntry("", plainPng(6000, 4000)), "Q", 20)); }},
+        {"1000 PNGs of 1600 x 1250 as the bank writes them, within the pixels' limit",
+         [] { return archive(namedCopies(deflatedEntry("", plainPng(1600, 1250, 4)), "R", 1000)); }},
+        {"31 PNGs of 8 x 8, each followed by 32 MB of zeros",
+         [] {
+             return archive(namedCopies(deflatedEntry("", tinyPng(1) + QByteArray((32 << 20) - 1000, '\0')), "J", 31));
+         }},
         {"10000 tiny photos", [] {
              QList<RawEntry> all;
              for (int i = 0; i < 10000; ++i)
@@ -219,7 +229,7 @@ const QList<Hostile>& hostileZips() {
 } // namespace
 
 // Each hostile zip imported into a bank holding one photo: the time, the peak memory of the call,
-// and the message the user reads.
+// what the bank holds then, and the message the user reads.
 static void ImportHostileZip(benchmark::State& state) {
     const Hostile& hostile = hostileZips().at(int(state.range(0)));
     QTemporaryDir dir;
@@ -229,6 +239,7 @@ static void ImportHostileZip(benchmark::State& state) {
         if (!f.open(QIODevice::WriteOnly) || f.write(hostile.make()) < 0) state.SkipWithError("no zip");
     }
     double peak = 0;
+    qint64 written = 0;
     QString message;
     for (auto _ : state) {
         state.PauseTiming();
@@ -242,6 +253,9 @@ static void ImportHostileZip(benchmark::State& state) {
         const std::optional<PhotoStore::ArchiveImport> result = fresh.importArchive(zip, true);
         state.PauseTiming();
         peak = std::max(peak, peakMegabytes() - before);
+        written = 0;
+        for (const QFileInfo& file : QDir(fresh.folder()).entryInfoList(QDir::Files))
+            written += file.size();
         const PhotoCommands::Alert alert = PhotoCommands::archiveImportAlert(result);
         message = alert.message + (alert.informative.isEmpty() ? QString() : QStringLiteral(" — ") + alert.informative);
         state.ResumeTiming();
@@ -249,8 +263,9 @@ static void ImportHostileZip(benchmark::State& state) {
     state.SetLabel(QStringLiteral("%1: %2").arg(QString::fromLatin1(hostile.name), message.left(160)).toStdString());
     state.counters["peakMB"] = peak;
     state.counters["zipKB"] = double(QFileInfo(zip).size()) / 1024;
+    state.counters["bankMB"] = double(written) / 1e6;
 }
-BENCHMARK(ImportHostileZip)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(ImportHostileZip)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The editor's cut-out: the time until its result is in the history, and the longest gap between
 // two turns of the main thread's event loop meanwhile (a 5 ms timer ticks there).

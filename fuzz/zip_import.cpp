@@ -1,3 +1,4 @@
+#include "app/app.h"
 #include "app/module.h"
 #include "photos/archiveimport.h"
 #include "photos/module/parts.h"
@@ -49,6 +50,11 @@ QStringList everything(const QString& folder) {
 }
 
 } // namespace
+
+// The program's data folder, which the photo store's code names (it is never used here).
+QString zr::supportFolderPath() {
+    return root->path();
+}
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

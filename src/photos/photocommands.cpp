@@ -153,6 +153,11 @@ Alert folderImportAlert(const PhotoStore::FolderImport& result) {
         if (result.missed.size() >= 16) missed += QStringLiteral("…");
         lines.append(missed);
     }
+    if (!result.unwritten.isEmpty()) {
+        QString unwritten = QStringLiteral("Non écrites : ") + result.unwritten.mid(0, 15).join(QStringLiteral(", "));
+        if (result.unwritten.size() >= 16) unwritten += QStringLiteral("…");
+        lines.append(unwritten);
+    }
     if (!result.writeFailure.isEmpty()) lines.append(result.writeFailure);
     alert.informative = lines.join(QLatin1Char('\n'));
     return alert;
@@ -178,9 +183,10 @@ Alert archiveImportAlert(const std::optional<PhotoStore::ArchiveImport>& result)
         return alert;
     }
     if (result->failure) {
-        alert.message = result->cancelled  ? QStringLiteral("Import annulé")
-                        : result->tooLarge ? QStringLiteral("Archive refusée")
-                                           : QStringLiteral("L'import a échoué");
+        alert.message = result->cancelled    ? QStringLiteral("Import annulé")
+                        : result->unreadable ? QStringLiteral("Archive illisible")
+                        : result->tooLarge   ? QStringLiteral("Archive refusée")
+                                             : QStringLiteral("L'import a échoué");
         alert.informative = *result->failure;
         return alert;
     }

@@ -208,7 +208,10 @@ PhotoStore::FolderImport PhotoStore::writeFolderImport(const QString& folder, co
                 }
                 if (failure && result.writeFailure.isEmpty()) result.writeFailure = *failure;
             }
-            if (!item.match || item.png.isEmpty() || failure) result.missed.append(item.name);
+            if (failure)
+                result.unwritten.append(item.name);
+            else if (!item.match || item.png.isEmpty())
+                result.missed.append(item.name);
             item.png.clear();
             report(i + 1, count);
         }
@@ -256,7 +259,7 @@ std::optional<PhotoStore::ArchiveImport> PhotoStore::importArchive(const QString
 
 std::optional<PhotoStore::ArchiveImport> PhotoStore::finishArchiveImport(const PhotoArchive::Outcome& outcome) {
     using Kind = PhotoArchive::Outcome::Kind;
-    if (outcome.kind == Kind::unreadable) return std::nullopt;
+    if (outcome.kind == Kind::unreadable && outcome.sentence.isEmpty()) return std::nullopt;
     ArchiveImport result;
     result.added = outcome.added;
     result.kept = outcome.kept;
@@ -266,6 +269,7 @@ std::optional<PhotoStore::ArchiveImport> PhotoStore::finishArchiveImport(const P
         result.failure = outcome.sentence;
         result.cancelled = outcome.kind == Kind::cancelled;
         result.tooLarge = outcome.kind == Kind::refused;
+        result.unreadable = outcome.kind == Kind::unreadable;
         return result;
     }
     rescan();

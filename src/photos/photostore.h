@@ -115,11 +115,13 @@ public:
 
     // Stores every picture of `folder` (not its sub-folders) whose name names a model, as `set`
     // would; a file that is already what `set` writes (an RGBA PNG at most kMaxWidth wide with no
-    // colour profile or text) is copied unchanged. `missed` lists, in the order met, the pictures that named no model or could not be
-    // read or stored; files that are not pictures are neither counted nor listed.
+    // colour profile or text) is copied unchanged. `missed` lists, in the order met, the pictures that
+    // named no model or could not be read, `unwritten` those recognised and read whose file could not
+    // be written; files that are not pictures are neither counted nor listed.
     struct FolderImport {
         int done = 0;
         QStringList missed;
+        QStringList unwritten;
         QString writeFailure; // the first write that failed, in French (a full disk), or empty
         bool cancelled = false; // stopped before the last picture: `left` pictures were not stored
         int left = 0;
@@ -143,19 +145,20 @@ public:
     std::optional<QString> exportArchive(const QString& destination);
 
     // Takes from a zip, at any depth, the entries whose last name component is a photo file name,
-    // into the photo folder under that name, unchanged. An existing photo is kept, or replaced (then
+    // into the photo folder under that name (in its composed form), as what they decode to. An existing photo is kept, or replaced (then
     // counted as added). All or nothing (see PhotoArchive::import): every photo is read and decoded
     // before anything is written, entries that are not photos are refused and named, and a failure
-    // leaves the bank as it was. Nothing means the archive could not be read; otherwise `failure`
-    // says why nothing was imported, or the photos are in and the cache is emptied and `revision`
-    // bumped.
+    // leaves the bank as it was. Nothing means the archive could not be read, for no reason known;
+    // otherwise `failure` says why nothing was imported (an unreadable archive too, when its entry
+    // is known), or the photos are in and the cache is emptied and `revision` bumped.
     struct ArchiveImport {
-        int added = 0;
-        int kept = 0;
+        int added = 0; // photos written, each name once (a replaced photo among them)
+        int kept = 0;  // photos of the bank kept, each name once
         QStringList refused;            // one French sentence per entry refused, in archive order
         std::optional<QString> failure; // nothing was imported: why (the bank is as it was)
-        bool tooLarge = false;          // refused whole, before anything was inflated
+        bool tooLarge = false;          // refused whole, before anything was written into the bank
         bool cancelled = false;
+        bool unreadable = false;        // a damaged archive: `failure` names the entry and why
     };
     std::optional<ArchiveImport> importArchive(const QString& archive, bool replace);
     // The same in two halves, for work off the main thread: `PhotoArchive::import` on `folder()`

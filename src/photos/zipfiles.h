@@ -61,6 +61,19 @@ private:
     QList<Listed> m_entries;
 };
 
+// An entry's name as the archive's central directory stores it, byte for byte, with its "UTF-8" flag.
+struct StoredName {
+    QByteArray bytes;
+    bool utf8 = false;
+};
+
+// The names of the central directory, in its order, read here rather than by libzip: libzip refuses
+// a whole archive for a name it finds wrong (not UTF-8 although flagged so, twice the same) without
+// saying which, and lists a name holding a NUL with spaces in its place. Reads at most the directory
+// the archive announces, within kMaxDirectoryBytes; nothing when none is found.
+constexpr qint64 kMaxDirectoryBytes = qint64(256) << 20;
+std::optional<QList<StoredName>> storedNames(const QString& archive);
+
 struct Entry {
     QString name;     // the last component of the entry's path (split on "/" and "\")
     QByteArray bytes; // the whole uncompressed content

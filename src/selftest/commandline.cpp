@@ -93,8 +93,13 @@ QString quotedList(const QStringList& names) {
     return out;
 }
 
-QString importLine(int done, const QStringList& missed) {
-    return QString::number(done) + QStringLiteral(" photos importées, non reconnues : ") + quotedList(missed);
+QString importLine(int done, const QStringList& missed, const QStringList& unwritten, const QString& why) {
+    QString line = QString::number(done) + QStringLiteral(" photos importées, non reconnues : ") + quotedList(missed);
+    if (!unwritten.isEmpty()) {
+        line += QStringLiteral(", non écrites : ") + quotedList(unwritten);
+        if (!why.isEmpty()) line += QStringLiteral(" (") + why + QLatin1Char(')');
+    }
+    return line;
 }
 
 QString bundleLine(int count, qint64 bytes) {

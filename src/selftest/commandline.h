@@ -38,8 +38,9 @@ std::optional<double> decimalNumber(const QString& text);
 // control characters escaped.
 QString quotedList(const QStringList& names);
 
-// "12 photos importées, non reconnues : [\"x.png\"]"
-QString importLine(int done, const QStringList& missed);
+// "12 photos importées, non reconnues : [\"x.png\"]", followed, when pictures recognised could not
+// be written, by ", non écrites : [\"y.png\"] (why)".
+QString importLine(int done, const QStringList& missed, const QStringList& unwritten = {}, const QString& why = {});
 // "3 photos, 9765 Ko"
 QString bundleLine(int count, qint64 bytes);
 // "nettoyées : 2 (fonds blancs 1, marges 1)" then one "  name" line per photo.

@@ -42,8 +42,8 @@ int run(const Request& request) {
         // The user's models first: where a name fits several, the user's own wins.
         const PhotoStore::FolderImport result =
             PhotoStore::shared().importImages(request.value, reportModels());
-        printLine(importLine(result.done, result.missed));
-        // A photo that could not be written is among the names not taken: the reason is said too.
+        printLine(importLine(result.done, result.missed, result.unwritten, result.writeFailure));
+        // A photo that could not be written is named apart, with the reason, said on standard error too.
         if (!result.writeFailure.isEmpty()) {
             complain(result.writeFailure);
             return 1;

@@ -7,6 +7,7 @@
 #include "support/writefaults.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -44,32 +45,46 @@ struct Bank {
     }
 };
 
+// The same bytes under many names, compressed once.
+QList<RawEntry> copies(const RawEntry& entry, int count, const QByteArray& prefix, const QByteArray& suffix) {
+    QList<RawEntry> all;
+    for (int i = 0; i < count; ++i) {
+        RawEntry e = entry;
+        e.name = prefix + QByteArray::number(i) + suffix;
+        all.append(e);
+    }
+    return all;
+}
+
+// The bytes of every file under a folder.
+qint64 bytesIn(const QString& folder) {
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        total += QFileInfo(it.next()).size();
+    return total;
+}
+
 } // namespace
 
 // Hostile archives, each into a bank holding one photo: what the user reads, and a bank left byte
-// for byte as it was (nothing written beside it either).
+// for byte as it was (nothing written beside it either), or holding the photos counted and no more
+// bytes than the pictures are.
 TEST(ArchiveImport, HostileArchivesAreRefusedAndNamedWithTheBankUntouched) {
     struct Case {
         const char* name;
         std::function<QByteArray()> zip;
         const char* message;
         const char* informative; // what the informative text starts with
+        QStringList added = {};  // the photos the bank gains; none: the bank stays byte for byte
+        qint64 maxBytes = 0;     // what the bank may hold then, in all
     };
     const Case cases[] = {
         {"text named as a photo, over a photo",
          [] { return archive({stored("X.front.png", "ceci n'est pas une image")}); }, "0 photo ajoutée",
          "1 fichier refusé : « X.front.png » n'est pas une image lisible."},
         {"16 entries of 60 MB of zeros",
-         [] {
-             const RawEntry zeros = deflatedEntry("Z.front.png", QByteArray(60 << 20, '\0'));
-             QList<RawEntry> all;
-             for (int i = 0; i < 16; ++i) {
-                 RawEntry e = zeros;
-                 e.name = "Z" + QByteArray::number(i) + ".front.png";
-                 all.append(e);
-             }
-             return archive(all);
-         },
+         [] { return archive(copies(deflatedEntry("Z.front.png", QByteArray(60 << 20, '\0')), 16, "Z", ".front.png")); },
          "0 photo ajoutée", "16 fichiers refusés : « Z0.front.png » annonce 60 Mo, plus qu'une photo (32 Mo au plus) ;"},
         {"bzip2 of 30 MB of zeros", [] { return bzip2Zip("B.rear.png", QByteArray(30 << 20, '\0')); },
          "0 photo ajoutée", "1 fichier refusé : « B.rear.png » n'est pas une image lisible."},
@@ -89,13 +104,8 @@ TEST(ArchiveImport, HostileArchivesAreRefusedAndNamedWithTheBankUntouched) {
          },
          "0 photo ajoutée", "1 fichier refusé : « S.front.png » est protégée par un mot de passe."},
         {"a picture larger than a photo can be",
-         [] {
-             QImage huge(8000, 4000, QImage::Format_Mono);
-             huge.fill(0);
-             return archive({deflatedEntry("H.front.png", png(huge))});
-         },
-         "0 photo ajoutée",
-         "1 fichier refusé : « H.front.png » fait 8000 × 4000 pixels, plus qu'une photo (24 millions au plus)."},
+         [] { return archive({deflatedEntry("H.front.png", plainPng(12000, 9000, 1, 1, 0))}); }, "0 photo ajoutée",
+         "1 fichier refusé : « H.front.png » fait 12000 × 9000 pixels, plus qu'une photo (100 millions au plus)."},
         {"a picture whose header lies about its size",
          [] {
              QByteArray bytes = tinyPng(3);
@@ -103,6 +113,10 @@ TEST(ArchiveImport, HostileArchivesAreRefusedAndNamedWithTheBankUntouched) {
              return archive({stored("W.front.png", bytes)});
          },
          "0 photo ajoutée", "1 fichier refusé : « W.front.png » "},
+        {"a 16-bit picture of 24 Mpx, more than a decoder may hold",
+         [] { return archive({deflatedEntry("G.front.png", plainPng(6000, 4000, 3, 16))}); }, "0 photo ajoutée",
+         "1 fichier refusé : « G.front.png » fait 6000 × 4000 pixels, trop pour être décodée (183 Mo en mémoire, 128 "
+         "Mo au plus)."},
         {"a truncated picture",
          [] { return archive({stored("T.front.png", photoPng(300, 200, Qt::red).left(120))}); }, "0 photo ajoutée",
          "1 fichier refusé : « T.front.png » n'est pas une image lisible."},
@@ -117,6 +131,11 @@ TEST(ArchiveImport, HostileArchivesAreRefusedAndNamedWithTheBankUntouched) {
              return archive(all);
          },
          "Archive refusée", "Ses photos font 1,2 Go une fois décompressées, plus que la limite de 1 Go."},
+        {"100 white camera pictures in 100 KB",
+         [] { return archive(copies(deflatedEntry("", plainPng(6000, 4000)), 100, "P", ".front.png")); },
+         "Archive refusée",
+         "Ses photos font 2400 millions de pixels, plus que la limite de 500 millions pour 100 photos. Rien n'a été "
+         "importé."},
         {"not a zip", [] { return QByteArray("PK\x03\x04 rien"); }, "Archive illisible", ""},
         {"a size that understates the entry",
          [] {
@@ -124,7 +143,31 @@ TEST(ArchiveImport, HostileArchivesAreRefusedAndNamedWithTheBankUntouched) {
              e.declaredSize = 100;
              return archive({e});
          },
-         "Archive illisible", ""},
+         "Archive illisible", "« U.front.png » est endommagée : son contenu n'est pas celui que l'archive annonce. Rien "
+                              "n'a été importé."},
+        {"a name flagged UTF-8 that is not",
+         [] { return archive({stored("A.front.png", tinyPng(4)), stored("Caf\xe9.front.png", tinyPng(5))}); },
+         "Archive illisible",
+         "« Caf\xef\xbf\xbd.front.png » a un nom illisible : l'archive l'annonce en UTF-8, mais il ne l'est pas. Rien "
+         "n'a été importé."},
+        {"two entries of the same name",
+         [] { return archive({stored("D.front.png", tinyPng(6)), stored("D.front.png", tinyPng(7))}); },
+         "Archive illisible", "« D.front.png » figure deux fois dans l'archive. Rien n'a été importé."},
+        {"a NUL in a name",
+         [] { return archive({stored(QByteArray("N\0B.front.png", 13), tinyPng(8))}); }, "0 photo ajoutée",
+         "1 fichier refusé : « N\xe2\x90\x80" "B.front.png » a un nom qui contient un caractère nul."},
+        {"31 pictures of 8 × 8 pixels, each followed by nearly 32 MB of zeros",
+         [] {
+             const QByteArray padded = photoPng(8, 8, Qt::red) + QByteArray((32 << 20) - 1000, '\0');
+             return archive(copies(deflatedEntry("", padded), 31, "J", ".front.png"));
+         },
+         "31 photos ajoutées", "", [] {
+             QStringList names;
+             for (int i = 0; i < 31; ++i)
+                 names.append(QStringLiteral("J%1.front.png").arg(i));
+             return names;
+         }(),
+         64 << 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,8 +181,19 @@ TEST(ArchiveImport, HostileArchivesAreRefusedAndNamedWithTheBankUntouched) {
             EXPECT_TRUE(alert.informative.startsWith(QString::fromUtf8(c.informative))) << alert.informative.toStdString();
         else
             EXPECT_EQ(alert.informative, QString());
-        EXPECT_EQ(b.files(), before);
-        if (!result || result->failure) EXPECT_EQ(b.bank.store.revision(), revision);
+        if (c.added.isEmpty()) {
+            EXPECT_EQ(b.files(), before);
+            if (!result || result->failure) {
+                EXPECT_EQ(b.bank.store.revision(), revision);
+            }
+        } else {
+            QStringList expected = c.added + QStringList{u"X.front.png"_qs};
+            expected.sort();
+            EXPECT_EQ(QStringList(folderDigest(b.bank.folder).keys()), expected);
+            EXPECT_LE(bytesIn(b.bank.folder), c.maxBytes);
+            for (const QString& name : c.added)
+                EXPECT_FALSE(QImage(b.bank.photo(name)).isNull()) << name.toStdString();
+        }
     }
 }
 
@@ -167,6 +221,81 @@ TEST(ArchiveImport, GoodPhotosComeInBesideTheRefusedOnes) {
     EXPECT_EQ(PhotoCommands::archiveImportAlert(result).informative,
               u"2 fichiers refusés : « Texte.rear.png » n'est pas une image lisible ; « Secret.front.png » est "
               "protégée par un mot de passe."_qs);
+}
+
+// What the alert counts is what happened to the bank: each photo once, whatever the number of
+// entries that hold it; a name written in composed or decomposed form is one photo.
+TEST(ArchiveImport, EachPhotoIsCountedOnceUnderItsComposedName) {
+    const QByteArray first = photoPng(10, 10, Qt::red);
+    const QByteArray last = photoPng(12, 10, Qt::blue);
+    const QByteArray cafe = QStringLiteral(u"Café.front.png").toUtf8();
+    const QByteArray decomposed = QStringLiteral(u"Café.front.png").normalized(QString::NormalizationForm_D).toUtf8();
+    ASSERT_NE(cafe, decomposed);
+    const QList<RawEntry> twice = {stored("a/N.front.png", first), stored("b/N.front.png", last),
+                                   stored("M.rear.png", first), stored("X.front.png", last)};
+    struct Case {
+        const char* name;
+        QList<RawEntry> entries;
+        bool replace;
+        QByteArray before;                        // a photo the bank holds besides X, under this name
+        const char* message;
+        const char* informative;
+        QMap<QString, QByteArray> after;          // the bank's files then, name and bytes
+    };
+    const Case cases[] = {
+        {"replacing, a name twice and one photo there", twice, true, {}, "3 photos ajoutées", "",
+         {{u"M.rear.png"_qs, first}, {u"N.front.png"_qs, last}, {u"X.front.png"_qs, last}}},
+        {"keeping, a name twice and one photo there", twice, false, {}, "2 photos ajoutées",
+         "1 déjà présente (conservée).", {{u"M.rear.png"_qs, first}, {u"N.front.png"_qs, first}, {}}},
+        {"one name in both forms", {stored(cafe, first), stored(decomposed, last)}, true, {}, "1 photo ajoutée", "",
+         {{QString::fromUtf8(cafe), last}, {}}},
+        {"the bank's decomposed name replaced", {stored(cafe, last)}, true, decomposed, "1 photo ajoutée", "",
+         {{QString::fromUtf8(cafe), last}, {}}},
+        {"the bank's decomposed name kept", {stored(cafe, last)}, false, decomposed, "0 photo ajoutée",
+         "1 déjà présente (conservée).", {{QString::fromUtf8(decomposed), first}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bank b;
+        if (!c.before.isEmpty()) writeBytes(b.bank.photo(QString::fromUtf8(c.before)), first);
+        const PhotoCommands::Alert alert = PhotoCommands::archiveImportAlert(b.import(archive(c.entries), c.replace));
+        EXPECT_EQ(alert.message, QString::fromUtf8(c.message));
+        EXPECT_EQ(alert.informative, QString::fromUtf8(c.informative));
+        QMap<QString, QByteArray> expected;
+        for (auto it = c.after.cbegin(); it != c.after.cend(); ++it)
+            if (!it.key().isEmpty()) expected.insert(it.key(), it.value());
+        if (!expected.contains(u"X.front.png"_qs)) expected.insert(u"X.front.png"_qs, b.mine);
+        QMap<QString, QByteArray> actual;
+        for (const QString& name : QDir(b.bank.folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+            QFile f(b.bank.photo(name));
+            actual.insert(name, f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(not a file)"));
+        }
+        EXPECT_EQ(actual.keys(), expected.keys());
+        EXPECT_TRUE(actual == expected);
+    }
+}
+
+// A photo that cannot be moved into place (something took its name meanwhile) puts back every
+// photo moved before it: the new ones leave, the replaced ones return.
+TEST(ArchiveImport, AFailedMoveIntoPlacePutsTheBankBack) {
+    Bank b;
+    const QByteArray fresh = photoPng(10, 10, Qt::red);
+    const QString path = b.bank.elsewhere(u"in.zip"_qs);
+    writeBytes(path, archive({stored("A.front.png", fresh), stored("X.front.png", fresh), stored("B.rear.png", fresh)}));
+    const QMap<QString, QByteArray> before = b.files();
+    // Once every photo is written aside, a folder holding a file appears under the last one's name.
+    const QString blocker = b.bank.photo(u"B.rear.png"_qs);
+    PhotoArchive::Progress progress;
+    progress.report = [&](qint64 done, qint64 total) {
+        if (done == total && !QFileInfo::exists(blocker)) writeBytes(QDir(blocker).filePath(u"dedans"_qs), "autre");
+    };
+    const PhotoArchive::Outcome outcome = PhotoArchive::import(path, b.bank.folder, true, progress);
+    EXPECT_EQ(outcome.kind, PhotoArchive::Outcome::Kind::failed);
+    EXPECT_EQ(outcome.sentence, u"Les photos n'ont pas pu être mises en place dans le dossier des photos. La banque "
+                                "de photos est restée telle qu'elle était."_qs);
+    QMap<QString, QByteArray> expected = before;
+    expected.insert(u"ZelvarRack/Photos/B.rear.png/dedans"_qs, folderDigest(blocker).value(u"dedans"_qs));
+    EXPECT_EQ(b.files(), expected);
 }
 
 // A write that fails part-way, at any write of the import, leaves the bank as it was, and the alert

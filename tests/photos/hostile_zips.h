@@ -138,6 +138,54 @@ inline QByteArray tinyPng(int seed) {
     return png(image);
 }
 
+// A PNG of one plain colour, made row by row without holding its pixels: `channels` samples of
+// `bitDepth` bits a pixel (1 grey, 3 RGB, 4 RGBA), every byte of every row `value`. A camera picture
+// of 6000 × 4000 costs a few kilobytes and a fraction of a second.
+inline QByteArray plainPng(int width, int height, int channels = 3, int bitDepth = 8, char value = char(0xff)) {
+    const auto chunk = [](QByteArray& out, const char* type, const QByteArray& data) {
+        QByteArray body = QByteArray(type, 4) + data;
+        const quint32 length = quint32(data.size());
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((length >> shift) & 0xff));
+        out += body;
+        const quint32 crc = crcOf(body);
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((crc >> shift) & 0xff));
+    };
+    const auto be32 = [](QByteArray& b, quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            b.append(char((v >> shift) & 0xff));
+    };
+    QByteArray header;
+    be32(header, quint32(width));
+    be32(header, quint32(height));
+    const int colourType = channels == 1 ? 0 : channels == 3 ? 2 : 6;
+    header.append(char(bitDepth)).append(char(colourType)).append('\0').append('\0').append('\0');
+    QByteArray row(1 + qsizetype(width) * channels * bitDepth / 8, value);
+    row[0] = 0; // no filter
+    z_stream z{};
+    deflateInit(&z, 6);
+    QByteArray compressed;
+    QByteArray buffer(1 << 16, '\0');
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = reinterpret_cast<Bytef*>(last ? nullptr : row.data());
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            z.avail_out = uInt(buffer.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            compressed.append(buffer.constData(), buffer.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    chunk(out, "IHDR", header);
+    chunk(out, "IDAT", compressed);
+    chunk(out, "IEND", QByteArray());
+    return out;
+}
+
 // The bytes of a zip that libzip wrote into `memory` (a buffer source kept past zip_close), which
 // this frees.
 inline QByteArray writtenBytes(zip_source_t* memory) {

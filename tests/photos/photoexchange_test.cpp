@@ -215,10 +215,11 @@ TEST_F(FolderImport, AFullDiskIsSaidInTheAlert) {
         result = bank.store.importImages(source, models);
     }
     EXPECT_EQ(result.done, 1);
-    EXPECT_EQ(result.missed.size(), 1);
+    EXPECT_EQ(result.missed, QStringList());
+    EXPECT_EQ(result.unwritten.size(), 1);
     const PhotoCommands::Alert alert = PhotoCommands::folderImportAlert(result);
     EXPECT_EQ(alert.message, u"1 photo importée"_qs);
-    EXPECT_TRUE(alert.informative.startsWith(u"Non reconnues : "_qs));
+    EXPECT_TRUE(alert.informative.startsWith(u"Non écrites : Barco E2 Gen 2"_qs)) << alert.informative.toStdString();
     EXPECT_TRUE(alert.informative.contains(u"\nIl n'y a plus de place sur le disque pour écrire « Barco-E2-Gen-2."_qs))
         << alert.informative.toStdString();
 }

@@ -178,7 +178,12 @@ TEST_F(HostileArchive, DamagedArchivesLeaveTheBankByteIdentical) {
     const int revision = bank.store.revision();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(import(c.zip, true).has_value());
+        // Unreadable: with no reason, or naming the damaged entry.
+        const std::optional<PhotoStore::ArchiveImport> result = import(c.zip, true);
+        if (result) {
+            EXPECT_TRUE(result->unreadable);
+            EXPECT_TRUE(result->failure && result->failure->startsWith(u"« A.front.png » est endommagée"_qs));
+        }
         EXPECT_EQ(everything(), before);
         EXPECT_EQ(bank.store.revision(), revision);
     }

@@ -90,6 +90,10 @@ TEST(CommandLine, PrintedLines) {
     EXPECT_EQ(importLine(3, {}), QStringLiteral("3 photos importées, non reconnues : []"));
     EXPECT_EQ(importLine(0, {QStringLiteral("a \"b\".png"), QStringLiteral("c\\d\n.jpg")}),
               QStringLiteral("0 photos importées, non reconnues : [\"a \\\"b\\\".png\", \"c\\\\d\\n.jpg\"]"));
+    EXPECT_EQ(importLine(1, {QStringLiteral("v.png")}, {QStringLiteral("x.png"), QStringLiteral("y.png")},
+                         QStringLiteral("Le disque est plein.")),
+              QStringLiteral("1 photos importées, non reconnues : [\"v.png\"], non écrites : [\"x.png\", \"y.png\"] "
+                             "(Le disque est plein.)"));
     EXPECT_EQ(bundleLine(2, 1023), QStringLiteral("2 photos, 0 Ko"));
     EXPECT_EQ(bundleLine(40, 10000000), QStringLiteral("40 photos, 9765 Ko"));
     EXPECT_EQ(tidyLines(false, 0, 0, {}), QStringList{QStringLiteral("à nettoyer : 0 (fonds blancs 0, marges 0)")});

@@ -295,8 +295,8 @@ TEST(CommandLineWriters, TheProgramOnAFullDiskSaysSoAndFails) {
 }
 
 // The photo import writes into the bank: on a full disk the photos that could not be written are
-// among those not taken, the reason is said on standard error and the run fails; the bank keeps
-// what it had.
+// named apart from those not recognised, with the reason, said on standard error too, and the run
+// fails; the bank keeps what it had.
 TEST(CommandLineWriters, ThePhotoImportOnAFullDiskSaysSoAndFails) {
     zr::testsupport::SmallDisk disk;
     if (!disk.mounted()) GTEST_SKIP() << "no small file system can be mounted here";
@@ -321,7 +321,11 @@ TEST(CommandLineWriters, ThePhotoImportOnAFullDiskSaysSoAndFails) {
     const QString out = QString::fromUtf8(program.readAllStandardOutput());
     const QString err = QString::fromUtf8(program.readAllStandardError());
     EXPECT_EQ(program.exitCode(), 1) << err.toStdString();
-    EXPECT_EQ(out, QStringLiteral("0 photos importées, non reconnues : [\"Luminex GigaCore 16t arriere.png\"]\n"));
+    // Recognised, and not written: the line says so, and why.
+    EXPECT_TRUE(out.startsWith(QStringLiteral("0 photos importées, non reconnues : [], non écrites : [\"Luminex GigaCore "
+                                              "16t arriere.png\"] (Il n'y a plus de place sur le disque pour écrire « ")))
+        << out.toStdString();
+    EXPECT_TRUE(out.endsWith(QStringLiteral(")\n"))) << out.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("Il n'y a plus de place sur le disque pour écrire « "))) << err.toStdString();
     EXPECT_EQ(fileBytes(old), oldBytes);
     EXPECT_FALSE(QFileInfo::exists(QDir(data).filePath(QStringLiteral("ZelvarRack/Photos/Luminex-GigaCore-16t.rear.png"))));
