@@ -28,21 +28,40 @@ constexpr qint64 kMaxSide = 100000;
 
 } // namespace
 
+namespace {
+
+// Whether two racks draw alike but for the places of their boxes, which the picture follows box by
+// box. Lists the two share are compared at once.
+bool drawnAlike(const Rack& a, const Rack& b) {
+    if (a.nodePos == b.nodePos) return a == b;
+    Rack placed = a;
+    placed.nodePos = b.nodePos;
+    return placed == b;
+}
+
+} // namespace
+
 void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
-    // Another box or zone selected in the same drawing changes only what touches the old and the
-    // new selection; anything else draws the whole picture again.
+    // Another selection, multiple selection or zone selection, or boxes placed elsewhere, in the
+    // same drawing change only what they touch; anything else draws the whole picture again.
     const LinkDiagram& old = m_diagram;
-    const bool sameDrawing = m_still && old.selection && diagram.selection && old.pending == diagram.pending &&
+    const bool alike = drawnAlike(old.rack, diagram.rack);
+    const bool sameRows = alike && old.rack.nodePos == diagram.rack.nodePos && old.signalSet == diagram.signalSet;
+    const bool sameDrawing = m_still && alike && old.pending == diagram.pending &&
                              old.signalSet == diagram.signalSet && old.allPorts == diagram.allPorts &&
-                             bool(old.onZoneFrame) == bool(diagram.onZoneFrame) && old.rack == diagram.rack;
+                             bool(old.onZoneFrame) == bool(diagram.onZoneFrame) &&
+                             bool(old.selection) == bool(diagram.selection);
     if (!sameDrawing) {
         m_diagram = diagram;
         ++m_generation;
-        rebase();
+        rebase(sameRows);
         return;
     }
     QSet<QUuid> touched = (old.multi - diagram.multi) + (diagram.multi - old.multi);
-    if (old.selection != diagram.selection) touched += QSet<QUuid>{*old.selection, *diagram.selection};
+    if (old.selection != diagram.selection) {
+        if (old.selection) touched.insert(*old.selection);
+        if (diagram.selection) touched.insert(*diagram.selection);
+    }
     QList<QRectF> areas = Diagram::areasOf(old, m_layout, touched);
     const auto zoneAreas = [&areas](const LinkDiagram& d, const LinkLayout& l) {
         if (!d.zoneSelection || !d.rack.zones) return;
@@ -52,7 +71,7 @@ void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
     const bool zoneChanged = old.zoneSelection != diagram.zoneSelection;
     if (zoneChanged) zoneAreas(old, m_layout);
     m_diagram = diagram;
-    rebase();
+    rebase(sameRows);
     areas += Diagram::areasOf(m_diagram, m_layout, touched);
     if (zoneChanged) zoneAreas(m_diagram, m_layout);
     m_still->dirty += areas;
@@ -60,6 +79,7 @@ void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
 
 void LinkCanvas::setZoom(double zoom) {
     if (!std::isfinite(zoom) || zoom <= 0) zoom = 1;
+    if (zoom == m_zoom) return;
     m_zoom = zoom;
     ++m_generation;
     relayout();
@@ -83,9 +103,10 @@ void LinkCanvas::followSettings(AppSettings& settings, ColorScheme fallback) {
     apply();
 }
 
-void LinkCanvas::rebase() {
-    // The rows and the boxes at rest do not depend on a gesture: laid out once per diagram.
-    m_rows = LinkLayout::rowsOf(m_diagram.rack, m_diagram.signalSet);
+void LinkCanvas::rebase(bool sameRows) {
+    // The rows and the boxes at rest do not depend on a gesture: laid out once per diagram, the
+    // rows once per rack and filter.
+    if (!sameRows) m_rows = LinkLayout::rowsOf(m_diagram.rack, m_diagram.signalSet);
     m_base = LinkLayout::make(m_diagram.rack, m_diagram.selection, m_diagram.signalSet, {}, m_rows,
                               m_diagram.allPorts);
     relayout();

@@ -64,7 +64,8 @@ private:
         QPointF at;
         bool moved = false;
     };
-    void rebase();
+    // Lays the boxes at rest out again; the rows are kept when `sameRows`.
+    void rebase(bool sameRows = false);
     void relayout();
     void step(QPointF at);
     const SynoptiqueZone* zone(const QUuid& id) const;
