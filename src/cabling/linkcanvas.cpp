@@ -16,6 +16,10 @@ namespace zr {
 LinkCanvas::LinkCanvas(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("synoptiqueCanvas"));
     setMouseTracking(false);
+    // What a click or a scroll step will want is drawn once the canvas has been still a moment.
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(kRestDelay);
+    connect(&m_rest, &QTimer::timeout, this, &LinkCanvas::prepareAtRest);
     rebase();
 }
 
@@ -42,18 +46,23 @@ bool drawnAlike(const Rack& a, const Rack& b) {
 } // namespace
 
 void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
-    // Another selection, multiple selection or zone selection, or boxes placed elsewhere, in the
-    // same drawing change only what they touch; anything else draws the whole picture again.
+    // Another selection, multiple selection or zone selection, boxes placed elsewhere or another
+    // pending port, in the same drawing, change only what they touch; anything else draws the
+    // whole picture again.
     const LinkDiagram& old = m_diagram;
     const bool alike = drawnAlike(old.rack, diagram.rack);
     const bool sameRows = alike && old.rack.nodePos == diagram.rack.nodePos && old.signalSet == diagram.signalSet;
-    const bool sameDrawing = m_still && alike && old.pending == diagram.pending &&
-                             old.signalSet == diagram.signalSet && old.allPorts == diagram.allPorts &&
-                             bool(old.onZoneFrame) == bool(diagram.onZoneFrame) &&
-                             bool(old.selection) == bool(diagram.selection);
+    // A selection that dims the cables, or its clearing that lights them all, takes the spare
+    // picture of the other state when there is one.
+    const bool dimChanges = bool(old.selection) != bool(diagram.selection);
+    const bool spareReady = m_spare && m_spare->generation == m_generation && m_spare->dim == bool(diagram.selection);
+    // A pending port only dims rows, which the picture draws again over its zones and cables.
+    const bool sameDrawing = m_still && alike && old.signalSet == diagram.signalSet && old.allPorts == diagram.allPorts &&
+                             bool(old.onZoneFrame) == bool(diagram.onZoneFrame) && (!dimChanges || spareReady);
     if (!sameDrawing) {
         m_diagram = diagram;
         ++m_generation;
+        m_spare.reset();
         rebase(sameRows);
         return;
     }
@@ -75,6 +84,14 @@ void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
     areas += Diagram::areasOf(m_diagram, m_layout, touched);
     if (zoneChanged) zoneAreas(m_diagram, m_layout);
     m_still->dirty += areas;
+    if (m_spare) m_spare->dirty += areas;
+    if (dimChanges) {
+        std::swap(m_still, m_spare);
+        // The spare shows its own selection's cables bright, where they were drawn.
+        if (m_still->selection && m_still->selection != m_diagram.selection)
+            m_still->dirty += Diagram::areasOf(m_diagram, m_still->layout, {*m_still->selection});
+        update();
+    }
 }
 
 void LinkCanvas::setZoom(double zoom) {
@@ -94,6 +111,7 @@ void LinkCanvas::setDrawStyle(const DrawStyle& style) {
 void LinkCanvas::setKeepsPicture(bool keeps) {
     m_keepsPicture = keeps;
     m_still.reset();
+    m_spare.reset();
     update();
 }
 
@@ -136,63 +154,74 @@ QRect LinkCanvas::toWidgetRect(const QRectF& canvas) const {
 
 bool LinkCanvas::refreshStill(const QRect& needed) {
     const QRect shown = visibleRegion().boundingRect();
-    const QRect area = shown.united(needed) & rect();
     const double ratio = devicePixelRatioF();
+    // A picture that holds what is shown is kept where it is (it may reach beyond, drawn at rest).
+    QRect area = shown.united(needed) & rect();
+    if (m_still && m_still->ratio == ratio && m_still->area.contains(area) && (m_still->area & rect()) == m_still->area)
+        area = m_still->area;
     if (area.isEmpty()) return false;
-    const QSize pixels(int(ceiledInteger(area.width() * ratio)), int(ceiledInteger(area.height() * ratio)));
-    if (qint64(pixels.width()) * pixels.height() > kMaxStillPixels) {
-        m_still.reset();
-        return false;
-    }
     QSet<QUuid> moving;
     for (auto it = m_state.deviceDrag.cbegin(); it != m_state.deviceDrag.cend(); ++it)
         moving.insert(it.key());
     const std::optional<PortRef> active = m_state.wire ? std::optional<PortRef>(m_state.wire->from) : m_diagram.pending;
-    const QList<QRectF> zones = Diagram::zoneFrames(m_diagram, m_layout, m_state);
+    if (!bringUpToDate(m_still, m_diagram, m_layout, area, ratio, moving, active)) {
+        m_still.reset();
+        m_spare.reset();
+        return false;
+    }
+    return true;
+}
+
+bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d, const LinkLayout& layout,
+                               const QRect& area, double ratio, const QSet<QUuid>& moving,
+                               const std::optional<PortRef>& active) {
+    const QSize pixels(int(ceiledInteger(area.width() * ratio)), int(ceiledInteger(area.height() * ratio)));
+    if (qint64(pixels.width()) * pixels.height() > kMaxStillPixels) return false;
+    const QList<QRectF> zones = Diagram::zoneFrames(d, layout, m_state);
+    const auto newImage = [&pixels, ratio] {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        return image;
+    };
     // A picture at a whole pixel ratio can be moved by whole pixels when the view scrolls.
     const bool wholeRatio = ratio == std::floor(ratio);
-    const bool whole = !m_still || m_still->generation != m_generation || m_still->ratio != ratio ||
-                       m_still->active != active || (m_still->area != area && !wholeRatio);
-    // The rectangles of the picture to draw again.
+    const bool whole = !slot || slot->generation != m_generation || slot->ratio != ratio ||
+                       (slot->area != area && !wholeRatio);
+    // The rectangles of the picture to draw again, and whether every box and row is.
     QList<QRect> redo;
+    bool overAll = false;
     const auto add = [&redo, &area](const QRect& r) {
         if (const QRect in = r & area; !in.isEmpty()) redo.append(in);
     };
     if (whole) {
-        m_still = Still{QImage(pixels, QImage::Format_ARGB32_Premultiplied), area, ratio, m_generation, moving,
-                        active, zones, m_layout, {}};
-        if (m_still->image.isNull()) {
-            m_still.reset();
-            return false;
-        }
-        m_still->image.setDevicePixelRatio(ratio);
+        slot = Still{newImage(), newImage(), area, ratio, m_generation, moving, active, zones, layout, {}, false, {}};
+        if (slot->image.isNull() || slot->under.isNull()) return false;
         add(area);
     } else {
-        Still& still = *m_still;
+        Still& still = *slot;
         if (still.area != area) {
             // Scrolled or resized: what both cover is moved, the rest drawn.
-            QImage next(pixels, QImage::Format_ARGB32_Premultiplied);
-            if (next.isNull()) {
-                m_still.reset();
-                return false;
-            }
-            next.setDevicePixelRatio(ratio);
+            QImage next = newImage(), nextUnder = newImage();
+            if (next.isNull() || nextUnder.isNull()) return false;
             const QRect kept = still.area & area;
             if (!kept.isEmpty()) {
-                QPainter copy(&next);
-                copy.setCompositionMode(QPainter::CompositionMode_Source);
-                copy.drawImage(QPointF(still.area.topLeft() - area.topLeft()), still.image);
+                for (auto [from, to] : {std::pair{&still.image, &next}, std::pair{&still.under, &nextUnder}}) {
+                    QPainter copy(to);
+                    copy.setCompositionMode(QPainter::CompositionMode_Source);
+                    copy.drawImage(QPointF(still.area.topLeft() - area.topLeft()), *from);
+                }
             }
             for (const QRect& r : QRegion(area).subtracted(QRegion(kept)))
                 add(r);
             still.image = next;
+            still.under = nextUnder;
             still.area = area;
         }
         // The boxes that start moving leave where they were drawn, those that stop come back;
         // a still box that moves (the rows below a box dragged lower) is drawn again at both places.
         QSet<QUuid> gone = moving - still.moving;
         QSet<QUuid> back = still.moving - moving;
-        for (auto it = m_layout.frames.cbegin(); it != m_layout.frames.cend(); ++it) {
+        for (auto it = layout.frames.cbegin(); it != layout.frames.cend(); ++it) {
             if (moving.contains(it.key())) continue;
             auto was = still.layout.frames.constFind(it.key());
             if (was == still.layout.frames.cend() || *was != *it) {
@@ -203,14 +232,14 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
         for (const QRectF& r : std::as_const(still.dirty))
             add(toWidgetRect(r));
         still.dirty.clear();
-        for (const QRectF& r : Diagram::areasOf(m_diagram, still.layout, gone))
+        for (const QRectF& r : Diagram::areasOf(d, still.layout, gone))
             add(toWidgetRect(r));
-        for (const QRectF& r : Diagram::areasOf(m_diagram, m_layout, back))
+        for (const QRectF& r : Diagram::areasOf(d, layout, back))
             add(toWidgetRect(r));
         still.moving = moving;
-        still.layout = m_layout;
-        const auto zoneAt = [this](qsizetype i) -> const SynoptiqueZone* {
-            return m_diagram.rack.zones && i < m_diagram.rack.zones->size() ? &m_diagram.rack.zones->at(i) : nullptr;
+        still.layout = layout;
+        const auto zoneAt = [&d](qsizetype i) -> const SynoptiqueZone* {
+            return d.rack.zones && i < d.rack.zones->size() ? &d.rack.zones->at(i) : nullptr;
         };
         const qsizetype count = std::max(still.zones.size(), zones.size());
         for (qsizetype i = 0; i < count; ++i) {
@@ -225,29 +254,90 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
             if (after) add(toWidgetRect(Diagram::zoneArea(*z, zones[i])));
         }
         still.zones = zones;
+        // The active port dims the rows: they are all drawn again, over the zones and cables kept.
+        overAll = still.active != active;
+        still.active = active;
     }
-    if (redo.isEmpty()) return true;
-    // One pass under the clip the pieces make, drawing only what touches one of them.
-    Diagram::Layer layer = Diagram::Layer::still(moving);
+    Still& still = *slot;
+    still.dim = d.selection.has_value();
+    still.selection = d.selection;
+    if (redo.isEmpty() && !overAll) return true;
+    // One pass for each half under the clip the pieces make, drawing only what touches one of them:
+    // the zones and cables in the picture under the boxes, then that picture copied and the boxes
+    // and rows drawn over it.
     QRegion clip;
+    QList<QRectF> within;
     if (redo.contains(area)) {
         clip = area;
     } else {
         for (const QRect& r : redo) {
             clip += r;
-            layer.within.append(QRectF(QPointF(r.topLeft()) / m_zoom, QSizeF(r.size()) / m_zoom).adjusted(-2, -2, 2, 2));
+            within.append(QRectF(QPointF(r.topLeft()) / m_zoom, QSizeF(r.size()) / m_zoom).adjusted(-2, -2, 2, 2));
         }
     }
-    QPainter p(&m_still->image);
+    if (!redo.isEmpty()) {
+        QPainter p(&still.under);
+        p.translate(-area.topLeft());
+        p.setClipRegion(clip);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : clip)
+            p.fillRect(r, m_style.background());
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.scale(m_zoom, m_zoom);
+        Diagram::Layer layer = Diagram::Layer::stillUnder(moving);
+        layer.within = within;
+        Diagram::paint(p, d, m_state, layout, m_style, layer);
+    }
+    QPainter p(&still.image);
     p.translate(-area.topLeft());
+    if (overAll) {
+        clip = area;
+        within.clear();
+    }
     p.setClipRegion(clip);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& r : clip)
-        p.fillRect(r, m_style.background());
+    p.drawImage(QPointF(area.topLeft()), still.under);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.scale(m_zoom, m_zoom);
-    Diagram::paint(p, m_diagram, m_state, m_layout, m_style, layer);
+    Diagram::Layer layer = Diagram::Layer::stillOver(moving);
+    layer.within = within;
+    Diagram::paint(p, d, m_state, layout, m_style, layer);
     return true;
+}
+
+void LinkCanvas::prepareAtRest() {
+    // Only a canvas at rest, on screen, whose picture is up to date.
+    const bool gesture = m_press.active || !m_state.deviceDrag.isEmpty() || m_state.zoneDrag || m_state.marquee ||
+                         m_state.wire;
+    if (!m_keepsPicture || gesture || !m_still || m_still->generation != m_generation || !isVisible()) return;
+    const QRect shown = visibleRegion().boundingRect();
+    if (shown.isEmpty()) return;
+    const double ratio = m_still->ratio;
+    // The picture reaches a little beyond what is shown, so that a scroll step finds it drawn.
+    const QRect wider = shown.adjusted(-kRestMargin, -kRestMargin, kRestMargin, kRestMargin) & rect();
+    const bool fits = qint64(std::ceil(wider.width() * ratio)) * qint64(std::ceil(wider.height() * ratio)) <=
+                      kMaxStillPixels / 2;
+    const QRect area = fits && ratio == std::floor(ratio) ? wider : m_still->area;
+    if (area != m_still->area) {
+        if (!bringUpToDate(m_still, m_diagram, m_layout, area, ratio, m_still->moving, m_still->active)) {
+            m_still.reset();
+            m_spare.reset();
+            return;
+        }
+        update();
+    }
+    // The picture in the other state of the cables: every one bright, or every one dimmed but those
+    // of the selection (none yet: a selection that matches no box).
+    if (m_spare && m_spare->generation == m_generation && m_spare->dim != m_still->dim) return;
+    LinkDiagram other = m_diagram;
+    if (m_still->dim) other.selection.reset();
+    else other.selection = QUuid(0x5e1ec7ed, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+    const LinkLayout layout = m_diagram.selection == other.selection || !m_diagram.selection
+                                  ? m_layout
+                                  : LinkLayout::make(other.rack, other.selection, other.signalSet, {}, m_rows,
+                                                     other.allPorts);
+    m_spare.reset();
+    if (!bringUpToDate(m_spare, other, layout, m_still->area, ratio, {}, m_still->active)) m_spare.reset();
 }
 
 void LinkCanvas::paintEvent(QPaintEvent* event) {
@@ -263,6 +353,7 @@ void LinkCanvas::paintEvent(QPaintEvent* event) {
         p.setClipRect(needed);
         p.scale(m_zoom, m_zoom);
         Diagram::paint(p, m_diagram, m_state, m_layout, m_style, Diagram::Layer::live(still.moving));
+        m_rest.start();
         return;
     }
     QPainter p(this);

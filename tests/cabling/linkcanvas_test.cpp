@@ -222,6 +222,46 @@ void CanvasFixture::walk(int device) {
              canvas->setDiagram(d);
          },
          {}},
+        {"the selection cleared, every cable lit",
+         [&] {
+             QTest::qWait(2 * LinkCanvas::restDelay());
+             EXPECT_TRUE(canvas->keepsSpare());
+             LinkDiagram d = canvas->diagram();
+             d.selection.reset();
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"a first selection, the cables dimmed but its own",
+         [&] {
+             QTest::qWait(2 * LinkCanvas::restDelay());
+             EXPECT_TRUE(canvas->keepsSpare());
+             LinkDiagram d = canvas->diagram();
+             d.selection = rack.devices[9].id;
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"a port of it pending",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.pending = PortRef{rack.devices[9].id, QStringLiteral("0.2")};
+             EXPECT_TRUE(canvas->layout().ports.contains(*d.pending));
+             EXPECT_FALSE(d.rack.cableAt(*d.pending));
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"the pending port given up",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.pending.reset();
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"a scroll step within the picture drawn at rest",
+         [&] {
+             QTest::qWait(2 * LinkCanvas::restDelay());
+             scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->value() + 60);
+         },
+         {}},
         {"zoomed in", [&] { canvas->setZoom(1.5); }, {}, false},
         {"another style", [&] { canvas->setDrawStyle(DrawStyle::light()); }, {}, false},
     };
@@ -272,7 +312,8 @@ Rack fullyCabledRack() {
 }
 
 // The selection moves between fully cabled boxes, starts and ends: each time the window shows
-// what a paint from scratch draws, the old selection's outline and bright cables gone.
+// what a paint from scratch draws, the old selection's outline and bright cables gone, whether the
+// picture came from the one shown before or from the one kept in the other state.
 TEST_F(CanvasFixture, ASelectionMovedBetweenFullyCabledBoxesLeavesNothingBehind) {
     rack = fullyCabledRack();
     LinkDiagram d = canvas->diagram();
@@ -286,6 +327,9 @@ TEST_F(CanvasFixture, ASelectionMovedBetweenFullyCabledBoxesLeavesNothingBehind)
     const std::optional<QUuid> selections[] = {first, second, first, std::nullopt, second, std::nullopt};
     for (const std::optional<QUuid>& selection : selections) {
         SCOPED_TRACE(selection ? selection->toString().toStdString() : "none");
+        // At rest the canvas keeps the picture of the other state of the cables.
+        QTest::qWait(2 * LinkCanvas::restDelay());
+        EXPECT_TRUE(canvas->keepsSpare());
         d = canvas->diagram();
         d.selection = selection;
         canvas->setDiagram(d);
