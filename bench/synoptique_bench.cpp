@@ -645,7 +645,8 @@ static void WindowZoomStep200(benchmark::State& state) {
         // The sharp picture once the zoom rests, outside the figure.
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 400) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (t.elapsed() < 2 * LinkCanvas::sharpDelay() + LinkCanvas::restDelay())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         w.settle();
     }
     describe(state, w);
@@ -697,14 +698,24 @@ static void WindowPendingPort200(benchmark::State& state) {
 }
 BENCHMARK(WindowPendingPort200)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// One notch of the wheel over the canvas, down and up in turn.
+// One notch of the wheel over the canvas, from a canvas at rest (0), and each notch of a scroll
+// that goes on without a pause (1), six notches down then six up.
 static void WindowScrollStep200(benchmark::State& state) {
     EditorWindow w;
     w.links->scrollArea()->verticalScrollBar()->setValue(w.links->scrollArea()->verticalScrollBar()->maximum() / 2);
     w.settle();
+    const bool goesOn = state.range(0) != 0;
     int n = 0;
-    for (auto _ : state)
-        timeFrame(state, w, [&] { w.wheel(n++ % 2 ? 1 : -1); });
+    for (auto _ : state) {
+        if (!goesOn) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 3 * LinkCanvas::restDelay()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            w.settle();
+        }
+        timeFrame(state, w, [&] { w.wheel(goesOn ? (n++ / 6 % 2 ? 1 : -1) : (n++ % 2 ? 1 : -1)); });
+    }
     describe(state, w);
+    state.SetLabel(std::string(goesOn ? "a scroll going on" : "from rest") + ", " + QGuiApplication::platformName().toStdString());
 }
-BENCHMARK(WindowScrollStep200)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowScrollStep200)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -20,6 +20,9 @@ LinkCanvas::LinkCanvas(QWidget* parent) : QWidget(parent) {
     m_rest.setSingleShot(true);
     m_rest.setInterval(kRestDelay);
     connect(&m_rest, &QTimer::timeout, this, &LinkCanvas::prepareAtRest);
+    m_sharp.setSingleShot(true);
+    m_sharp.setInterval(kSharpDelay);
+    connect(&m_sharp, &QTimer::timeout, this, &LinkCanvas::endScaled);
     rebase();
 }
 
@@ -63,6 +66,7 @@ void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
         m_diagram = diagram;
         ++m_generation;
         m_spare.reset();
+        endScaled();
         rebase(sameRows);
         return;
     }
@@ -83,6 +87,7 @@ void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
     rebase(sameRows);
     areas += Diagram::areasOf(m_diagram, m_layout, touched);
     if (zoneChanged) zoneAreas(m_diagram, m_layout);
+    if (!areas.isEmpty()) endScaled();
     m_still->dirty += areas;
     if (m_spare) m_spare->dirty += areas;
     if (dimChanges) {
@@ -97,9 +102,21 @@ void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
 void LinkCanvas::setZoom(double zoom) {
     if (!std::isfinite(zoom) || zoom <= 0) zoom = 1;
     if (zoom == m_zoom) return;
+    // The picture of the zoom left is shown scaled at once, and drawn sharp once the zoom rests.
+    if (!m_scaled && m_keepsPicture && m_still && m_still->generation == m_generation)
+        m_scaled = Scaled{m_still->image, m_still->area, m_zoom};
+    if (m_scaled) m_sharp.start();
     m_zoom = zoom;
     ++m_generation;
+    m_spare.reset();
     relayout();
+}
+
+void LinkCanvas::endScaled() {
+    if (!m_scaled) return;
+    m_scaled.reset();
+    m_sharp.stop();
+    update();
 }
 
 void LinkCanvas::setDrawStyle(const DrawStyle& style) {
@@ -110,6 +127,7 @@ void LinkCanvas::setDrawStyle(const DrawStyle& style) {
 
 void LinkCanvas::setKeepsPicture(bool keeps) {
     m_keepsPicture = keeps;
+    m_scaled.reset();
     m_still.reset();
     m_spare.reset();
     update();
@@ -156,14 +174,26 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
     const QRect shown = visibleRegion().boundingRect();
     const double ratio = devicePixelRatioF();
     // A picture that holds what is shown is kept where it is (it may reach beyond, drawn at rest).
-    QRect area = shown.united(needed) & rect();
-    if (m_still && m_still->ratio == ratio && m_still->area.contains(area) && (m_still->area & rect()) == m_still->area)
-        area = m_still->area;
-    if (area.isEmpty()) return false;
+    // One that is moved (the view scrolled past it) reaches beyond at once, so that the next steps
+    // of a scroll find it drawn.
+    // When every row is drawn again (another active port), only what is shown is: the rest
+    // follows at rest.
     QSet<QUuid> moving;
     for (auto it = m_state.deviceDrag.cbegin(); it != m_state.deviceDrag.cend(); ++it)
         moving.insert(it.key());
     const std::optional<PortRef> active = m_state.wire ? std::optional<PortRef>(m_state.wire->from) : m_diagram.pending;
+    QRect area = shown.united(needed) & rect();
+    const bool current = m_still && m_still->ratio == ratio && m_still->generation == m_generation;
+    const bool rowsChange = current && m_still->active != active;
+    if (rowsChange) {
+        // kept as it is
+    } else if (m_still && m_still->ratio == ratio && m_still->area.contains(area) &&
+               (m_still->area & rect()) == m_still->area) {
+        area = m_still->area;
+    } else if (current && ratio == std::floor(ratio)) {
+        area = widened(area, ratio);
+    }
+    if (area.isEmpty()) return false;
     if (!bringUpToDate(m_still, m_diagram, m_layout, area, ratio, moving, active)) {
         m_still.reset();
         m_spare.reset();
@@ -305,6 +335,13 @@ bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d,
     return true;
 }
 
+QRect LinkCanvas::widened(const QRect& shown, double ratio) const {
+    const QRect wider = shown.adjusted(-kRestMargin, -kRestMargin, kRestMargin, kRestMargin) & rect();
+    const bool fits = qint64(std::ceil(wider.width() * ratio)) * qint64(std::ceil(wider.height() * ratio)) <=
+                      kMaxStillPixels / 2;
+    return fits ? wider : shown;
+}
+
 void LinkCanvas::prepareAtRest() {
     // Only a canvas at rest, on screen, whose picture is up to date.
     const bool gesture = m_press.active || !m_state.deviceDrag.isEmpty() || m_state.zoneDrag || m_state.marquee ||
@@ -314,10 +351,7 @@ void LinkCanvas::prepareAtRest() {
     if (shown.isEmpty()) return;
     const double ratio = m_still->ratio;
     // The picture reaches a little beyond what is shown, so that a scroll step finds it drawn.
-    const QRect wider = shown.adjusted(-kRestMargin, -kRestMargin, kRestMargin, kRestMargin) & rect();
-    const bool fits = qint64(std::ceil(wider.width() * ratio)) * qint64(std::ceil(wider.height() * ratio)) <=
-                      kMaxStillPixels / 2;
-    const QRect area = fits && ratio == std::floor(ratio) ? wider : m_still->area;
+    const QRect area = ratio == std::floor(ratio) ? widened(shown, ratio) : m_still->area;
     if (area != m_still->area) {
         if (!bringUpToDate(m_still, m_diagram, m_layout, area, ratio, m_still->moving, m_still->active)) {
             m_still.reset();
@@ -342,6 +376,18 @@ void LinkCanvas::prepareAtRest() {
 
 void LinkCanvas::paintEvent(QPaintEvent* event) {
     const QRect needed = event->rect();
+    if (m_scaled) {
+        // The picture of the zoom left, scaled, and what a gesture moves drawn sharp over it.
+        QPainter p(this);
+        p.setClipRect(needed);
+        p.fillRect(needed, m_style.background());
+        const double f = m_zoom / m_scaled->zoom;
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(QPointF(m_scaled->area.topLeft()) * f, QSizeF(m_scaled->area.size()) * f), m_scaled->image);
+        p.scale(m_zoom, m_zoom);
+        Diagram::paint(p, m_diagram, m_state, m_layout, m_style, Diagram::Layer::live(drawnLive()));
+        return;
+    }
     if (m_keepsPicture && refreshStill(needed)) {
         QPainter p(this);
         const Still& still = *m_still;
@@ -373,6 +419,7 @@ const SynoptiqueZone* LinkCanvas::zone(const QUuid& id) const {
 
 void LinkCanvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    endScaled();
     const QPointF at = toCanvas(event->position());
     m_press = Press{true, Diagram::hitTest(m_diagram, m_layout, m_state, at), at, false};
     // A handle's drag has no minimum distance: the resize starts at the press.

@@ -55,6 +55,9 @@ public:
     static constexpr int restDelay() { return kRestDelay; }
     // Whether the picture of the other state of the cables is kept.
     bool keepsSpare() const { return m_spare && m_spare->generation == m_generation; }
+    // Whether the canvas shows the picture of the zoom it left, scaled, until the zoom rests.
+    bool showsScaled() const { return m_scaled.has_value(); }
+    static constexpr int sharpDelay() { return kSharpDelay; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -98,9 +101,14 @@ private:
     // it whole when it is absent or of another scene; false when it cannot be kept.
     bool bringUpToDate(std::optional<Still>& still, const LinkDiagram& d, const LinkLayout& layout, const QRect& area,
                        double ratio, const QSet<QUuid>& moving, const std::optional<PortRef>& active);
+    // The widget's rectangle a picture covers around what is shown, within the pixels it may take.
+    QRect widened(const QRect& shown, double ratio) const;
     // Once the canvas rests: the picture widened around what is shown, and the spare drawn.
     void prepareAtRest();
     static constexpr int kRestDelay = 150;  // ms
+    static constexpr int kSharpDelay = 250; // ms
+    // Draws the canvas sharp again after a zoom.
+    void endScaled();
     static constexpr int kRestMargin = 240; // widget pixels
 
     LinkDiagram m_diagram;
@@ -116,6 +124,14 @@ private:
     // that a first selection or its clearing draws again only what the selection touches.
     std::optional<Still> m_spare;
     QTimer m_rest;
+    // The picture of the zoom the user left, shown scaled while the zoom changes.
+    struct Scaled {
+        QImage image;
+        QRect area;
+        double zoom = 1;
+    };
+    std::optional<Scaled> m_scaled;
+    QTimer m_sharp;
     quint64 m_generation = 1; // bumped by whatever redraws the whole picture
     bool m_keepsPicture = true;
 };

@@ -262,7 +262,29 @@ void CanvasFixture::walk(int device) {
              scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->value() + 60);
          },
          {}},
-        {"zoomed in", [&] { canvas->setZoom(1.5); }, {}, false},
+        {"zoomed in, drawn sharp once the zoom rests",
+         [&] {
+             canvas->setZoom(1.5);
+             EXPECT_TRUE(canvas->showsScaled());
+             shown();
+             QTest::qWait(2 * LinkCanvas::sharpDelay());
+             EXPECT_FALSE(canvas->showsScaled());
+         },
+         {},
+         false},
+        {"two zoom steps in a row and a click before the zoom rests",
+         [&] {
+             canvas->setZoom(1.25);
+             shown();
+             canvas->setZoom(1.5);
+             shown();
+             EXPECT_TRUE(canvas->showsScaled());
+             mouse(QEvent::MouseButtonPress, QPointF(5, 5));
+             mouse(QEvent::MouseButtonRelease, QPointF(5, 5));
+             EXPECT_FALSE(canvas->showsScaled());
+         },
+         {},
+         false},
         {"another style", [&] { canvas->setDrawStyle(DrawStyle::light()); }, {}, false},
     };
     for (const Step& s : steps) {
