@@ -2,14 +2,19 @@
 // out the same graph for comparison), one step of a box drag with its repaint on a 200-device
 // synoptic, and the synoptic's PDF and PNG.
 
+#include "app/document.h"
 #include "cabling/autocable.h"
 #include "cabling/linkcanvas.h"
 #include "cabling/linkdiagram.h"
 #include "cabling/linksview.h"
 #include "catalogue_rack.h"
+#include "editor/editorview.h"
 #include "export/synoptiqueexport.h"
 #include "library/catalogue.h"
+#include "shell/documentcontroller.h"
+#include "shell/documentwindow.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,6 +25,9 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QWindow>
 #include <benchmark/benchmark.h>
 
 using namespace zr;
@@ -438,3 +446,283 @@ static void CanvasSelect200(benchmark::State& state) {
     }
 }
 BENCHMARK(CanvasSelect200)->Unit(benchmark::kMillisecond);
+
+// The synoptic as the user meets it: the whole project window at 1 920 × 1 200 with the
+// "Synoptique" tab shown, on the 200-device show (740 cables). Each figure runs from the input
+// event, sent to the window as the platform sends it, to the end of the frames it causes: the
+// window's repaint flushed and nothing left queued. Run it offscreen, and under an X server with
+// QT_QPA_PLATFORM=xcb (xvfb-run -s "-screen 0 1920x1200x24"). The repaint of the canvas with
+// nothing changed is the floor beside them.
+namespace {
+
+class WindowFrames : public QObject {
+public:
+    int frames = 0;       // the window's repaints, done and flushed
+    int canvasPaints = 0; // the canvas's paint events
+    QObject* canvas = nullptr;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == canvas && event->type() == QEvent::Paint) ++canvasPaints;
+        if (watched != canvas && event->type() == QEvent::UpdateRequest) {
+            // The window paints and flushes while it handles this event: done here, it is over.
+            watched->removeEventFilter(this);
+            watched->event(event);
+            watched->installEventFilter(this);
+            ++frames;
+            return true;
+        }
+        return false;
+    }
+};
+
+struct EditorWindow {
+    DocumentController controller;
+    DocumentWindow* window = nullptr;
+    EditorView* editor = nullptr;
+    LinksView* links = nullptr;
+    LinkCanvas* canvas = nullptr;
+    WindowFrames watch;
+
+    EditorWindow() {
+        Project project;
+        project.racks = {rack200()};
+        window = new DocumentWindow(&controller, new RackDocument(project), QString(), QStringLiteral("Banc"));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        editor = window->editor();
+        window->resize(1920, 1200);
+        window->show();
+        editor->controller()->setTab(Tab::links);
+        links = editor->linksView();
+        canvas = links->canvas();
+        watch.canvas = canvas;
+        window->installEventFilter(&watch);
+        canvas->installEventFilter(&watch);
+        // The window at rest: shown, laid out, painted, what it queued done.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        settle();
+    }
+    ~EditorWindow() {
+        window->removeEventFilter(&watch);
+        delete window;
+    }
+    // Until the canvas has been painted in a finished frame, then until nothing is left queued.
+    void settle(int paintsBefore = -1) {
+        QElapsedTimer t;
+        t.start();
+        if (paintsBefore >= 0)
+            while (watch.canvasPaints == paintsBefore && t.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher();
+        for (int i = 0; i < 100 && dispatcher->processEvents(QEventLoop::AllEvents); ++i) {
+        }
+    }
+    QWindow* handle() const { return window->windowHandle(); }
+    QPointF inWindow(QPointF canvasPoint) const {
+        return QPointF(canvas->mapTo(window, canvas->toWidget(canvasPoint)));
+    }
+    void mouse(QEvent::Type type, QPointF canvasPoint) {
+        const QPointF at = inWindow(canvasPoint);
+        QMouseEvent event(type, at, at, window->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(handle(), &event);
+    }
+    void click(QPointF canvasPoint) {
+        mouse(QEvent::MouseButtonPress, canvasPoint);
+        mouse(QEvent::MouseButtonRelease, canvasPoint);
+    }
+    void clickWidget(QWidget* w) {
+        const QPointF at = QPointF(w->mapTo(window, w->rect().center()));
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, at, window->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(handle(), &event);
+        }
+    }
+    // A notch of the wheel over the middle of the canvas's viewport, where the window sends it.
+    void wheel(int notches) {
+        QWidget* viewport = links->scrollArea()->viewport();
+        const QPointF at = QPointF(viewport->rect().center());
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewport, &event);
+    }
+    // The middles of boxes wholly on screen, in canvas points.
+    QList<QUuid> boxesOnScreen() const {
+        const QRect shown = canvas->visibleRegion().boundingRect();
+        QList<QUuid> out;
+        for (const QUuid& id : canvas->layout().deviceOrder) {
+            const QRectF f = canvas->layout().frames.value(id);
+            if (QRectF(shown).contains(QRectF(f.topLeft() * canvas->zoom(), f.size() * canvas->zoom()).adjusted(-10, -10, 10, 10)))
+                out.append(id);
+        }
+        return out;
+    }
+    QPointF middle(const QUuid& id) const { return canvas->layout().frames.value(id).center(); }
+    // A click on a box selects it, a click on the selected box clears the selection.
+    void select(const std::optional<QUuid>& id) {
+        const std::optional<QUuid> now = canvas->diagram().selection;
+        if (now == id) return;
+        const int before = watch.canvasPaints;
+        click(middle(id ? *id : *now));
+        settle(before);
+    }
+};
+
+// Times one interaction: `act` sends its input events, the clock stops once its frames are done.
+template <typename Act>
+void timeFrame(benchmark::State& state, EditorWindow& w, Act act) {
+    const int before = w.watch.canvasPaints;
+    QElapsedTimer t;
+    t.start();
+    act();
+    w.settle(before);
+    state.SetIterationTime(t.nsecsElapsed() / 1e9);
+}
+
+void describe(benchmark::State& state, const EditorWindow& w) {
+    state.counters["devices"] = double(w.canvas->diagram().rack.devices.size());
+    state.counters["cables"] = double(w.canvas->diagram().rack.cables.size());
+    state.SetLabel(QGuiApplication::platformName().toStdString());
+}
+
+} // namespace
+
+// The canvas repainted with nothing changed: the floor of every figure below.
+static void WindowRepaint200(benchmark::State& state) {
+    EditorWindow w;
+    for (auto _ : state)
+        timeFrame(state, w, [&] { w.canvas->update(); });
+    describe(state, w);
+}
+BENCHMARK(WindowRepaint200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The drop at the end of a box drag: the release, the move made in the project, the frame.
+static void WindowDrop200(benchmark::State& state) {
+    EditorWindow w;
+    const QUuid box = w.boxesOnScreen().value(3);
+    int n = 0;
+    for (auto _ : state) {
+        const QPointF grip = w.middle(box);
+        const QPointF to = grip + QPointF(n++ % 2 ? -40 : 40, 0);
+        const int before = w.watch.canvasPaints;
+        w.mouse(QEvent::MouseButtonPress, grip);
+        w.mouse(QEvent::MouseMove, grip + (to - grip) / 2);
+        w.mouse(QEvent::MouseMove, to);
+        w.settle(before);
+        timeFrame(state, w, [&] { w.mouse(QEvent::MouseButtonRelease, to); });
+    }
+    describe(state, w);
+}
+BENCHMARK(WindowDrop200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A click on a box: 0 with nothing selected before, 1 with another box selected; and a click on
+// the selected box, which clears the selection (2).
+static void WindowSelect200(benchmark::State& state) {
+    EditorWindow w;
+    const QList<QUuid> boxes = w.boxesOnScreen();
+    const QUuid a = boxes.value(2), b = boxes.value(5);
+    const int kind = int(state.range(0));
+    int n = 0;
+    for (auto _ : state) {
+        const QUuid target = kind == 1 && n++ % 2 ? b : a;
+        if (kind == 0) w.select(std::nullopt);
+        if (kind == 1) w.select(target == a ? b : a);
+        if (kind == 2) w.select(a);
+        timeFrame(state, w, [&] { w.click(w.middle(target)); });
+    }
+    describe(state, w);
+    state.SetLabel(std::string(kind == 0 ? "first selection" : kind == 1 ? "another box" : "cleared") + ", " +
+                   QGuiApplication::platformName().toStdString());
+}
+BENCHMARK(WindowSelect200)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One step of the zoom buttons, in and out in turn.
+static void WindowZoomStep200(benchmark::State& state) {
+    EditorWindow w;
+    auto* in = w.window->findChild<QToolButton*>(QStringLiteral("zoomIn"));
+    auto* out = w.window->findChild<QToolButton*>(QStringLiteral("zoomOut"));
+    if (!in || !out) {
+        state.SkipWithError("no zoom buttons");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        timeFrame(state, w, [&] { w.clickWidget(n++ % 2 ? out : in); });
+        // The sharp picture once the zoom rests, outside the figure.
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 2 * LinkCanvas::sharpDelay() + LinkCanvas::restDelay())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        w.settle();
+    }
+    describe(state, w);
+}
+BENCHMARK(WindowZoomStep200)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A click on a free port of the selected box starts a click wiring (0); a second click on it
+// gives it up (1).
+static void WindowPendingPort200(benchmark::State& state) {
+    EditorWindow w;
+    // A box on screen with a free port the filter shows.
+    const Rack& rack = w.canvas->diagram().rack;
+    QUuid box;
+    for (const QUuid& id : w.boxesOnScreen()) {
+        for (const Port& p : rack.device(id)->spec.allPorts())
+            if (w.canvas->diagram().signalSet.contains(p.signal) && !rack.cableAt(PortRef{id, p.id})) box = id;
+        if (!box.isNull()) break;
+    }
+    w.select(box);
+    std::optional<PortRef> free;
+    for (const PortRef& ref : w.canvas->layout().portOrder)
+        if (ref.device == box && !w.canvas->diagram().rack.cableAt(ref)) {
+            free = ref;
+            break;
+        }
+    if (!free) {
+        state.SkipWithError("no free port on screen");
+        return;
+    }
+    const QPointF dot = w.canvas->layout().ports.value(*free);
+    const QRectF row = Diagram::portRowRect(dot, w.canvas->layout().frames.value(box));
+    const QPointF at = row.center();
+    const bool cancel = state.range(0) != 0;
+    for (auto _ : state) {
+        // Started and given up in turn; one of the two timed.
+        for (int k = 0; k < 2; ++k) {
+            if (k == int(cancel)) {
+                timeFrame(state, w, [&] { w.click(at); });
+            } else {
+                const int before = w.watch.canvasPaints;
+                w.click(at);
+                w.settle(before);
+            }
+        }
+        if (!w.canvas->diagram().selection) w.select(box);
+    }
+    describe(state, w);
+    state.SetLabel(std::string(cancel ? "cancelled" : "started") + ", " + QGuiApplication::platformName().toStdString());
+}
+BENCHMARK(WindowPendingPort200)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// One notch of the wheel over the canvas, from a canvas at rest (0), and each notch of a scroll
+// that goes on without a pause (1), six notches down then six up.
+static void WindowScrollStep200(benchmark::State& state) {
+    EditorWindow w;
+    w.links->scrollArea()->verticalScrollBar()->setValue(w.links->scrollArea()->verticalScrollBar()->maximum() / 2);
+    w.settle();
+    const bool goesOn = state.range(0) != 0;
+    int n = 0;
+    for (auto _ : state) {
+        if (!goesOn) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 3 * LinkCanvas::restDelay()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            w.settle();
+        }
+        timeFrame(state, w, [&] { w.wheel(goesOn ? (n++ / 6 % 2 ? 1 : -1) : (n++ % 2 ? 1 : -1)); });
+    }
+    describe(state, w);
+    state.SetLabel(std::string(goesOn ? "a scroll going on" : "from rest") + ", " + QGuiApplication::platformName().toStdString());
+}
+BENCHMARK(WindowScrollStep200)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -16,6 +16,13 @@ namespace zr {
 LinkCanvas::LinkCanvas(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("synoptiqueCanvas"));
     setMouseTracking(false);
+    // What a click or a scroll step will want is drawn once the canvas has been still a moment.
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(kRestDelay);
+    connect(&m_rest, &QTimer::timeout, this, &LinkCanvas::prepareAtRest);
+    m_sharp.setSingleShot(true);
+    m_sharp.setInterval(kSharpDelay);
+    connect(&m_sharp, &QTimer::timeout, this, &LinkCanvas::endScaled);
     rebase();
 }
 
@@ -28,21 +35,46 @@ constexpr qint64 kMaxSide = 100000;
 
 } // namespace
 
+namespace {
+
+// Whether two racks draw alike but for the places of their boxes, which the picture follows box by
+// box. Lists the two share are compared at once.
+bool drawnAlike(const Rack& a, const Rack& b) {
+    if (a.nodePos == b.nodePos) return a == b;
+    Rack placed = a;
+    placed.nodePos = b.nodePos;
+    return placed == b;
+}
+
+} // namespace
+
 void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
-    // Another box or zone selected in the same drawing changes only what touches the old and the
-    // new selection; anything else draws the whole picture again.
+    // Another selection, multiple selection or zone selection, boxes placed elsewhere or another
+    // pending port, in the same drawing, change only what they touch; anything else draws the
+    // whole picture again.
     const LinkDiagram& old = m_diagram;
-    const bool sameDrawing = m_still && old.selection && diagram.selection && old.pending == diagram.pending &&
-                             old.signalSet == diagram.signalSet && old.allPorts == diagram.allPorts &&
-                             bool(old.onZoneFrame) == bool(diagram.onZoneFrame) && old.rack == diagram.rack;
+    const bool alike = drawnAlike(old.rack, diagram.rack);
+    const bool sameRows = alike && old.rack.nodePos == diagram.rack.nodePos && old.signalSet == diagram.signalSet;
+    // A selection that dims the cables, or its clearing that lights them all, takes the spare
+    // picture of the other state when there is one.
+    const bool dimChanges = bool(old.selection) != bool(diagram.selection);
+    const bool spareReady = m_spare && m_spare->generation == m_generation && m_spare->dim == bool(diagram.selection);
+    // A pending port only dims rows, which the picture draws again over its zones and cables.
+    const bool sameDrawing = m_still && alike && old.signalSet == diagram.signalSet && old.allPorts == diagram.allPorts &&
+                             bool(old.onZoneFrame) == bool(diagram.onZoneFrame) && (!dimChanges || spareReady);
     if (!sameDrawing) {
         m_diagram = diagram;
         ++m_generation;
-        rebase();
+        m_spare.reset();
+        endScaled();
+        rebase(sameRows);
         return;
     }
     QSet<QUuid> touched = (old.multi - diagram.multi) + (diagram.multi - old.multi);
-    if (old.selection != diagram.selection) touched += QSet<QUuid>{*old.selection, *diagram.selection};
+    if (old.selection != diagram.selection) {
+        if (old.selection) touched.insert(*old.selection);
+        if (diagram.selection) touched.insert(*diagram.selection);
+    }
     QList<QRectF> areas = Diagram::areasOf(old, m_layout, touched);
     const auto zoneAreas = [&areas](const LinkDiagram& d, const LinkLayout& l) {
         if (!d.zoneSelection || !d.rack.zones) return;
@@ -52,17 +84,39 @@ void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
     const bool zoneChanged = old.zoneSelection != diagram.zoneSelection;
     if (zoneChanged) zoneAreas(old, m_layout);
     m_diagram = diagram;
-    rebase();
+    rebase(sameRows);
     areas += Diagram::areasOf(m_diagram, m_layout, touched);
     if (zoneChanged) zoneAreas(m_diagram, m_layout);
+    if (!areas.isEmpty()) endScaled();
     m_still->dirty += areas;
+    if (m_spare) m_spare->dirty += areas;
+    if (dimChanges) {
+        std::swap(m_still, m_spare);
+        // The spare shows its own selection's cables bright, where they were drawn.
+        if (m_still->selection && m_still->selection != m_diagram.selection)
+            m_still->dirty += Diagram::areasOf(m_diagram, m_still->layout, {*m_still->selection});
+        update();
+    }
 }
 
 void LinkCanvas::setZoom(double zoom) {
     if (!std::isfinite(zoom) || zoom <= 0) zoom = 1;
+    if (zoom == m_zoom) return;
+    // The picture of the zoom left is shown scaled at once, and drawn sharp once the zoom rests.
+    if (!m_scaled && m_keepsPicture && m_still && m_still->generation == m_generation)
+        m_scaled = Scaled{m_still->image, m_still->area, m_zoom};
+    if (m_scaled) m_sharp.start();
     m_zoom = zoom;
     ++m_generation;
+    m_spare.reset();
     relayout();
+}
+
+void LinkCanvas::endScaled() {
+    if (!m_scaled) return;
+    m_scaled.reset();
+    m_sharp.stop();
+    update();
 }
 
 void LinkCanvas::setDrawStyle(const DrawStyle& style) {
@@ -73,7 +127,9 @@ void LinkCanvas::setDrawStyle(const DrawStyle& style) {
 
 void LinkCanvas::setKeepsPicture(bool keeps) {
     m_keepsPicture = keeps;
+    m_scaled.reset();
     m_still.reset();
+    m_spare.reset();
     update();
 }
 
@@ -83,9 +139,10 @@ void LinkCanvas::followSettings(AppSettings& settings, ColorScheme fallback) {
     apply();
 }
 
-void LinkCanvas::rebase() {
-    // The rows and the boxes at rest do not depend on a gesture: laid out once per diagram.
-    m_rows = LinkLayout::rowsOf(m_diagram.rack, m_diagram.signalSet);
+void LinkCanvas::rebase(bool sameRows) {
+    // The rows and the boxes at rest do not depend on a gesture: laid out once per diagram, the
+    // rows once per rack and filter.
+    if (!sameRows) m_rows = LinkLayout::rowsOf(m_diagram.rack, m_diagram.signalSet);
     m_base = LinkLayout::make(m_diagram.rack, m_diagram.selection, m_diagram.signalSet, {}, m_rows,
                               m_diagram.allPorts);
     relayout();
@@ -115,63 +172,86 @@ QRect LinkCanvas::toWidgetRect(const QRectF& canvas) const {
 
 bool LinkCanvas::refreshStill(const QRect& needed) {
     const QRect shown = visibleRegion().boundingRect();
-    const QRect area = shown.united(needed) & rect();
     const double ratio = devicePixelRatioF();
-    if (area.isEmpty()) return false;
-    const QSize pixels(int(ceiledInteger(area.width() * ratio)), int(ceiledInteger(area.height() * ratio)));
-    if (qint64(pixels.width()) * pixels.height() > kMaxStillPixels) {
-        m_still.reset();
-        return false;
-    }
+    // A picture that holds what is shown is kept where it is (it may reach beyond, drawn at rest).
+    // One that is moved (the view scrolled past it) reaches beyond at once, so that the next steps
+    // of a scroll find it drawn.
+    // When every row is drawn again (another active port), only what is shown is: the rest
+    // follows at rest.
     QSet<QUuid> moving;
     for (auto it = m_state.deviceDrag.cbegin(); it != m_state.deviceDrag.cend(); ++it)
         moving.insert(it.key());
     const std::optional<PortRef> active = m_state.wire ? std::optional<PortRef>(m_state.wire->from) : m_diagram.pending;
-    const QList<QRectF> zones = Diagram::zoneFrames(m_diagram, m_layout, m_state);
+    QRect area = shown.united(needed) & rect();
+    const bool current = m_still && m_still->ratio == ratio && m_still->generation == m_generation;
+    const bool rowsChange = current && m_still->active != active;
+    if (rowsChange) {
+        // kept as it is
+    } else if (m_still && m_still->ratio == ratio && m_still->area.contains(area) &&
+               (m_still->area & rect()) == m_still->area) {
+        area = m_still->area;
+    } else if (current && ratio == std::floor(ratio)) {
+        area = widened(area, ratio);
+    }
+    if (area.isEmpty()) return false;
+    if (!bringUpToDate(m_still, m_diagram, m_layout, area, ratio, moving, active)) {
+        m_still.reset();
+        m_spare.reset();
+        return false;
+    }
+    return true;
+}
+
+bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d, const LinkLayout& layout,
+                               const QRect& area, double ratio, const QSet<QUuid>& moving,
+                               const std::optional<PortRef>& active) {
+    const QSize pixels(int(ceiledInteger(area.width() * ratio)), int(ceiledInteger(area.height() * ratio)));
+    if (qint64(pixels.width()) * pixels.height() > kMaxStillPixels) return false;
+    const QList<QRectF> zones = Diagram::zoneFrames(d, layout, m_state);
+    const auto newImage = [&pixels, ratio] {
+        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        return image;
+    };
     // A picture at a whole pixel ratio can be moved by whole pixels when the view scrolls.
     const bool wholeRatio = ratio == std::floor(ratio);
-    const bool whole = !m_still || m_still->generation != m_generation || m_still->ratio != ratio ||
-                       m_still->active != active || (m_still->area != area && !wholeRatio);
-    // The rectangles of the picture to draw again.
+    const bool whole = !slot || slot->generation != m_generation || slot->ratio != ratio ||
+                       (slot->area != area && !wholeRatio);
+    // The rectangles of the picture to draw again, and whether every box and row is.
     QList<QRect> redo;
+    bool overAll = false;
     const auto add = [&redo, &area](const QRect& r) {
         if (const QRect in = r & area; !in.isEmpty()) redo.append(in);
     };
     if (whole) {
-        m_still = Still{QImage(pixels, QImage::Format_ARGB32_Premultiplied), area, ratio, m_generation, moving,
-                        active, zones, m_layout, {}};
-        if (m_still->image.isNull()) {
-            m_still.reset();
-            return false;
-        }
-        m_still->image.setDevicePixelRatio(ratio);
+        slot = Still{newImage(), newImage(), area, ratio, m_generation, moving, active, zones, layout, {}, false, {}};
+        if (slot->image.isNull() || slot->under.isNull()) return false;
         add(area);
     } else {
-        Still& still = *m_still;
+        Still& still = *slot;
         if (still.area != area) {
             // Scrolled or resized: what both cover is moved, the rest drawn.
-            QImage next(pixels, QImage::Format_ARGB32_Premultiplied);
-            if (next.isNull()) {
-                m_still.reset();
-                return false;
-            }
-            next.setDevicePixelRatio(ratio);
+            QImage next = newImage(), nextUnder = newImage();
+            if (next.isNull() || nextUnder.isNull()) return false;
             const QRect kept = still.area & area;
             if (!kept.isEmpty()) {
-                QPainter copy(&next);
-                copy.setCompositionMode(QPainter::CompositionMode_Source);
-                copy.drawImage(QPointF(still.area.topLeft() - area.topLeft()), still.image);
+                for (auto [from, to] : {std::pair{&still.image, &next}, std::pair{&still.under, &nextUnder}}) {
+                    QPainter copy(to);
+                    copy.setCompositionMode(QPainter::CompositionMode_Source);
+                    copy.drawImage(QPointF(still.area.topLeft() - area.topLeft()), *from);
+                }
             }
             for (const QRect& r : QRegion(area).subtracted(QRegion(kept)))
                 add(r);
             still.image = next;
+            still.under = nextUnder;
             still.area = area;
         }
         // The boxes that start moving leave where they were drawn, those that stop come back;
         // a still box that moves (the rows below a box dragged lower) is drawn again at both places.
         QSet<QUuid> gone = moving - still.moving;
         QSet<QUuid> back = still.moving - moving;
-        for (auto it = m_layout.frames.cbegin(); it != m_layout.frames.cend(); ++it) {
+        for (auto it = layout.frames.cbegin(); it != layout.frames.cend(); ++it) {
             if (moving.contains(it.key())) continue;
             auto was = still.layout.frames.constFind(it.key());
             if (was == still.layout.frames.cend() || *was != *it) {
@@ -182,14 +262,14 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
         for (const QRectF& r : std::as_const(still.dirty))
             add(toWidgetRect(r));
         still.dirty.clear();
-        for (const QRectF& r : Diagram::areasOf(m_diagram, still.layout, gone))
+        for (const QRectF& r : Diagram::areasOf(d, still.layout, gone))
             add(toWidgetRect(r));
-        for (const QRectF& r : Diagram::areasOf(m_diagram, m_layout, back))
+        for (const QRectF& r : Diagram::areasOf(d, layout, back))
             add(toWidgetRect(r));
         still.moving = moving;
-        still.layout = m_layout;
-        const auto zoneAt = [this](qsizetype i) -> const SynoptiqueZone* {
-            return m_diagram.rack.zones && i < m_diagram.rack.zones->size() ? &m_diagram.rack.zones->at(i) : nullptr;
+        still.layout = layout;
+        const auto zoneAt = [&d](qsizetype i) -> const SynoptiqueZone* {
+            return d.rack.zones && i < d.rack.zones->size() ? &d.rack.zones->at(i) : nullptr;
         };
         const qsizetype count = std::max(still.zones.size(), zones.size());
         for (qsizetype i = 0; i < count; ++i) {
@@ -204,33 +284,110 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
             if (after) add(toWidgetRect(Diagram::zoneArea(*z, zones[i])));
         }
         still.zones = zones;
+        // The active port dims the rows: they are all drawn again, over the zones and cables kept.
+        overAll = still.active != active;
+        still.active = active;
     }
-    if (redo.isEmpty()) return true;
-    // One pass under the clip the pieces make, drawing only what touches one of them.
-    Diagram::Layer layer = Diagram::Layer::still(moving);
+    Still& still = *slot;
+    still.dim = d.selection.has_value();
+    still.selection = d.selection;
+    if (redo.isEmpty() && !overAll) return true;
+    // One pass for each half under the clip the pieces make, drawing only what touches one of them:
+    // the zones and cables in the picture under the boxes, then that picture copied and the boxes
+    // and rows drawn over it.
     QRegion clip;
+    QList<QRectF> within;
     if (redo.contains(area)) {
         clip = area;
     } else {
         for (const QRect& r : redo) {
             clip += r;
-            layer.within.append(QRectF(QPointF(r.topLeft()) / m_zoom, QSizeF(r.size()) / m_zoom).adjusted(-2, -2, 2, 2));
+            within.append(QRectF(QPointF(r.topLeft()) / m_zoom, QSizeF(r.size()) / m_zoom).adjusted(-2, -2, 2, 2));
         }
     }
-    QPainter p(&m_still->image);
+    if (!redo.isEmpty()) {
+        QPainter p(&still.under);
+        p.translate(-area.topLeft());
+        p.setClipRegion(clip);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : clip)
+            p.fillRect(r, m_style.background());
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.scale(m_zoom, m_zoom);
+        Diagram::Layer layer = Diagram::Layer::stillUnder(moving);
+        layer.within = within;
+        Diagram::paint(p, d, m_state, layout, m_style, layer);
+    }
+    QPainter p(&still.image);
     p.translate(-area.topLeft());
+    if (overAll) {
+        clip = area;
+        within.clear();
+    }
     p.setClipRegion(clip);
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& r : clip)
-        p.fillRect(r, m_style.background());
+    p.drawImage(QPointF(area.topLeft()), still.under);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.scale(m_zoom, m_zoom);
-    Diagram::paint(p, m_diagram, m_state, m_layout, m_style, layer);
+    Diagram::Layer layer = Diagram::Layer::stillOver(moving);
+    layer.within = within;
+    Diagram::paint(p, d, m_state, layout, m_style, layer);
     return true;
+}
+
+QRect LinkCanvas::widened(const QRect& shown, double ratio) const {
+    const QRect wider = shown.adjusted(-kRestMargin, -kRestMargin, kRestMargin, kRestMargin) & rect();
+    const bool fits = qint64(std::ceil(wider.width() * ratio)) * qint64(std::ceil(wider.height() * ratio)) <=
+                      kMaxStillPixels / 2;
+    return fits ? wider : shown;
+}
+
+void LinkCanvas::prepareAtRest() {
+    // Only a canvas at rest, on screen, whose picture is up to date.
+    const bool gesture = m_press.active || !m_state.deviceDrag.isEmpty() || m_state.zoneDrag || m_state.marquee ||
+                         m_state.wire;
+    if (!m_keepsPicture || gesture || !m_still || m_still->generation != m_generation || !isVisible()) return;
+    const QRect shown = visibleRegion().boundingRect();
+    if (shown.isEmpty()) return;
+    const double ratio = m_still->ratio;
+    // The picture reaches a little beyond what is shown, so that a scroll step finds it drawn.
+    const QRect area = ratio == std::floor(ratio) ? widened(shown, ratio) : m_still->area;
+    if (area != m_still->area) {
+        if (!bringUpToDate(m_still, m_diagram, m_layout, area, ratio, m_still->moving, m_still->active)) {
+            m_still.reset();
+            m_spare.reset();
+            return;
+        }
+        update();
+    }
+    // The picture in the other state of the cables: every one bright, or every one dimmed but those
+    // of the selection (none yet: a selection that matches no box).
+    if (m_spare && m_spare->generation == m_generation && m_spare->dim != m_still->dim) return;
+    LinkDiagram other = m_diagram;
+    if (m_still->dim) other.selection.reset();
+    else other.selection = QUuid(0x5e1ec7ed, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+    const LinkLayout layout = m_diagram.selection == other.selection || !m_diagram.selection
+                                  ? m_layout
+                                  : LinkLayout::make(other.rack, other.selection, other.signalSet, {}, m_rows,
+                                                     other.allPorts);
+    m_spare.reset();
+    if (!bringUpToDate(m_spare, other, layout, m_still->area, ratio, {}, m_still->active)) m_spare.reset();
 }
 
 void LinkCanvas::paintEvent(QPaintEvent* event) {
     const QRect needed = event->rect();
+    if (m_scaled) {
+        // The picture of the zoom left, scaled, and what a gesture moves drawn sharp over it.
+        QPainter p(this);
+        p.setClipRect(needed);
+        p.fillRect(needed, m_style.background());
+        const double f = m_zoom / m_scaled->zoom;
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(QRectF(QPointF(m_scaled->area.topLeft()) * f, QSizeF(m_scaled->area.size()) * f), m_scaled->image);
+        p.scale(m_zoom, m_zoom);
+        Diagram::paint(p, m_diagram, m_state, m_layout, m_style, Diagram::Layer::live(drawnLive()));
+        return;
+    }
     if (m_keepsPicture && refreshStill(needed)) {
         QPainter p(this);
         const Still& still = *m_still;
@@ -242,6 +399,7 @@ void LinkCanvas::paintEvent(QPaintEvent* event) {
         p.setClipRect(needed);
         p.scale(m_zoom, m_zoom);
         Diagram::paint(p, m_diagram, m_state, m_layout, m_style, Diagram::Layer::live(still.moving));
+        m_rest.start();
         return;
     }
     QPainter p(this);
@@ -261,6 +419,7 @@ const SynoptiqueZone* LinkCanvas::zone(const QUuid& id) const {
 
 void LinkCanvas::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return;
+    endScaled();
     const QPointF at = toCanvas(event->position());
     m_press = Press{true, Diagram::hitTest(m_diagram, m_layout, m_state, at), at, false};
     // A handle's drag has no minimum distance: the resize starts at the press.

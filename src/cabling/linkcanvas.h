@@ -14,6 +14,7 @@
 #include "app/drawstyle.h"
 #include "cabling/linkdiagram.h"
 
+#include <QTimer>
 #include <QWidget>
 
 class QMenu;
@@ -50,6 +51,14 @@ public:
 
     QSize sizeHint() const override;
 
+    // How long the canvas must rest before it prepares what a click or a scroll step will want.
+    static constexpr int restDelay() { return kRestDelay; }
+    // Whether the picture of the other state of the cables is kept.
+    bool keepsSpare() const { return m_spare && m_spare->generation == m_generation; }
+    // Whether the canvas shows the picture of the zoom it left, scaled, until the zoom rests.
+    bool showsScaled() const { return m_scaled.has_value(); }
+    static constexpr int sharpDelay() { return kSharpDelay; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -64,7 +73,8 @@ private:
         QPointF at;
         bool moved = false;
     };
-    void rebase();
+    // Lays the boxes at rest out again; the rows are kept when `sameRows`.
+    void rebase(bool sameRows = false);
     void relayout();
     void step(QPointF at);
     const SynoptiqueZone* zone(const QUuid& id) const;
@@ -75,6 +85,7 @@ private:
 
     struct Still {
         QImage image;                 // opaque, at the screen's pixel ratio
+        QImage under;                 // the same without the boxes and rows: background, zones, cables
         QRect area;                   // the widget's rectangle it covers
         double ratio = 1;             // the pixel ratio it was drawn at
         quint64 generation = 0;       // the scene it shows
@@ -83,7 +94,22 @@ private:
         QList<QRectF> zones;          // the zones' frames as drawn
         LinkLayout layout;            // the layout it was drawn from
         QList<QRectF> dirty;          // canvas rectangles to draw again
+        bool dim = false;             // the cables dimmed but the selection's
+        std::optional<QUuid> selection; // the selection whose cables are bright
     };
+    // Brings a picture up to date for a diagram on a layout over `area` (widget pixels), drawing
+    // it whole when it is absent or of another scene; false when it cannot be kept.
+    bool bringUpToDate(std::optional<Still>& still, const LinkDiagram& d, const LinkLayout& layout, const QRect& area,
+                       double ratio, const QSet<QUuid>& moving, const std::optional<PortRef>& active);
+    // The widget's rectangle a picture covers around what is shown, within the pixels it may take.
+    QRect widened(const QRect& shown, double ratio) const;
+    // Once the canvas rests: the picture widened around what is shown, and the spare drawn.
+    void prepareAtRest();
+    static constexpr int kRestDelay = 150;  // ms
+    static constexpr int kSharpDelay = 250; // ms
+    // Draws the canvas sharp again after a zoom.
+    void endScaled();
+    static constexpr int kRestMargin = 240; // widget pixels
 
     LinkDiagram m_diagram;
     LinkDiagramState m_state;
@@ -94,6 +120,18 @@ private:
     DrawStyle m_style = DrawStyle::dark();
     Press m_press;
     std::optional<Still> m_still;
+    // The picture of the other state of the cables (all bright, or dimmed but the selection's), so
+    // that a first selection or its clearing draws again only what the selection touches.
+    std::optional<Still> m_spare;
+    QTimer m_rest;
+    // The picture of the zoom the user left, shown scaled while the zoom changes.
+    struct Scaled {
+        QImage image;
+        QRect area;
+        double zoom = 1;
+    };
+    std::optional<Scaled> m_scaled;
+    QTimer m_sharp;
     quint64 m_generation = 1; // bumped by whatever redraws the whole picture
     bool m_keepsPicture = true;
 };

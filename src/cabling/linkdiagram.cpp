@@ -150,6 +150,8 @@ bool Layer::draws(const QUuid& device) const {
     case Kind::everything:
         return true;
     case Kind::still:
+    case Kind::stillUnder:
+    case Kind::stillOver:
         return !moving.contains(device);
     case Kind::live:
         return moving.contains(device);
@@ -162,6 +164,8 @@ bool Layer::draws(const QUuid& a, const QUuid& b) const {
     case Kind::everything:
         return true;
     case Kind::still:
+    case Kind::stillUnder:
+    case Kind::stillOver:
         return !moving.contains(a) && !moving.contains(b);
     case Kind::live:
         return moving.contains(a) || moving.contains(b);
@@ -308,15 +312,18 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
     const QColor blue = DrawStyle::blue();
     const double k = style.textScale();
     const QSizeF canvas = canvasSize(rack, layout);
+    const bool live = layer.kind == Layer::Kind::everything || layer.kind == Layer::Kind::live;
     const bool still = layer.kind != Layer::Kind::live;
-    const bool live = layer.kind != Layer::Kind::still;
+    // The zones and cables, then the boxes and rows over them.
+    const bool under = layer.kind != Layer::Kind::stillOver;
+    const bool over = layer.kind != Layer::Kind::stillUnder;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QRectF visible = reachable(p).adjusted(-4, -4, 4, 4);
 
     // Zones, in stored order, those the painter reaches.
-    if (still && rack.zones) {
+    if (still && under && rack.zones) {
         const QList<QRectF> frames = zoneFrames(d, layout, state);
         for (qsizetype i = 0; i < frames.size() && i < rack.zones->size(); ++i) {
             const SynoptiqueZone& z = rack.zones->at(i);
@@ -351,7 +358,11 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
     }
 
     // Cables.
-    strokeCables(p, d, layout, style, visible, layer);
+    if (under) strokeCables(p, d, layout, style, visible, layer);
+    if (!over) {
+        p.restore();
+        return;
+    }
 
     // Boxes.
     const QFont nameFont = DrawStyle::font(11 * k, QFont::Bold, p.device());

@@ -75,6 +75,8 @@ struct Layer {
         everything, // the whole canvas
         still,      // zones, and the cables, boxes and port rows that touch none of `moving`
         live,       // the cables, boxes and port rows of `moving`, the wire, the marquee, the guides
+        stillUnder, // of the still layer, the zones and cables (what lies under the boxes)
+        stillOver,  // of the still layer, the boxes and port rows: stillUnder then stillOver is still
     } kind = Kind::everything;
     QSet<QUuid> moving;
     // When not empty, only what touches one of these canvas rectangles is drawn (the pieces of a
@@ -83,6 +85,8 @@ struct Layer {
 
     static Layer still(const QSet<QUuid>& moving) { return Layer{Kind::still, moving, {}}; }
     static Layer live(const QSet<QUuid>& moving) { return Layer{Kind::live, moving, {}}; }
+    static Layer stillUnder(const QSet<QUuid>& moving) { return Layer{Kind::stillUnder, moving, {}}; }
+    static Layer stillOver(const QSet<QUuid>& moving) { return Layer{Kind::stillOver, moving, {}}; }
     // Whether the things of a device (or of a cable between two) are drawn.
     bool draws(const QUuid& device) const;
     bool draws(const QUuid& a, const QUuid& b) const;

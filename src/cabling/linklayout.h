@@ -48,12 +48,16 @@ struct LinkLayout {
     // drops are the same from run to run.
     QList<QUuid> deviceOrder;
     QList<PortRef> portOrder;
-    // The live frames of the zones drawn: the first kMaxZonesDrawn of the rack, in stored order.
+    // The live frames of the zones drawn: every zone of the rack up to kMaxZonesDrawn, in stored
+    // order.
     QList<QRectF> zoneFrames;
 
     // What the diagram draws of a file, whatever the file holds: a real show has a few dozen zones,
-    // and every place and size stays within kMaxCoordinate points of the origin.
-    static constexpr int kMaxZonesDrawn = 100;
+    // an absurd file is drawn and listed up to its first kMaxZonesDrawn (the tab says so), and
+    // every place and size stays within kMaxCoordinate points of the origin.
+    static constexpr int kMaxZonesDrawn = 1000;
+    // Whether the rack holds zones beyond those drawn.
+    static bool zonesCapped(const Rack& rack) { return rack.zones && rack.zones->size() > kMaxZonesDrawn; }
     static constexpr double kMaxCoordinate = 100000;
 
     // The layout with a given number of rows (0 or less: one row).

@@ -12,6 +12,7 @@
 #include <QFrame>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -128,6 +129,32 @@ private:
 
     QList<QLayoutItem*> m_items;
     int m_gap;
+};
+
+// The legend column's scroll area: as tall as the legend at its width, no taller, so that a short
+// legend keeps its place at the top of the column and a long one scrolls.
+class LegendScroll : public QScrollArea {
+public:
+    explicit LegendScroll(QWidget* parent) : QScrollArea(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        viewport()->setAutoFillBackground(false);
+    }
+    QSize sizeHint() const override {
+        const QWidget* w = widget();
+        const int inner = std::max(1, contentsRect().width());
+        return QSize(QScrollArea::sizeHint().width(), w ? w->heightForWidth(inner) : 0);
+    }
+    QSize minimumSizeHint() const override { return QSize(40, 0); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QScrollArea::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width()) updateGeometry();
+    }
 };
 
 QString deviceName(const Rack& rack, const QUuid& id) {
@@ -288,8 +315,11 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
     m_legendBox->setFixedWidth(kLegendWidth + 20);
     auto* legendLayout = new QVBoxLayout(m_legendBox);
     legendLayout->setContentsMargins(10, 10, 10, 10);
-    m_legendView = new LegendView(m_legendBox);
-    legendLayout->addWidget(m_legendView);
+    m_legendScroll = new LegendScroll(m_legendBox);
+    m_legendScroll->setObjectName(QStringLiteral("synoptiqueLegendScroll"));
+    m_legendView = new LegendView(m_legendScroll);
+    m_legendScroll->setWidget(m_legendView);
+    legendLayout->addWidget(m_legendScroll);
     legendLayout->addStretch(1);
     legendRow->addWidget(m_legendBox);
     m_sideLayout->addWidget(m_legendColumn);
@@ -430,7 +460,15 @@ LinkLayout LinksView::layout() const {
 }
 
 QString LinksView::messageLine() const {
-    return m_message.isEmpty() ? hint() : m_message;
+    const QString line = m_message.isEmpty() ? hint() : m_message;
+    return LinkLayout::zonesCapped(m_rack) ? line + QStringLiteral("  —  ") + cappedText(int(m_rack.zones->size()))
+                                           : line;
+}
+
+QString LinksView::cappedText(int zones) {
+    const QLocale french(QLocale::French, QLocale::France);
+    return QStringLiteral("Seules les %1 premières zones sont dessinées et listées (le rack en compte %2).")
+        .arg(french.toString(LinkLayout::kMaxZonesDrawn), french.toString(zones));
 }
 
 void LinksView::setMessage(const QString& text) {
@@ -513,7 +551,7 @@ void LinksView::refreshCanvas() {
         m_commands.moveDevices(moves, layout().deviceOrder);
     };
     d.onDeviceReset = [this](const QUuid& id) { m_commands.resetDevice(id); };
-    m_canvas->setZoom(m_zoom);
+    m_canvas->setZoom(m_zoom); // nothing when it is the canvas's already
     m_canvas->setDiagram(d);
 }
 
@@ -526,7 +564,10 @@ const SynoptiqueZone* LinksView::shownZone() const {
 
 void LinksView::refreshColumns() {
     m_legendColumn->setVisible(m_legend);
-    if (m_legend) m_legendView->setRack(m_rack);
+    if (m_legend) {
+        m_legendView->setRack(m_rack);
+        m_legendScroll->updateGeometry();
+    }
     const SynoptiqueZone* shown = shownZone();
     m_inspectorColumn->setVisible(shown != nullptr);
     m_sideColumns->setVisible(m_legend || shown);

@@ -51,6 +51,8 @@ public:
     // The message line as shown: the message, else the hint.
     QString messageLine() const;
     static QString hint();
+    // What the message line adds when the rack holds more zones than the synoptic draws.
+    static QString cappedText(int zones);
     const std::optional<QUuid>& zoneID() const { return m_zoneID; }
     const QSet<QUuid>& multi() const { return m_multi; }
     SignalSet signalSet() const { return m_signals; }
@@ -70,6 +72,7 @@ public:
     QLabel* messageLabel() const { return m_messageLabel; }
     LegendView* legend() const { return m_legendView; }
     QWidget* legendColumn() const { return m_legendColumn; }
+    QScrollArea* legendScroll() const { return m_legendScroll; }
     ZoneInspector* inspector() const { return m_inspector; }
     LinkCommands& commands() { return m_commands; }
 
@@ -127,6 +130,7 @@ private:
     LinkCanvas* m_canvas = nullptr;
     QWidget* m_legendColumn = nullptr;
     LegendView* m_legendView = nullptr;
+    QScrollArea* m_legendScroll = nullptr;
     ZoneInspector* m_inspector = nullptr;
     QWidget* m_inspectorColumn = nullptr;
     QWidget* m_sideColumns = nullptr;

@@ -33,6 +33,22 @@ QFont titleFont(const SynoptiqueZone& zone, const QPaintDevice* device) {
     return DrawStyle::font(titleSize(zone), zone.bold ? QFont::Bold : QFont::Normal, device);
 }
 
+// Strokes a path. A dashed line is made into its outline first: the painter's own dashes skip
+// what lies beyond its device and so fall at other places when a picture is drawn in pieces, or
+// at another size, while the outline's dashes depend only on the path.
+void strokeLine(QPainter& p, const QPainterPath& path, const QPen& pen) {
+    if (pen.style() == Qt::SolidLine || pen.widthF() <= 0) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(pen);
+        p.drawPath(path);
+        return;
+    }
+    QPainterPathStroker stroker(pen);
+    p.setPen(Qt::NoPen);
+    p.setBrush(pen.brush());
+    p.drawPath(stroker.createStroke(path));
+}
+
 } // namespace
 
 QPen zoneStroke(const SynoptiqueZone& zone) {
@@ -104,22 +120,16 @@ void paintZoneBox(QPainter& p, const SynoptiqueZone& zone, const QRectF& frame, 
     p.setPen(Qt::NoPen);
     p.setBrush(withAlpha(colourOfHex(zone.fillHex), within(zone.fillOpacity, 0, 1)));
     p.drawPath(shape);
-    if (zone.border != SynoptiqueZone::Border::none && zone.borderWidth > 0) {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(zoneStroke(zone));
-        p.drawPath(shape);
-    }
+    if (zone.border != SynoptiqueZone::Border::none && zone.borderWidth > 0) strokeLine(p, shape, zoneStroke(zone));
     if (selected) {
         QPen ring(DrawStyle::blue(), 1.5);
         ring.setCapStyle(Qt::FlatCap);
         ring.setJoinStyle(Qt::MiterJoin);
         ring.setMiterLimit(10);
         ring.setDashPattern({3 / 1.5, 3 / 1.5});
-        p.setPen(ring);
-        p.setBrush(Qt::NoBrush);
         QPainterPath outer;
         outer.addRoundedRect(box.adjusted(-4, -4, 4, 4), radius, radius);
-        p.drawPath(outer);
+        strokeLine(p, outer, ring);
     }
     const QRectF title = zoneTitleRect(zone, box, p.device());
     if (!title.isNull()) {

@@ -222,7 +222,69 @@ void CanvasFixture::walk(int device) {
              canvas->setDiagram(d);
          },
          {}},
-        {"zoomed in", [&] { canvas->setZoom(1.5); }, {}, false},
+        {"the selection cleared, every cable lit",
+         [&] {
+             QTest::qWait(2 * LinkCanvas::restDelay());
+             EXPECT_TRUE(canvas->keepsSpare());
+             LinkDiagram d = canvas->diagram();
+             d.selection.reset();
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"a first selection, the cables dimmed but its own",
+         [&] {
+             QTest::qWait(2 * LinkCanvas::restDelay());
+             EXPECT_TRUE(canvas->keepsSpare());
+             LinkDiagram d = canvas->diagram();
+             d.selection = rack.devices[9].id;
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"a port of it pending",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.pending = PortRef{rack.devices[9].id, QStringLiteral("0.2")};
+             EXPECT_TRUE(canvas->layout().ports.contains(*d.pending));
+             EXPECT_FALSE(d.rack.cableAt(*d.pending));
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"the pending port given up",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.pending.reset();
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"a scroll step within the picture drawn at rest",
+         [&] {
+             QTest::qWait(2 * LinkCanvas::restDelay());
+             scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->value() + 60);
+         },
+         {}},
+        {"zoomed in, drawn sharp once the zoom rests",
+         [&] {
+             canvas->setZoom(1.5);
+             EXPECT_TRUE(canvas->showsScaled());
+             shown();
+             QTest::qWait(2 * LinkCanvas::sharpDelay());
+             EXPECT_FALSE(canvas->showsScaled());
+         },
+         {},
+         false},
+        {"two zoom steps in a row and a click before the zoom rests",
+         [&] {
+             canvas->setZoom(1.25);
+             shown();
+             canvas->setZoom(1.5);
+             shown();
+             EXPECT_TRUE(canvas->showsScaled());
+             mouse(QEvent::MouseButtonPress, QPointF(5, 5));
+             mouse(QEvent::MouseButtonRelease, QPointF(5, 5));
+             EXPECT_FALSE(canvas->showsScaled());
+         },
+         {},
+         false},
         {"another style", [&] { canvas->setDrawStyle(DrawStyle::light()); }, {}, false},
     };
     for (const Step& s : steps) {
@@ -239,6 +301,66 @@ void CanvasFixture::walk(int device) {
     canvas->setKeepsPicture(false);
     EXPECT_EQ(differing(kept, shown()), 0);
     canvas->setKeepsPicture(true);
+}
+
+// Two cameras and two monitors, every port cabled: selecting a box changes neither its size nor any
+// other box's place, so only what the old and the new selection touch tells the picture what to
+// draw again.
+Rack fullyCabledRack() {
+    Rack rack;
+    QList<QUuid> cameras, monitors;
+    for (int i = 0; i < 2; ++i) {
+        Device camera = makeDevice(QStringLiteral("Caméra %1").arg(i + 1),
+                                   {portGroup(Signal::sdi, PortDirection::output, 2, "SDI")});
+        camera.spec.category = Category::camera;
+        camera.u = 10 - 2 * i;
+        Device monitor = makeDevice(QStringLiteral("Moniteur %1").arg(i + 1),
+                                    {portGroup(Signal::sdi, PortDirection::input, 2, "SDI in")});
+        monitor.spec.category = Category::monitor;
+        monitor.u = 5 - 2 * i;
+        cameras.append(camera.id);
+        monitors.append(monitor.id);
+        rack.devices += {camera, monitor};
+    }
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < 2; ++k) {
+            Cable cable;
+            cable.from = {cameras[c], QStringLiteral("0.%1").arg(k)};
+            cable.to = {monitors[k], QStringLiteral("0.%1").arg(c)};
+            rack.cables.append(cable);
+        }
+    rack.synoptiqueRows = 1;
+    return rack;
+}
+
+// The selection moves between fully cabled boxes, starts and ends: each time the window shows
+// what a paint from scratch draws, the old selection's outline and bright cables gone, whether the
+// picture came from the one shown before or from the one kept in the other state.
+TEST_F(CanvasFixture, ASelectionMovedBetweenFullyCabledBoxesLeavesNothingBehind) {
+    rack = fullyCabledRack();
+    LinkDiagram d = canvas->diagram();
+    d.rack = rack;
+    d.zoneSelection.reset();
+    d.selection.reset();
+    canvas->setDiagram(d);
+    shown();
+    const QUuid first = rack.devices[0].id, second = rack.devices[2].id;
+    const QHash<QUuid, QRectF> unselected = canvas->layout().frames;
+    const std::optional<QUuid> selections[] = {first, second, first, std::nullopt, second, std::nullopt};
+    for (const std::optional<QUuid>& selection : selections) {
+        SCOPED_TRACE(selection ? selection->toString().toStdString() : "none");
+        // At rest the canvas keeps the picture of the other state of the cables.
+        QTest::qWait(2 * LinkCanvas::restDelay());
+        EXPECT_TRUE(canvas->keepsSpare());
+        d = canvas->diagram();
+        d.selection = selection;
+        canvas->setDiagram(d);
+        // What makes the case: no box changes size or place.
+        EXPECT_EQ(canvas->layout().frames, unselected);
+        // The canvas is smaller than its window: its own part is compared.
+        const QRect part = canvas->geometry() & scroll.viewport()->rect();
+        EXPECT_EQ(differing(shown().copy(part), drawn().copy(part)), 0);
+    }
 }
 
 // Racks a file can hold but no show does: the layout holds every place within reach, the numbers

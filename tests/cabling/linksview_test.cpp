@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -258,6 +260,65 @@ TEST_F(LinksFixture, ZonesThroughTheToolbarAndTheInspector) {
     view->setRack(rack);
     EXPECT_TRUE(view->inspector()->parentWidget()->isHidden());
     EXPECT_EQ(view->zoneID(), shown);
+}
+
+// A show with hundreds of zones: every one is drawn where it lies, listed in the legend (which
+// scrolls), and one added last is drawn too; past the cap the message line says what is left out.
+TEST_F(LinksFixture, EveryZoneIsDrawnAndListedUpToTheCapThatTheTabNames) {
+    QList<SynoptiqueZone> zones;
+    for (int i = 0; i < 400; ++i) {
+        SynoptiqueZone z;
+        z.name = QStringLiteral("Zone %1").arg(i + 1);
+        z.x = 20 + 70 * (i % 20);
+        z.y = 400 + 50 * (i / 20);
+        z.w = 60;
+        z.h = 40;
+        z.border = SynoptiqueZone::Border::none;
+        z.fillOpacity = 1;
+        z.fillHex = i == 249 ? 0xFF00FF : 0x204060;
+        zones.append(z);
+    }
+    rack.zones = zones;
+    view->setRack(rack);
+    view->resize(1400, 800);
+    view->show();
+    view->legendToggle()->click();
+    QApplication::processEvents();
+    LinkCanvas* canvas = view->canvas();
+    ASSERT_EQ(canvas->layout().zoneFrames.size(), 400);
+    // The 250th zone's fill, on screen.
+    const SynoptiqueZone& late = rack.zones->at(249);
+    view->scrollArea()->ensureVisible(canvas->toWidget(QPointF(late.x + 30, late.y + 20)).x(),
+                                      canvas->toWidget(QPointF(late.x + 30, late.y + 20)).y());
+    QApplication::processEvents();
+    const QImage shown = canvas->grab().toImage();
+    const QColor middle = shown.pixelColor(canvas->toWidget(QPointF(late.x + 30, late.y + 30)));
+    EXPECT_EQ(middle, QColor(0xFF, 0x00, 0xFF)) << middle.name().toStdString();
+    // Listed: every named zone, the legend scrolling within its column without cutting its last
+    // lines.
+    int listed = 0;
+    for (const LegendItem& item : Legend::items(view->legend()->rack()))
+        if (!item.signal) ++listed;
+    EXPECT_EQ(listed, 400);
+    EXPECT_GT(view->legendScroll()->verticalScrollBar()->maximum(), 0);
+    EXPECT_GE(view->legend()->height(), view->legend()->heightForWidth(view->legend()->width()));
+    EXPECT_LE(view->legendScroll()->geometry().bottom(), view->legendColumn()->height());
+    EXPECT_EQ(view->messageLabel()->text(), LinksView::hint());
+    // A zone added last is drawn on top of the others.
+    view->zoneButton()->click();
+    ASSERT_EQ(rack.zones->size(), 401);
+    ASSERT_EQ(canvas->layout().zoneFrames.size(), 401);
+    const QRectF added = canvas->layout().zoneFrames.last();
+    const Diagram::Hit hit =
+        Diagram::hitTest(canvas->diagram(), canvas->layout(), canvas->state(), added.topLeft() + QPointF(3, 3));
+    EXPECT_EQ(hit.id, rack.zones->last().id);
+    // Beyond the cap, the tab names what it leaves out.
+    while (rack.zones->size() <= LinkLayout::kMaxZonesDrawn) rack.zones->append(rack.zones->first());
+    view->setRack(rack);
+    EXPECT_EQ(canvas->layout().zoneFrames.size(), LinkLayout::kMaxZonesDrawn);
+    EXPECT_TRUE(view->messageLabel()->text().endsWith(LinksView::cappedText(int(rack.zones->size()))))
+        << view->messageLabel()->text().toStdString();
+    EXPECT_TRUE(LinksView::cappedText(1001).contains(QStringLiteral("1001").insert(1, QChar(0x202F))));
 }
 
 TEST_F(LinksFixture, RowsAndSelectingTwiceDeselects) {
