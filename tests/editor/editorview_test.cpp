@@ -170,6 +170,42 @@ TEST_F(EditorViewTest, MessageLineShowsTheLastSentence) {
     EXPECT_TRUE(main().messageLabel()->isHidden());
 }
 
+// A message is true of the action that set it: the next action the user starts in the window (a
+// click, a key or shortcut) takes it away, and may leave its own. Nothing outside the window does.
+TEST_F(EditorViewTest, AMessageGoesWhenTheNextActionStarts) {
+    open();
+    const QString refusal = QStringLiteral("Décalage impossible : la place est occupée.");
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool gone;
+    };
+    QWidget elsewhere;
+    elsewhere.resize(200, 100);
+    elsewhere.show();
+    const Case cases[] = {
+        {"a click on the zoom", [this] { QTest::mouseClick(main().zoomInButton(), Qt::LeftButton); }, true},
+        {"a click on a sidebar tab", [this] { QTest::mouseClick(sidebar().tabBar(), Qt::LeftButton); }, true},
+        {"a shortcut", [this] { QTest::keyClick(&view(), Qt::Key_K, Qt::ControlModifier); }, true},
+        {"a key in a field", [this] {
+             auto* field = sidebar().findChild<QLineEdit*>();
+             ASSERT_TRUE(field);
+             QTest::keyClick(field, Qt::Key_A);
+         }, true},
+        {"a modifier alone", [this] { QTest::keyPress(&view(), Qt::Key_Shift); QTest::keyRelease(&view(), Qt::Key_Shift); }, false},
+        {"a click in another window", [&elsewhere] { QTest::mouseClick(&elsewhere, Qt::LeftButton); }, false},
+        {"the project changed by the program", [this] { editor().zoomIn(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor().setMessage(refusal);
+        c.act();
+        if (QWidget* search = sidebar().quickSearch()) search->close();
+        EXPECT_EQ(editor().message().has_value(), !c.gone);
+        EXPECT_EQ(main().messageLabel()->isHidden(), c.gone);
+    }
+}
+
 TEST_F(EditorViewTest, AutomaticCablingNeedsADeviceAndAnswersCtrlR) {
     open();
     int runs = 0;
