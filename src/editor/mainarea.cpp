@@ -281,7 +281,7 @@ QWidget* EditorMainArea::buildStatusLine() {
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(28);
-    m_rackName = new QLabel(line);
+    m_rackName = new ElidedLabel(QString(), line);
     m_rackName->setObjectName(QStringLiteral("rackName"));
     QFont nameFont = Theme::font(TextStyle::title2);
     nameFont.setBold(true);
