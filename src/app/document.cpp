@@ -140,6 +140,7 @@ const QSet<QString>& RackDocument::continuous() {
         QStringLiteral("Dimensions de la zone"), QStringLiteral("Infos du projet"),
         QStringLiteral("Note de l'appareil"),    QStringLiteral("Renommer la zone"),
         QStringLiteral("Icône de la zone"),      QStringLiteral("Régler la zone"),
+        QStringLiteral("Renommer"),
     };
     return names;
 }
@@ -166,14 +167,15 @@ QString RackDocument::copyName(const Project& project) {
     return QStringLiteral("Projet");
 }
 
-void RackDocument::change(QUndoStack* undo, const QString& name, const Mutation& mutation) {
+void RackDocument::change(QUndoStack* undo, const QString& name, const Mutation& mutation, const QString& subject) {
     Project previous = m_project;
     if (mutation) mutation(m_project);
     emit changed();
     const auto now = m_clock();
 
     const bool quickRepeat = continuous().contains(name) && m_lastChange && m_lastChange->name == name &&
-                             now - m_lastChange->at < std::chrono::seconds(1) && !m_restoring;
+                             m_lastChange->subject == subject && now - m_lastChange->at < std::chrono::seconds(1) &&
+                             !m_restoring;
     if (undo) {
         // Join only the step the previous change made, still on top, never undone or redone, and
         // not the saved state: otherwise the change could never be undone, a pending redo would
@@ -191,7 +193,7 @@ void RackDocument::change(QUndoStack* undo, const QString& name, const Mutation&
     } else {
         m_mergeTarget = nullptr;
     }
-    m_lastChange = LastChange{name, now};
+    m_lastChange = LastChange{name, now, subject};
 }
 
 void RackDocument::restore(const Project& project) {

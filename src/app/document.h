@@ -30,6 +30,7 @@ public:
     struct LastChange {
         QString name;
         std::chrono::steady_clock::time_point at;
+        QString subject;
     };
 
     // A document for `project`, which gets a fresh identifier when it has none. The default is a new
@@ -54,10 +55,12 @@ public:
     // The one way the project changes: applies `mutation` and records one undo step named `name` on
     // `undo` (when given). A change of one of the continuous names that follows a change of the same
     // name by less than a second joins that change's step, as long as that step is still the last one
-    // on the stack, nothing was undone or redone since and the stack was not saved at it.
-    void change(QUndoStack* undo, const QString& name, const Mutation& mutation);
+    // on the stack, nothing was undone or redone since and the stack was not saved at it. `subject`
+    // names what the change is made to (a rack): changes of two subjects never share a step.
+    void change(QUndoStack* undo, const QString& name, const Mutation& mutation, const QString& subject = {});
 
-    // The twelve action names whose quick repeats share one undo step.
+    // The action names whose quick repeats share one undo step: typing in a name field, dragging a
+    // slider.
     static const QSet<QString>& continuous();
     // The warning shown when a file comes from a newer version; nothing below format 4.
     static std::optional<QString> warning(std::optional<int> formatVersion);

@@ -69,6 +69,19 @@ private:
     mutable QHash<int, int> m_heights;
 };
 
+// A one-line label that shows as much of its text as its width holds, ending in "…" when the text
+// is cut (a long rack name in a header or a list); its text stays whole.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text = QString(), QWidget* parent = nullptr);
+    // The text as it is drawn at the label's present width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // A label whose text colour is kept legible on the palette it inherits, as the appearance changes.
 class InkLabel : public WrapLabel {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "app/panel.h"
 
 #include "app/theme.h"
+#include "app/wheelguard.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -35,6 +36,7 @@ QWidget* scrollingPage(QWidget* owner) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollPastFields(scroll);
     outer->addWidget(scroll);
     auto* page = new QWidget(scroll);
     scroll->setWidget(page);

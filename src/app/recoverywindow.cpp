@@ -1,6 +1,7 @@
 #include "app/recoverywindow.h"
 
 #include "app/labels.h"
+#include "app/wheelguard.h"
 #include "app/windowplace.h"
 
 #include <QDesktopServices>
@@ -92,6 +93,7 @@ RecoveryWindow::RecoveryWindow(Opener open, QWidget* parent)
         auto* area = new QScrollArea(this);
         area->setObjectName(QStringLiteral("list"));
         area->setFixedHeight(300);
+        scrollPastFields(area);
         area->setWidgetResizable(true);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         auto* rows = new QWidget(area);

@@ -1,5 +1,7 @@
 #include "app/sheetscroll.h"
 
+#include "app/wheelguard.h"
+
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
@@ -13,6 +15,7 @@ SheetScroll::SheetScroll(QWidget* parent) : QScrollArea(parent) {
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollPastFields(this);
 }
 
 QSize SheetScroll::sizeHint() const {

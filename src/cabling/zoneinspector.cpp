@@ -3,6 +3,7 @@
 #include "app/labels.h"
 #include "app/symbols.h"
 #include "app/theme.h"
+#include "app/wheelguard.h"
 #include "model/numbers.h"
 
 #include <QButtonGroup>
@@ -153,6 +154,7 @@ ZoneInspector::ZoneInspector(Change change, std::function<void()> duplicate, std
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    scrollPastFields(scroll);
     outer->addWidget(scroll);
     auto* content = new QWidget(scroll);
     scroll->setWidget(content);

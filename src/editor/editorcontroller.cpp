@@ -116,10 +116,15 @@ Rack EditorController::rack() const {
 
 void EditorController::edit(const QString& title, const RackMutation& mutation) {
     const int index = rackIndex();
-    m_document->change(m_undo, title, [index, mutation](Project& project) {
-        if (index < 0 || index >= project.racks.size()) return;
-        if (mutation) mutation(project.racks[index]);
-    });
+    const QString subject =
+        index >= 0 && index < m_document->project().racks.size() ? m_document->project().racks[index].id.toString() : QString();
+    m_document->change(
+        m_undo, title,
+        [index, mutation](Project& project) {
+            if (index < 0 || index >= project.racks.size()) return;
+            if (mutation) mutation(project.racks[index]);
+        },
+        subject);
 }
 
 const Device* EditorController::selectedDevice(const Rack& rack) const {

@@ -3,6 +3,7 @@
 #include "app/settings.h"
 #include "app/symbols.h"
 #include "app/theme.h"
+#include "app/wheelguard.h"
 #include "export/rackpdf.h"
 #include "power/panelparts.h"
 
@@ -80,6 +81,7 @@ EstimateReminder::EstimateReminder(const QList<EstimateLine>& lines, QWidget* pa
     m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->viewport()->setAutoFillBackground(false);
+    scrollPastFields(m_list);
     auto* rows = new QWidget;
     rows->setAutoFillBackground(false);
     auto* stack = new QVBoxLayout(rows);

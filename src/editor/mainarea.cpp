@@ -9,7 +9,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -86,10 +88,58 @@ QToolButton* toolButton(const QString& text, const QString& objectName, QWidget*
 
 } // namespace
 
+namespace {
+
+// The message line says what the last action did or why it was refused: it goes as soon as the user
+// starts another action in the window (a click, a key or shortcut, a drop), so that it never outlives
+// what it says. The action that starts then may set its own.
+class MessageExpiry : public QObject {
+public:
+    MessageExpiry(EditorController* controller, QWidget* area) : QObject(area), m_controller(controller), m_area(area) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::TouchBegin:
+        case QEvent::Drop:
+            break;
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+            switch (static_cast<QKeyEvent*>(event)->key()) {
+            case Qt::Key_Shift:
+            case Qt::Key_Control:
+            case Qt::Key_Alt:
+            case Qt::Key_AltGr:
+            case Qt::Key_Meta:
+                return false; // a modifier alone starts nothing
+            default:
+                break;
+            }
+            break;
+        default:
+            return false;
+        }
+        if (!m_controller->message() || !watched->isWidgetType()) return false;
+        if (static_cast<QWidget*>(watched)->window() != m_area->window()) return false;
+        m_controller->setMessage(std::nullopt);
+        return false;
+    }
+
+private:
+    EditorController* m_controller;
+    QWidget* m_area;
+};
+
+} // namespace
+
 EditorMainArea::EditorMainArea(EditorController* controller, QWidget* parent)
     : QWidget(parent), m_controller(controller) {
     setObjectName(QStringLiteral("mainArea"));
     setMinimumWidth(700);
+    new MessageExpiry(controller, this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -231,7 +281,7 @@ QWidget* EditorMainArea::buildStatusLine() {
     auto* row = new QHBoxLayout(line);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(28);
-    m_rackName = new QLabel(line);
+    m_rackName = new ElidedLabel(QString(), line);
     m_rackName->setObjectName(QStringLiteral("rackName"));
     QFont nameFont = Theme::font(TextStyle::title2);
     nameFont.setBold(true);

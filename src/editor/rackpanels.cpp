@@ -37,8 +37,7 @@ RackRow::RackRow(QWidget* parent) : QPushButton(parent) {
     row->setSpacing(6);
     m_mark = new QLabel(this);
     m_mark->setFixedSize(16, 16);
-    m_name = new QLabel(this);
-    m_name->setTextFormat(Qt::PlainText);
+    m_name = new ElidedLabel(QString(), this);
     m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_heights = new SecondaryLabel(QString(), this);
     m_heights->setFont(Theme::font(TextStyle::caption));
@@ -55,6 +54,7 @@ void RackRow::display(const Rack& rack, bool current) {
     m_id = rack.id;
     m_current = current;
     m_name->setText(rack.name);
+    m_name->setToolTip(rack.name);
     m_heights->setText(RackPanels::heightsText(rack));
     setAccessibleName(rack.name);
     paintMark();

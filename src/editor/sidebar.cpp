@@ -5,6 +5,7 @@
 #include "app/settings.h"
 #include "app/sidebartabbar.h"
 #include "app/theme.h"
+#include "app/wheelguard.h"
 #include "editor/editorcontroller.h"
 #include "editor/rackpanels.h"
 #include "editor/resultpanels.h"
@@ -93,6 +94,7 @@ EditorSidebar::EditorSidebar(EditorController* controller, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scrollPastFields(m_scroll);
     // The pages wait hidden in a holder; the scroll area holds only the page shown, so that the
     // column is as tall as that page.
     m_pagesHolder = new QWidget(this);

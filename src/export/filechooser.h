@@ -19,8 +19,8 @@ struct SaveRequest {
 namespace FileChooser {
 
 // The chosen path, or empty when cancelled. The dialog starts in the folder of the last export of
-// this session, else the documents folder, else the home folder; the suffix is added to a typed
-// name that has none.
+// this session, else the documents folder, else the home folder, on the suggested name made to fit
+// the file system; the suffix is added to a typed name that has none.
 QString askSavePath(QWidget* parent, const SaveRequest& request);
 
 // A stand-in for the dialog (tests): it receives each request and returns the path (empty:
@@ -34,6 +34,11 @@ struct FakeGuard {
     FakeGuard(const FakeGuard&) = delete;
     FakeGuard& operator=(const FakeGuard&) = delete;
 };
+
+// The longest file systems take names of 255 bytes: a longer proposed name is cut between two
+// characters, before its suffix, and marked with "…" ("Régie … très long….pdf").
+constexpr qsizetype kMaxFileNameBytes = 255;
+QString fitFileName(const QString& name, qsizetype maxBytes = kMaxFileNameBytes);
 
 // A proposed file name from a user's name: "/" becomes "-", control characters (line breaks,
 // tabs…) a space; a name left empty or made of spaces becomes `fallback` (never a hidden file).

@@ -2,6 +2,7 @@
 
 #include "app/labels.h"
 #include "app/theme.h"
+#include "app/wheelguard.h"
 #include "library/catalogue.h"
 #include "library/checks.h"
 #include "library/store.h"
@@ -54,6 +55,7 @@ BatchImportSheet::BatchImportSheet(const QStringList& urls, LibraryStore& librar
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFixedHeight(320);
+    scrollPastFields(scroll);
     auto* body = new QWidget(scroll);
     m_listLayout = new QVBoxLayout(body);
     m_listLayout->setContentsMargins(6, 6, 6, 6);

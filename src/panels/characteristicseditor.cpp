@@ -4,6 +4,7 @@
 #include "app/sheetscroll.h"
 #include "app/symbols.h"
 #include "app/theme.h"
+#include "app/wheelguard.h"
 #include "library/catalogue.h"
 #include "library/store.h"
 #include "photos/photostore.h"
@@ -184,6 +185,7 @@ SpecEditor::SpecEditor(const DeviceSpec& spec, const QString& label, bool mounte
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_portScroll = scroll;
+    scrollPastFields(scroll);
     m_portList = new QWidget(scroll);
     m_portLayout = new QVBoxLayout(m_portList);
     m_portLayout->setContentsMargins(0, 0, 0, 0);

@@ -3,6 +3,7 @@
 #include "app/foldpanel.h"
 #include "app/labels.h"
 #include "app/rackformats.h"
+#include "app/segments.h"
 #include "app/symbols.h"
 #include "app/theme.h"
 #include "library/catalogue.h"
@@ -656,6 +657,13 @@ LibraryPanel::LibraryPanel(LibraryStore& library, RackFormatStore& formats, Phot
     m_favOnly = new QPushButton(symbolIcon(QStringLiteral("star.fill"), systemYellow()),
                                 QStringLiteral("Favoris seuls"), body);
     m_favOnly->setCheckable(true);
+    // On, it is filled with the accent as a chosen segment is: plain to see from off. Its text is
+    // then bold, and keeps the room that takes.
+    styleSegment(m_favOnly);
+    QFont bold = m_favOnly->font();
+    bold.setWeight(QFont::DemiBold);
+    m_favOnly->setMinimumWidth(m_favOnly->sizeHint().width() + QFontMetrics(bold).horizontalAdvance(m_favOnly->text()) -
+                               m_favOnly->fontMetrics().horizontalAdvance(m_favOnly->text()) + 12);
     toggles->addWidget(m_favOnly);
     toggles->addStretch(1);
     m_count = captionLabel(QString(), body);

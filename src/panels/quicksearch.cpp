@@ -3,6 +3,7 @@
 #include "app/labels.h"
 #include "app/symbols.h"
 #include "app/theme.h"
+#include "app/wheelguard.h"
 #include "panels/quicksearchrules.h"
 
 #include <QHBoxLayout>
@@ -91,6 +92,7 @@ QuickSearch::QuickSearch(const Rack& rack, std::function<void(const QUuid&)> sel
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scrollPastFields(scroll);
     auto* list = new QWidget(scroll);
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(0, 0, 0, 0);

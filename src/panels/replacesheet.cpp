@@ -2,6 +2,7 @@
 
 #include "app/labels.h"
 #include "app/theme.h"
+#include "app/wheelguard.h"
 #include "library/catalogue.h"
 #include "library/store.h"
 #include "panels/librarylists.h"
@@ -62,6 +63,7 @@ ReplaceSheet::ReplaceSheet(const Device& device, LibraryStore& library,
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setMinimumHeight(280);
+    scrollPastFields(scroll);
     m_list = new QWidget(scroll);
     m_listLayout = new QVBoxLayout(m_list);
     m_listLayout->setContentsMargins(0, 0, 0, 0);

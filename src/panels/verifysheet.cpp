@@ -3,6 +3,7 @@
 #include "app/filewrite.h"
 #include "app/labels.h"
 #include "app/theme.h"
+#include "app/wheelguard.h"
 #include "export/filechooser.h"
 #include "library/catalogue.h"
 #include "library/store.h"
@@ -75,6 +76,7 @@ VerifySheet::VerifySheet(const QSet<QString>& used, LibraryStore& library, QList
     m_scroll = new QScrollArea(this);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFixedHeight(340);
+    scrollPastFields(m_scroll);
     m_listBody = new QWidget(m_scroll);
     m_listLayout = new QVBoxLayout(m_listBody);
     m_listLayout->setContentsMargins(6, 6, 6, 6);

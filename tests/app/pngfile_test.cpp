@@ -32,7 +32,38 @@ QImage noisy(QImage::Format format, int width, int height, bool translucent) {
     return image.convertToFormat(format);
 }
 
+// The compression level zlib wrote in the header of the first IDAT chunk, as its two bits FLEVEL say
+// it: 0 fastest (levels 0–1), 1 fast (2–5), 2 default (6), 3 slowest (7–9); -1 without a sound header.
+int firstIdatLevel(const QByteArray& png) {
+    qsizetype at = 8;
+    while (at + 8 <= png.size()) {
+        const quint32 length = quint32(uchar(png[at])) << 24 | quint32(uchar(png[at + 1])) << 16 |
+                               quint32(uchar(png[at + 2])) << 8 | quint32(uchar(png[at + 3]));
+        if (png.mid(at + 4, 4) == "IDAT") {
+            if (length < 2 || at + 10 > png.size()) return -1;
+            const int cmf = uchar(png[at + 8]);
+            const int flg = uchar(png[at + 9]);
+            if ((cmf & 0x0f) != 8 || (cmf * 256 + flg) % 31 != 0) return -1;
+            return flg >> 6;
+        }
+        at += 12 + qsizetype(length);
+    }
+    return -1;
+}
+
 } // namespace
+
+// The encoder's level is the fast one (zlib's 4): its header says "fast", where Qt's default says
+// "default" and a quality of 0 "slowest".
+TEST(PngFile, WritesAtZlibsFastLevel) {
+    for (const QImage& image : {noisy(QImage::Format_ARGB32_Premultiplied, 120, 80, true),
+                                noisy(QImage::Format_RGB32, 200, 3, false), noisy(QImage::Format_Grayscale8, 64, 64, false),
+                                noisy(QImage::Format_RGBA64, 31, 17, true)}) {
+        SCOPED_TRACE(image.format());
+        EXPECT_EQ(firstIdatLevel(encodePng(image)), 1);
+        EXPECT_EQ(firstIdatLevel(defaultPng(image)), 2);
+    }
+}
 
 // PNG is lossless at any level: every kind of picture the program writes reads back to the pixels
 // Qt's default encoding gave, with the same format of file (alpha kept, grey kept, palette kept).

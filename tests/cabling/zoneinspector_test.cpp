@@ -3,6 +3,7 @@
 #include "app/document.h"
 #include "app/theme.h"
 #include "model/links_fixtures.h"
+#include "support/wheel.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QComboBox>
 #include <QTest>
@@ -110,6 +113,29 @@ TEST_F(InspectorFixture, SectionsFollowTheZone) {
     EXPECT_EQ(zone.textPosition, SynoptiqueZone::TextPosition::center);
     EXPECT_EQ(titles, (QStringList{"Bordure de la zone", "Bordure de la zone", "Couleur de la zone",
                                    "Bordure de la zone", "Couleur de la zone", "Texte de la zone", "Texte de la zone"}));
+}
+
+// Scrolling down the inspector passes over its sliders and menus: nothing of the zone changes.
+TEST_F(InspectorFixture, TheWheelScrollsPastTheSlidersAndTheIconMenu) {
+    inspector->resize(inspector->width(), 320);
+    inspector->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(inspector.get()));
+    auto* scroll = inspector->findChild<QScrollArea*>();
+    ASSERT_TRUE(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const SynoptiqueZone before = zone;
+    for (QWidget* field : QList<QWidget*>{inspector->opacitySlider(), inspector->sizeSlider(),
+                                          inspector->paddingSlider(), inspector->iconMenu()}) {
+        ASSERT_TRUE(field);
+        SCOPED_TRACE(field->metaObject()->className());
+        scroll->ensureWidgetVisible(field, 0, 60);
+        const int at = bar->value();
+        zr::test::wheelOver(field, at == bar->maximum() ? 1 : -1);
+        EXPECT_NE(bar->value(), at);
+    }
+    EXPECT_TRUE(titles.isEmpty()) << titles.join(", ").toStdString();
+    EXPECT_EQ(zone, before);
 }
 
 TEST_F(InspectorFixture, CellsStoreFiniteNumbersAboveTheirFloor) {

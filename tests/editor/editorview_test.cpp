@@ -18,6 +18,7 @@
 #include "panels/librarypanel.h"
 #include "panels/characteristicseditor.h"
 #include "panels/inspectorpanel.h"
+#include "app/labels.h"
 #include "editor/rackpanels.h"
 #include "editor/sidebar.h"
 #include "view_fixture.h"
@@ -168,6 +169,78 @@ TEST_F(EditorViewTest, MessageLineShowsTheLastSentence) {
     EXPECT_EQ(main().messageLabel()->text(), QStringLiteral("Emplacement occupé."));
     editor().setMessage(std::nullopt);
     EXPECT_TRUE(main().messageLabel()->isHidden());
+}
+
+// A message is true of the action that set it: the next action the user starts in the window (a
+// click, a key or shortcut) takes it away, and may leave its own. Nothing outside the window does.
+TEST_F(EditorViewTest, AMessageGoesWhenTheNextActionStarts) {
+    open();
+    const QString refusal = QStringLiteral("Décalage impossible : la place est occupée.");
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        bool gone;
+    };
+    QWidget elsewhere;
+    elsewhere.resize(200, 100);
+    elsewhere.show();
+    const Case cases[] = {
+        {"a click on the zoom", [this] { QTest::mouseClick(main().zoomInButton(), Qt::LeftButton); }, true},
+        {"a click on a sidebar tab", [this] { QTest::mouseClick(sidebar().tabBar(), Qt::LeftButton); }, true},
+        {"a shortcut", [this] { QTest::keyClick(&view(), Qt::Key_K, Qt::ControlModifier); }, true},
+        {"a key in a field", [this] {
+             auto* field = sidebar().findChild<QLineEdit*>();
+             ASSERT_TRUE(field);
+             QTest::keyClick(field, Qt::Key_A);
+         }, true},
+        {"a modifier alone", [this] { QTest::keyPress(&view(), Qt::Key_Shift); QTest::keyRelease(&view(), Qt::Key_Shift); }, false},
+        {"a click in another window", [&elsewhere] { QTest::mouseClick(&elsewhere, Qt::LeftButton); }, false},
+        {"the project changed by the program", [this] { editor().zoomIn(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        editor().setMessage(refusal);
+        c.act();
+        if (QWidget* search = sidebar().quickSearch()) search->close();
+        EXPECT_EQ(editor().message().has_value(), !c.gone);
+        EXPECT_EQ(main().messageLabel()->isHidden(), c.gone);
+    }
+}
+
+// A long rack name is cut with "…" where it does not fit: in the header above the rack and in the
+// sidebar's list of racks; the labels keep the whole name (and the tooltip shows it).
+TEST_F(EditorViewTest, LongRackNamesEndInAnEllipsisWhereTheyAreCut) {
+    Project project;
+    Rack rack;
+    rack.name = QStringLiteral("Régie vidéo principale du plateau B — ").repeated(6) + QStringLiteral("fin");
+    project.racks = {rack, Rack()};
+    open(project);
+    editor().setSide(SideTab::rack);
+    QCoreApplication::processEvents();
+    auto* panels = qobject_cast<RackPanels*>(sidebar().page(SideTab::rack));
+    ASSERT_TRUE(panels);
+    ASSERT_FALSE(panels->rackRows().isEmpty());
+    const QList<ElidedLabel*> labels{qobject_cast<ElidedLabel*>(main().rackName()),
+                                     qobject_cast<ElidedLabel*>(panels->rackRows().first()->nameLabel())};
+    for (ElidedLabel* label : labels) {
+        ASSERT_TRUE(label);
+        SCOPED_TRACE(label->objectName().toStdString());
+        EXPECT_EQ(label->text(), rack.name);
+        const QString shown = label->shownText();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+        EXPECT_TRUE(rack.name.startsWith(shown.chopped(1)));
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->contentsRect().width());
+        // The ellipsis is drawn: the label's right end has ink, as its left end does.
+        const QImage picture = label->grab().toImage();
+        const QColor background = picture.pixelColor(picture.width() - 1, 0);
+        int lastInk = -1;
+        for (int x = 0; x < picture.width(); ++x)
+            for (int y = 0; y < picture.height(); ++y)
+                if (qGray(picture.pixel(x, y)) != qGray(background.rgb())) lastInk = std::max(lastInk, x);
+        EXPECT_GT(lastInk, label->contentsRect().right() - label->fontMetrics().horizontalAdvance(QStringLiteral("……")));
+    }
+    EXPECT_EQ(panels->rackRows().first()->nameLabel()->toolTip(), rack.name);
+    shot(QStringLiteral("long-rack-name"));
 }
 
 TEST_F(EditorViewTest, AutomaticCablingNeedsADeviceAndAnswersCtrlR) {

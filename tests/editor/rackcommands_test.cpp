@@ -277,14 +277,38 @@ TEST_F(RackFormats, AFormatThatDescribesNoRackMakesNoRack) {
 
 class RackShape : public EditorFixture {};
 
-TEST_F(RackShape, EveryKeystrokeOfTheNameIsAStep) {
-    for (const QString& name : {QStringLiteral("R"), QStringLiteral("Ré"), QStringLiteral("Ré "), QString()})
+// Typing a name is one step, whatever its keystrokes: undo gives back the name from before. A pause
+// of a second, or another rack, starts another step.
+TEST_F(RackShape, TypingTheNameIsOneStep) {
+    Rack other;
+    other.name = QStringLiteral("Son");
+    setRacks({firstRack(), other});
+    auto now = std::chrono::steady_clock::time_point{};
+    m_document.setClock([&now] { return now; });
+    const QString before = firstRack().name;
+    for (const QString& name : {QStringLiteral("R"), QStringLiteral("Ré"), QStringLiteral("Ré "), QString(),
+                                QStringLiteral("Régie")}) {
         editor().renameRack(name);
-    EXPECT_EQ(steps(), 4);
+        now += std::chrono::milliseconds(400);
+    }
+    EXPECT_EQ(steps(), 1);
     EXPECT_EQ(lastStep(), QStringLiteral("Renommer"));
-    EXPECT_EQ(firstRack().name, QString());
+    EXPECT_EQ(firstRack().name, QStringLiteral("Régie"));
     m_undo.undo();
-    EXPECT_EQ(firstRack().name, QStringLiteral("Ré "));
+    EXPECT_EQ(firstRack().name, before);
+    m_undo.redo();
+    EXPECT_EQ(firstRack().name, QStringLiteral("Régie"));
+
+    now += std::chrono::seconds(2);
+    editor().renameRack(QStringLiteral("Régie 2"));
+    EXPECT_EQ(steps(), 2);
+    // The other rack's name, typed at once, is a step of its own.
+    editor().setRackID(project().racks[1].id);
+    editor().renameRack(QStringLiteral("Son 2"));
+    EXPECT_EQ(steps(), 3);
+    m_undo.undo();
+    EXPECT_EQ(project().racks[1].name, QStringLiteral("Son"));
+    EXPECT_EQ(project().racks[0].name, QStringLiteral("Régie 2"));
 }
 
 TEST_F(RackShape, BayCount) {

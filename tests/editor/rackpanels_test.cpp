@@ -178,14 +178,14 @@ TEST_F(RackPanelsTest, TypingTheNameKeepsTheFocus) {
     name->end(false);
     QTest::keyClicks(name, QStringLiteral(" B"));
     EXPECT_EQ(firstRack().name, QStringLiteral("Rack vidéo B"));
-    EXPECT_EQ(steps(), 2);
+    EXPECT_EQ(steps(), 1); // the keystrokes are one step
     EXPECT_EQ(lastStep(), QStringLiteral("Renommer"));
     EXPECT_TRUE(name->hasFocus());
     EXPECT_EQ(name->cursorPosition(), name->text().size());
     EXPECT_EQ(panels().rackRows()[0]->nameLabel()->text(), QStringLiteral("Rack vidéo B"));
     // Undo shows the project's name again.
     m_undo.undo();
-    EXPECT_EQ(name->text(), QStringLiteral("Rack vidéo "));
+    EXPECT_EQ(name->text(), QStringLiteral("Rack vidéo"));
 }
 
 TEST_F(RackPanelsTest, BaysAndHeights) {

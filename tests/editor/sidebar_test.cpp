@@ -1,17 +1,25 @@
 // The library panel's photo tools as the sidebar runs them: each tool name reaches its command on
 // the shared photo bank, with its panel and alert.
 
+#include "editor/resultpanels.h"
 #include "editor/sidebar.h"
+#include "panels/inspectorpanel.h"
 #include "panels/librarypanel.h"
 #include "photos/photocommands.h"
 #include "photos/photoeditor.h"
 #include "photos/photostore.h"
+#include "power/powerpanel.h"
 
 #include "editor_fixture.h"
+#include "support/wheel.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace zr;
 using namespace zr::test;
@@ -126,3 +134,90 @@ TEST(EditorSidebarBrand, LogosFitTheBoxOnceForEachRatio) {
 }
 
 } // namespace
+
+namespace {
+
+// The sidebar in a window too short for its pages, on a rack of powered devices fed by two circuits.
+class SidebarWheel : public EditorFixture {
+protected:
+    void SetUp() override {
+        Rack rack = makeRack(24);
+        QList<Circuit> circuits(2);
+        circuits[0].name = QStringLiteral("Départ 1");
+        circuits[1].name = QStringLiteral("Départ 2");
+        rack.circuits = circuits;
+        for (int i = 0; i < 8; ++i) {
+            DeviceSpec spec = makeSpec({.units = 1}, QStringLiteral("Appareil %1").arg(i + 1));
+            spec.powerW = 100;
+            spec.ports = {ports(Signal::power, PortDirection::input, QStringLiteral("Secteur"))};
+            Device d = makeDevice(spec, {.u = 1 + 2 * i});
+            d.circuitID = circuits[0].id;
+            rack.devices.append(d);
+        }
+        setRack(rack);
+        recreate();
+        window.resize(380, 460);
+        auto* column = new QVBoxLayout(&window);
+        column->setContentsMargins(0, 0, 0, 0);
+        sidebar = new EditorSidebar(&editor(), &window);
+        column->addWidget(sidebar);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        scroll = sidebar->findChild<QScrollArea*>(QStringLiteral("sidebarScroll"));
+        ASSERT_TRUE(scroll);
+    }
+
+    // Brings `field` into the sidebar's view, sends `notches` over it and says whether the column
+    // moved; the project must be as it was.
+    void notchesScrollOnly(QWidget* field, int notches) {
+        QApplication::processEvents();
+        scroll->ensureWidgetVisible(field, 0, 80);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), 0) << "the page must be taller than the window";
+        const int before = bar->value();
+        // Towards the end unless the column is there already.
+        const int direction = before == bar->maximum() ? 1 : -1;
+        const QList<Rack> racks = m_document.project().racks;
+        const int undoSteps = steps();
+        zr::test::wheelOver(field, direction * notches);
+        EXPECT_TRUE(m_document.project().racks == racks) << "the project changed";
+        EXPECT_EQ(steps(), undoSteps);
+        EXPECT_NE(bar->value(), before) << "the sidebar must scroll";
+        EXPECT_FALSE(field->hasFocus());
+    }
+
+    QWidget window;
+    EditorSidebar* sidebar = nullptr;
+    QScrollArea* scroll = nullptr;
+};
+
+} // namespace
+
+TEST_F(SidebarWheel, NotchesOverTheMountingAndTheCircuitScrollTheSidebarAndChangeNothing) {
+    const QUuid first = firstRack().devices.first().id;
+    editor().setSelection(first);
+    editor().setSide(SideTab::edit);
+    QComboBox* face = sidebar->inspector()->facePicker();
+    ASSERT_TRUE(face->isVisible());
+    notchesScrollOnly(face, 1);
+    EXPECT_FALSE(device(first)->rear);
+
+    editor().setSide(SideTab::result);
+    PowerPanel* power = sidebar->results()->power();
+    ASSERT_TRUE(power);
+    ASSERT_FALSE(power->consumers().empty());
+    QComboBox* circuit = power->consumers().front().circuit;
+    ASSERT_TRUE(circuit->isVisible());
+    notchesScrollOnly(circuit, 2);
+    EXPECT_EQ(firstRack().devices.first().circuitID, firstRack().circuits->first().id);
+
+    // Once focused (a click or Tab), the field is the user's: the wheel changes it.
+    editor().setSide(SideTab::edit);
+    QApplication::processEvents();
+    scroll->ensureWidgetVisible(face, 0, 80);
+    face->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(face->hasFocus());
+    zr::test::wheelOver(face, -1);
+    EXPECT_TRUE(device(first)->rear);
+}

@@ -49,6 +49,12 @@ TEST(EstimatedLength, RoundsUpToTheHalfMetre) {
         {"front and rear of one bay", 0, 4, 0, 4, false, true, {}, 1.5},
         {"front of bay 0, rear of bay 1", 0, 2, 1, 2, false, true, QList<double>{600, 800}, 2.0},
         {"rear of bay 1, front of bay 0", 1, 2, 0, 2, true, false, QList<double>{600, 800}, 2.0},
+        // Bays whose depths differ by enough to show past the half-metre: the deeper one counts,
+        // whichever end it holds and whichever face.
+        {"front of bay 0, rear of the deeper bay 1", 0, 2, 1, 2, false, true, QList<double>{600, 1000}, 2.5},
+        {"rear of the deeper bay 1, front of bay 0", 1, 2, 0, 2, true, false, QList<double>{600, 1000}, 2.5},
+        {"front of the deeper bay 1, rear of bay 0", 1, 2, 0, 2, false, true, QList<double>{600, 1000}, 2.5},
+        {"rear of bay 0, front of the deeper bay 1", 0, 2, 1, 2, true, false, QList<double>{600, 1000}, 2.5},
         {"both on the rear", 0, 2, 2, 2, true, true, QList<double>{600, 800, 1000}, 2.0}, // 1.2 + 0.6
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include "app/theme.h"
 #include "library/store.h"
 #include "photos/photostore.h"
+#include "support/wheel.h"
 
 #include <gtest/gtest.h>
 
@@ -518,6 +519,35 @@ TEST_F(SpecEditorTest, PortListKeepsItsHeight) {
                       editor->portRows().first().row->height() + 6);
         }
     }
+}
+
+// Scrolling down the sheet's list of ports passes over its fields: a notch over a port's signal or
+// direction scrolls the list and leaves the port as it was, until the field is clicked or tabbed to.
+TEST_F(SpecEditorTest, TheWheelScrollsThePortsPastTheirFields) {
+    DeviceSpec spec = model();
+    spec.ports.clear();
+    for (int i = 0; i < 12; ++i) spec.ports.append(group(Signal::sdi, QStringLiteral("Port %1").arg(i + 1)));
+    auto editor = open(spec, QString(), false);
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    QScrollBar* bar = editor->portScroll()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    const SpecPortRow& row = editor->portRows().first();
+    // The sheet is taller than the screen: its body scrolls to the list first.
+    editor->bodyScroll()->ensureWidgetVisible(editor->portScroll(), 0, 0);
+    QApplication::processEvents();
+    for (QComboBox* field : {row.signal, row.direction}) {
+        SCOPED_TRACE(field == row.signal ? "signal" : "direction");
+        bar->setValue(0);
+        zr::test::wheelOver(field, -1);
+        EXPECT_GT(bar->value(), 0);
+        EXPECT_TRUE(editor->spec().ports == spec.ports) << "the ports changed";
+    }
+    bar->setValue(0);
+    row.signal->setFocus(Qt::TabFocusReason);
+    zr::test::wheelOver(row.signal, -1);
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_NE(editor->spec().ports.first().signal, Signal::sdi);
 }
 
 TEST_F(SpecEditorTest, DropsWithoutReader) {

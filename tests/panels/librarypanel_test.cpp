@@ -2,6 +2,8 @@
 
 #include "app/foldpanel.h"
 #include "app/rackformats.h"
+#include "app/settings.h"
+#include "app/theme.h"
 #include "library/catalogue.h"
 #include "library/store.h"
 #include "photos/photostore.h"
@@ -12,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QAction>
 #include <QLineEdit>
@@ -517,6 +520,39 @@ TEST_F(LibraryPanelTest, FavoritesOnlyWithoutFavoritesFindsNothing) {
     EXPECT_TRUE(panel->filter().favoritesOnly);
     EXPECT_FALSE(panel->emptyLabel()->isHidden());
     EXPECT_EQ(panel->countLabel()->text(), QStringLiteral("0 produit(s)"));
+}
+
+// "Favoris seuls" on is filled with the accent, far from its look off (once 15 grey levels), in both
+// appearances.
+TEST_F(LibraryPanelTest, FavoritesOnlyOnIsPlainToSee) {
+    const QPalette saved = QGuiApplication::palette();
+    const auto meanGrey = [](const QImage& img) {
+        double sum = 0;
+        int n = 0;
+        for (int y = img.height() / 4; y < img.height() * 3 / 4; ++y)
+            for (int x = img.width() / 8; x < img.width() * 7 / 8; ++x, ++n)
+                sum += qGray(img.pixel(x, y));
+        return n ? sum / n : 0.0;
+    };
+    for (const ColorScheme scheme : {ColorScheme::light, ColorScheme::dark}) {
+        SCOPED_TRACE(scheme == ColorScheme::light ? "light" : "dark");
+        QGuiApplication::setPalette(Theme::palette(scheme));
+        auto panel = makePanel();
+        panel->show();
+        QApplication::processEvents();
+        QPushButton* toggle = panel->favoritesToggle();
+        const QImage off = toggle->grab().toImage();
+        toggle->click();
+        QApplication::processEvents();
+        const QImage on = toggle->grab().toImage();
+        const QString folder = QStringLiteral(ZR_TEST_OUTPUT);
+        QDir().mkpath(folder);
+        const QString name = scheme == ColorScheme::light ? QStringLiteral("light") : QStringLiteral("dark");
+        off.save(QDir(folder).filePath(QStringLiteral("favorites-off-%1.png").arg(name)));
+        on.save(QDir(folder).filePath(QStringLiteral("favorites-on-%1.png").arg(name)));
+        EXPECT_GT(std::abs(meanGrey(on) - meanGrey(off)), 45) << meanGrey(on) << " vs " << meanGrey(off);
+    }
+    QGuiApplication::setPalette(saved);
 }
 
 TEST_F(LibraryPanelTest, StarAndDeletedFavorite) {

@@ -6,7 +6,9 @@
 
 #include <QColorSpace>
 #include <QImageReader>
+#include <QtEndian>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace zr;
 using namespace zr::test;
@@ -19,6 +21,60 @@ QList<DeviceSpec> catalogue() {
             product("Analog Way", "Aquilon C+"),   product("Analog Way", "Aquilon C"),
             product("Blackmagic", "Décodeur Über"), product("Riedel", "Playback"),
             product("Sony", "PVM-A170")};
+}
+
+// A PNG chunk: length, type, data and the CRC of type and data.
+QByteArray chunk(const char* type, const QByteArray& data) {
+    QByteArray body = QByteArray(type, 4) + data;
+    QByteArray out(4, '\0');
+    qToBigEndian(quint32(data.size()), out.data());
+    out += body;
+    QByteArray crc(4, '\0');
+    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc.data());
+    return out + crc;
+}
+
+// `image` as an 8-bit RGBA PNG written in the seven passes of Adam7 interlacing, which Qt's writer
+// never makes: otherwise the bank's own kind of file.
+QByteArray interlacedPng(const QImage& image) {
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    struct Pass {
+        int x0, y0, dx, dy;
+    };
+    const Pass passes[] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    QByteArray raw;
+    for (const Pass& p : passes) {
+        if (p.x0 >= rgba.width() || p.y0 >= rgba.height()) continue;
+        for (int y = p.y0; y < rgba.height(); y += p.dy) {
+            raw.append('\0'); // no filter
+            for (int x = p.x0; x < rgba.width(); x += p.dx)
+                raw.append(reinterpret_cast<const char*>(rgba.constScanLine(y)) + 4 * x, 4);
+        }
+    }
+    QByteArray packed(qsizetype(compressBound(uLong(raw.size()))), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.constData()),
+             uLong(raw.size()));
+    packed.resize(qsizetype(packedSize));
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(rgba.width()), header.data());
+    qToBigEndian(quint32(rgba.height()), header.data() + 4);
+    header[8] = 8;  // bits per sample
+    header[9] = 6;  // RGBA
+    header[12] = 1; // Adam7
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) +
+           chunk("IEND", QByteArray());
+}
+
+// A picture whose every pixel differs from its neighbours, so that rows or passes read out of
+// order show.
+QImage gradientPicture(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgba((x * 23) % 256, (y * 41) % 256, (x * y) % 256, 255));
+    return image;
 }
 
 } // namespace
@@ -184,6 +240,10 @@ TEST_F(FolderImport, APhotoAlreadyAsTheBankWritesItIsCopiedUnchanged) {
         {"PNG with a text", encoded(withText, "PNG"), false, {30, 20}},
         {"PNG with a colour profile", encoded(tagged, "PNG"), false, {30, 20}},
         {"JPEG", encoded(plainPicture(30, 20), "JPEG"), false, {30, 20}},
+        // RGBA PNGs of another make: 16 bits a sample, or interlaced.
+        {"16-bit RGBA PNG", encoded(gradientPicture(30, 20).convertToFormat(QImage::Format_RGBA64), "PNG"), false,
+         {30, 20}},
+        {"interlaced RGBA PNG", interlacedPng(gradientPicture(30, 20)), false, {30, 20}},
     };
     const DeviceSpec& model = models.at(0);
     for (const Case& c : cases) {
@@ -200,8 +260,15 @@ TEST_F(FolderImport, APhotoAlreadyAsTheBankWritesItIsCopiedUnchanged) {
         EXPECT_EQ(image.size(), c.stored);
         EXPECT_TRUE(image.hasAlphaChannel());
         EXPECT_TRUE(image.text().isEmpty());
+        // What the bank keeps is its own kind of PNG: 8 bits a sample, RGBA, not interlaced.
+        ASSERT_GE(bytes.size(), 29);
+        EXPECT_EQ(bytes.mid(12, 4), QByteArray("IHDR"));
+        EXPECT_EQ(int(bytes[24]), 8);
+        EXPECT_EQ(int(bytes[25]), 6);
+        EXPECT_EQ(int(bytes[28]), 0);
     }
 }
+
 
 // A full disk during a folder import reaches the alert, beside the pictures it could not store.
 TEST_F(FolderImport, AFullDiskIsSaidInTheAlert) {

@@ -99,6 +99,47 @@ TEST_F(AuditPanelTest, ManyFindingsAreOneListWhoseRowsFollowEachOther) {
     EXPECT_EQ(m_selected.back(), *list->finding(row).device);
 }
 
+// Rows are set apart by a gap that belongs to neither: a click there, or below the last row,
+// selects nothing, and each row answers only inside its own rectangle.
+TEST(FindingListRows, AClickInTheGapBetweenTwoFindingsSelectsNeither) {
+    QList<Finding> findings;
+    for (int i = 0; i < 4; ++i) {
+        Finding f;
+        f.level = Finding::Level::warning;
+        f.title = QStringLiteral("Appareil %1 sans câble").arg(i + 1);
+        f.detail = QStringLiteral("Aucun port n'est relié.");
+        f.device = QUuid::createUuid();
+        findings.append(f);
+    }
+    FindingList list;
+    list.setSpacing(10);
+    list.setFindings(findings);
+    QList<QUuid> selected;
+    list.onSelect = [&selected](const QUuid& id) { selected.append(id); };
+    list.resize(300, list.heightForWidth(300) + 40);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+
+    for (qsizetype i = 1; i < list.count(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect above = list.rowRect(i - 1);
+        const QRect below = list.rowRect(i);
+        ASSERT_GT(below.top() - above.bottom(), 2) << "the rows must have a gap between them";
+        for (int y = above.bottom() + 1; y < below.top(); ++y) EXPECT_EQ(list.rowAt(QPoint(30, y)), -1) << y;
+        EXPECT_EQ(list.rowAt(QPoint(30, above.bottom())), i - 1);
+        EXPECT_EQ(list.rowAt(QPoint(30, below.top())), i);
+        QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(30, (above.bottom() + below.top()) / 2));
+    }
+    const QRect last = list.rowRect(list.count() - 1);
+    EXPECT_EQ(list.rowAt(QPoint(30, last.bottom() + 5)), -1);
+    QTest::mouseClick(&list, Qt::LeftButton, {}, QPoint(30, last.bottom() + 5));
+    EXPECT_TRUE(selected.isEmpty());
+    // Inside a row, the click is that row's.
+    QTest::mouseClick(&list, Qt::LeftButton, {}, list.rowRect(2).center());
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front(), *findings[2].device);
+}
+
 TEST_F(AuditPanelTest, InformationStartsClosed) {
     Rack rack = rackOf({device(QStringLiteral("Passif"), 0, 1, {}, Category::accessory)}, 4);
     AuditPanel panel(rack, selector(), nullptr, m_folds.get());
@@ -133,6 +174,10 @@ TEST_F(ThermalPanelTest, TotalsBaysAndColours) {
     two.devices[1].bay = 1;
     panel.setRack(two);
     ASSERT_EQ(panel.bars().size(), 2);
+    // The heat and the air are the whole rack's: both bays, not the first one nor the last.
+    ASSERT_EQ(panel.values().size(), 2);
+    EXPECT_EQ(panel.values()[0]->text(), QStringLiteral("1500 W · 5118 BTU/h"));
+    EXPECT_EQ(panel.values()[1]->text(), QStringLiteral("450 m³/h"));
     EXPECT_EQ(panel.bayNames()[0]->text(), QStringLiteral("Baie 1"));
     EXPECT_DOUBLE_EQ(panel.bars()[1]->ratio(), 0.25);
     EXPECT_EQ(panel.bars()[1]->colour(), panel::green());

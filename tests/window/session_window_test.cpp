@@ -167,8 +167,8 @@ TEST_F(Session, BuildCableUndoSaveAndReopen) {
     EXPECT_TRUE(editor.rack().cables.isEmpty());
     EXPECT_EQ(undo->undoText(), QStringLiteral("Dupliquer"));
     EXPECT_EQ(undo->redoText(), QStringLiteral("Câblage auto"));
-    // Undo and redo left the window's state alone.
-    EXPECT_EQ(editor.message(), QString::number(cables) + QStringLiteral(" câbles ajoutés."));
+    // The cabling's sentence went with the first undo: it was no longer true.
+    EXPECT_FALSE(editor.message());
 
     // Save with Ctrl+S; the file holds the rack as shown.
     const Rack saved = editor.rack();
