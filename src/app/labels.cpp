@@ -2,6 +2,7 @@
 
 #include "app/symbols.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -166,7 +167,7 @@ int WrapLabel::computeHeight(int width) const {
     return QLabel::heightForWidth(width);
 }
 
-MarkedLabel::MarkedLabel(const QString& text, QWidget* parent) : WrapLabel(text, parent) {
+MarkedLabel::MarkedLabel(const QString& text, QWidget* parent) : InkLabel(text, parent) {
     keepAccentsWhole(this);
 }
 
@@ -193,7 +194,7 @@ void MarkedLabel::updateIndent() {
 }
 
 void MarkedLabel::changeEvent(QEvent* event) {
-    QLabel::changeEvent(event);
+    InkLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange) updateIndent();
 }
 
@@ -249,6 +250,82 @@ void keepAccentsWhole(QLabel* label) {
     new AccentRoom(label);
 }
 
+namespace {
+
+// Calls its function now and whenever its widget's palette changes; the palette it sets itself
+// does not call it again.
+class PaletteFollower : public QObject {
+public:
+    PaletteFollower(QWidget* widget, const QString& key, std::function<void()> apply) : QObject(widget) {
+        setObjectName(key);
+        widget->installEventFilter(this);
+        setApply(std::move(apply));
+    }
+    void setApply(std::function<void()> apply) {
+        m_apply = std::move(apply);
+        run();
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::PaletteChange) run();
+        return false;
+    }
+
+private:
+    void run() {
+        if (m_applying || !m_apply) return;
+        m_applying = true;
+        m_apply();
+        m_applying = false;
+    }
+    std::function<void()> m_apply;
+    bool m_applying = false;
+};
+
+} // namespace
+
+void followPalette(QWidget* widget, const QString& key, std::function<void()> apply) {
+    if (!widget) return;
+    const QString name = QStringLiteral("palette:") + key;
+    for (QObject* child : widget->children())
+        if (auto* follower = dynamic_cast<PaletteFollower*>(child); follower && follower->objectName() == name) {
+            follower->setApply(std::move(apply));
+            return;
+        }
+    new PaletteFollower(widget, name, std::move(apply));
+}
+
+QPalette inheritedPalette(const QWidget* widget) {
+    return widget && widget->parentWidget() && !widget->isWindow() ? widget->parentWidget()->palette()
+                                                                   : QGuiApplication::palette();
+}
+
+void setSymbolIcon(QAbstractButton* button, const QString& name, const QColor& colour) {
+    followPalette(button, QStringLiteral("icon"), [button, name, colour] {
+        const QPalette p = button->palette();
+        const QColor ink = colour.isValid() ? Theme::legibleOnButton(colour, p)
+                                            : p.color(QPalette::Active, QPalette::ButtonText);
+        button->setIcon(symbolIcon(name, ink));
+    });
+}
+
+void setSecondarySymbolIcon(QAbstractButton* button, const QString& name) {
+    followPalette(button, QStringLiteral("icon"), [button, name] {
+        button->setIcon(symbolIcon(name, Theme::secondaryText(inheritedPalette(button))));
+    });
+}
+
+void setButtonInk(QAbstractButton* button, const QColor& colour) {
+    followPalette(button, QStringLiteral("ink"), [button, colour] {
+        const QPalette inherited = inheritedPalette(button);
+        QPalette p = button->palette();
+        const QColor ink = Theme::legibleOnButton(colour, p);
+        p.setColor(QPalette::ButtonText, ink);
+        p.setColor(QPalette::WindowText, ink);
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, inherited.color(QPalette::Disabled, QPalette::ButtonText));
+        button->setPalette(p);
+    });
+}
+
 InkLabel::InkLabel(const QString& text, QWidget* parent) : WrapLabel(text, parent) {}
 
 void InkLabel::setInk(const QColor& colour, bool secondary) {
@@ -283,14 +360,17 @@ SecondaryLabel::SecondaryLabel(const QString& text, QWidget* parent) : InkLabel(
 }
 
 QLabel* styledLabel(const QString& text, QWidget* parent, TextStyle style, const QColor& colour, bool wrap) {
-    auto* label = new WrapLabel(text, parent);
+    auto* label = new InkLabel(text, parent);
     label->setFont(Theme::font(style));
     label->setWordWrap(wrap);
     keepAccentsWhole(label);
+    // The secondary colour, and any other, follow the appearance.
     if (colour.isValid()) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, colour);
-        label->setPalette(p);
+        if (colour == Theme::secondaryText(parent ? parent->palette() : QGuiApplication::palette()) ||
+            colour == Theme::secondaryText())
+            label->setInk(QColor(), true);
+        else
+            label->setInk(colour);
     }
     return label;
 }
@@ -313,9 +393,17 @@ SecondaryLabel* secondaryLabel(const QString& text, QWidget* parent, TextStyle s
 }
 
 void setSecondary(QWidget* widget) {
-    QPalette p = widget->palette();
-    p.setColor(QPalette::WindowText, Theme::secondaryText(p));
-    widget->setPalette(p);
+    if (auto* ink = qobject_cast<InkLabel*>(widget)) {
+        ink->setInk(QColor(), true);
+        return;
+    }
+    followPalette(widget, QStringLiteral("secondary"), [widget] {
+        QPalette p = widget->palette();
+        const QColor secondary = Theme::secondaryText(inheritedPalette(widget));
+        p.setColor(QPalette::WindowText, secondary);
+        p.setColor(QPalette::Text, secondary);
+        widget->setPalette(p);
+    });
 }
 
 void showText(QLineEdit* field, const QString& text) {

@@ -13,8 +13,10 @@
 #include <QRect>
 #include <QSizePolicy>
 #include <QString>
+#include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QLineEdit;
 
 namespace zr {
@@ -111,7 +113,7 @@ public:
 
 // A text led by a symbol of the program's symbol set ("checkmark", "circle.dashed",
 // "exclamationmark.triangle", …) in the text's colour, drawn at the height of its first line.
-class MarkedLabel : public WrapLabel {
+class MarkedLabel : public InkLabel {
     Q_OBJECT
 public:
     explicit MarkedLabel(const QString& text = QString(), QWidget* parent = nullptr);
@@ -145,8 +147,23 @@ QLabel* sheetTitle(const QString& text, QWidget* parent);
 // A secondary text in a style of the theme (captions by default).
 SecondaryLabel* secondaryLabel(const QString& text, QWidget* parent, TextStyle style = TextStyle::caption,
                                bool wrap = false);
-// Gives a widget's text the secondary colour of the palette in use.
+// Gives a widget's text the secondary colour of the palette it inherits, now and whenever that
+// palette changes.
 void setSecondary(QWidget* widget);
+
+// Calls `apply` now and again whenever the widget's palette changes (the appearance switched, the
+// widget moved to another window): for what a widget takes from its palette once, such as an icon
+// drawn in its text colour. One `apply` per `key`: following again under the same key replaces it.
+void followPalette(QWidget* widget, const QString& key, std::function<void()> apply);
+// The palette a widget inherits: its parent's, or the application's for a window.
+QPalette inheritedPalette(const QWidget* widget);
+// Gives a button a symbol of the program's set as its icon, drawn in its palette's button text
+// colour, or in `colour` made legible on its button colour, as the appearance changes.
+void setSymbolIcon(QAbstractButton* button, const QString& name, const QColor& colour = QColor());
+// The same in the secondary colour of the palette the button inherits (the × of a row).
+void setSecondarySymbolIcon(QAbstractButton* button, const QString& name);
+// Gives a button's text `colour`, made legible on its button colour as the appearance changes.
+void setButtonInk(QAbstractButton* button, const QColor& colour);
 // Replaces a field's text only when it differs, without signals, so that the cursor stays put.
 void showText(QLineEdit* field, const QString& text);
 

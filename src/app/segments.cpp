@@ -50,8 +50,9 @@ QString cssColour(const QColor& colour) {
 }
 
 QString segmentSheet(const QPalette& p) {
-    const QColor accent = p.color(QPalette::Active, QPalette::Highlight);
     const QColor onAccent = p.color(QPalette::Active, QPalette::HighlightedText);
+    // The chosen segment's text reads on its fill: the accent is deepened as far as that needs.
+    const QColor accent = Theme::legibleOn(p.color(QPalette::Active, QPalette::Highlight), onAccent);
     const QColor text = p.color(QPalette::Active, QPalette::ButtonText);
     const QColor button = p.color(QPalette::Active, QPalette::Button);
     const QColor border = p.color(QPalette::Active, QPalette::Mid);

@@ -134,6 +134,12 @@ QColor legible(const QColor& colour, const QPalette& palette) {
     return legibleOnAll(colour, {background(palette), panel(palette)});
 }
 
+QColor legibleOnButton(const QColor& colour, const QPalette& palette) {
+    const QColor button = opaque(palette.color(QPalette::Active, QPalette::Button));
+    const QColor face = luminance(button) > 0.18 ? button.darker(106) : button.lighter(150);
+    return legibleOnAll(colour, {button, face});
+}
+
 QFont font(TextStyle style, const QFont& base) {
     QFont f = base;
     const double size = base.pointSizeF() > 0 ? base.pointSizeF() : 10.0;

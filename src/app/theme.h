@@ -43,6 +43,9 @@ QColor over(const QColor& top, const QColor& bottom);
 QColor legibleOn(const QColor& colour, const QColor& background);
 // The same on both the window and the panel backgrounds of `palette`.
 QColor legible(const QColor& colour, const QPalette& palette = QGuiApplication::palette());
+// The same on a push button's face: the palette's button colour, and the lighter face a style draws
+// over it on a dark scheme (or the slightly darker one on a light scheme).
+QColor legibleOnButton(const QColor& colour, const QPalette& palette = QGuiApplication::palette());
 
 // Text styles, relative to the application's font so that they follow the desktop's text size.
 QFont font(TextStyle style, const QFont& base = QGuiApplication::font());

@@ -254,8 +254,7 @@ CablesView::CablesView(const Rack& rack, RackEdit edit, QWidget* parent)
     m_formatMenu = new QToolButton(m_content);
     m_formatMenu->setObjectName(QStringLiteral("formatMenu"));
     m_formatMenu->setText(QStringLiteral("Format de toutes les liaisons vidéo"));
-    m_formatMenu->setIcon(
-        symbolIcon(QStringLiteral("rectangle.on.rectangle"), palette().color(QPalette::ButtonText)));
+    setSymbolIcon(m_formatMenu, QStringLiteral("rectangle.on.rectangle"));
     m_formatMenu->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_formatMenu->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(m_formatMenu);

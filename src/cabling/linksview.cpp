@@ -195,7 +195,6 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
     auto* bar = new QHBoxLayout(commands);
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(6);
-    const QColor ink = palette().color(QPalette::WindowText);
     for (Signal s : allCases<Signal>()) {
         auto* chip = new QToolButton(toolbar);
         chip->setObjectName(QStringLiteral("chip-") + enumName(s));
@@ -216,7 +215,7 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
     m_align->setObjectName(QStringLiteral("align"));
     m_align->setPopupMode(QToolButton::InstantPopup);
     m_align->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_align->setIcon(symbolIcon(QStringLiteral("align.horizontal.center"), ink));
+    setSymbolIcon(m_align, QStringLiteral("align.horizontal.center"));
     auto* menu = new QMenu(m_align);
     for (Align mode : {Align::left, Align::centerH, Align::right, Align::top, Align::centerV, Align::bottom,
                        Align::distributeH, Align::distributeV}) {
@@ -241,7 +240,7 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
     m_allPortsButton->setObjectName(QStringLiteral("allPorts"));
     m_allPortsButton->setCheckable(true);
     m_allPortsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_allPortsButton->setIcon(symbolIcon(QStringLiteral("circle.grid.3x3"), ink));
+    setSymbolIcon(m_allPortsButton, QStringLiteral("circle.grid.3x3"));
     m_allPortsButton->setText(QStringLiteral("Tous les ports"));
     m_allPortsButton->setToolTip(QStringLiteral("Montre tous les ports de tous les appareils : on trace alors une "
                                                 "liaison en glissant d'un port à un autre"));
@@ -254,15 +253,15 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
     m_legendButton->setObjectName(QStringLiteral("legend"));
     m_legendButton->setCheckable(true);
     m_legendButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_legendButton->setIcon(symbolIcon(QStringLiteral("list.bullet.rectangle"), ink));
+    setSymbolIcon(m_legendButton, QStringLiteral("list.bullet.rectangle"));
     m_legendButton->setText(QStringLiteral("Légende"));
     connect(m_legendButton, &QToolButton::toggled, this, [this](bool on) {
         m_legend = on;
         refreshColumns();
     });
     bar->addWidget(m_legendButton);
-    m_zoneButton = new QPushButton(symbolIcon(QStringLiteral("plus.rectangle.on.rectangle"), Qt::white),
-                                   QStringLiteral("Zone"), commands);
+    m_zoneButton = new QPushButton(QStringLiteral("Zone"), commands);
+    setSymbolIcon(m_zoneButton, QStringLiteral("plus.rectangle.on.rectangle"));
     m_zoneButton->setObjectName(QStringLiteral("addZone"));
     m_zoneButton->setDefault(true);
     m_zoneButton->setToolTip(QStringLiteral("Ajouter une zone colorée (Scène, Régie…)"));
@@ -358,7 +357,7 @@ LinksView::LinksView(const Rack& rack, const std::optional<QUuid>& selection, Se
     m_unfold = new QToolButton(m_inspectorColumn);
     m_unfold->setObjectName(QStringLiteral("unfoldZone"));
     m_unfold->setAutoRaise(true);
-    m_unfold->setIcon(symbolIcon(QStringLiteral("rectangle.dashed"), ink));
+    setSymbolIcon(m_unfold, QStringLiteral("rectangle.dashed"));
     m_unfold->setIconSize(QSize(16, 16));
     m_unfold->setFixedWidth(kFoldedWidth);
     connect(m_unfold, &QToolButton::clicked, this, [this] {

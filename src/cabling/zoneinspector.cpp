@@ -165,14 +165,17 @@ ZoneInspector::ZoneInspector(Change change, std::function<void()> duplicate, std
     // Header.
     auto* header = new QHBoxLayout();
     auto* icon = new QLabel(content);
-    icon->setPixmap(symbolIcon(QStringLiteral("rectangle.dashed"), palette().color(QPalette::WindowText)).pixmap(16, 16));
+    followPalette(icon, QStringLiteral("icon"), [icon] {
+        icon->setPixmap(symbolIcon(QStringLiteral("rectangle.dashed"), icon->palette().color(QPalette::WindowText))
+                            .pixmap(16, 16));
+    });
     header->addWidget(icon);
     header->addWidget(styledLabel(QStringLiteral("Zone"), content, TextStyle::headline, QColor(), false));
     header->addStretch(1);
     m_close = new QToolButton(content);
     m_close->setObjectName(QStringLiteral("close"));
     m_close->setAutoRaise(true);
-    m_close->setIcon(symbolIcon(QStringLiteral("xmark"), palette().color(QPalette::WindowText)));
+    setSymbolIcon(m_close, QStringLiteral("xmark"));
     connect(m_close, &QToolButton::clicked, this, [close] {
         if (close) close();
     });
@@ -191,12 +194,15 @@ ZoneInspector::ZoneInspector(Change change, std::function<void()> duplicate, std
     iconRow->addWidget(styledLabel(QStringLiteral("Icône"), content, TextStyle::callout, QColor(), false));
     m_icon = new QComboBox(content);
     m_icon->setObjectName(QStringLiteral("icon"));
-    for (const QString& name : SynoptiqueZone::icons()) {
-        if (name.isEmpty())
-            m_icon->addItem(QStringLiteral("Aucune"), name);
-        else
-            m_icon->addItem(symbolIcon(name, palette().color(QPalette::WindowText)), QString(), name);
-    }
+    for (const QString& name : SynoptiqueZone::icons())
+        m_icon->addItem(name.isEmpty() ? QStringLiteral("Aucune") : QString(), name);
+    followPalette(m_icon, QStringLiteral("icons"), [this] {
+        const QColor ink = m_icon->palette().color(QPalette::Active, QPalette::Text);
+        for (int i = 0; i < m_icon->count(); ++i) {
+            const QString name = m_icon->itemData(i).toString();
+            if (!name.isEmpty()) m_icon->setItemIcon(i, symbolIcon(name, ink));
+        }
+    });
     connect(m_icon, &QComboBox::activated, this, [this](int i) {
         const QString name = m_icon->itemData(i).toString();
         set(ZoneTitles::icon(), [name](SynoptiqueZone& z) { z.icon = name; });
@@ -390,13 +396,11 @@ ZoneInspector::ZoneInspector(Change change, std::function<void()> duplicate, std
 
     // Order, duplicate, delete.
     auto* order = new QHBoxLayout();
-    m_front = new QPushButton(symbolIcon(QStringLiteral("square.3.layers.3d.top.filled"),
-                                         palette().color(QPalette::WindowText)),
-                              QStringLiteral("Devant"), content);
+    m_front = new QPushButton(QStringLiteral("Devant"), content);
+    setSymbolIcon(m_front, QStringLiteral("square.3.layers.3d.top.filled"));
     m_front->setToolTip(QStringLiteral("Au-dessus des autres zones"));
-    m_back = new QPushButton(symbolIcon(QStringLiteral("square.3.layers.3d.bottom.filled"),
-                                        palette().color(QPalette::WindowText)),
-                             QStringLiteral("Derrière"), content);
+    m_back = new QPushButton(QStringLiteral("Derrière"), content);
+    setSymbolIcon(m_back, QStringLiteral("square.3.layers.3d.bottom.filled"));
     m_back->setToolTip(QStringLiteral("Sous les autres zones"));
     connect(m_front, &QPushButton::clicked, this, [reorder] {
         if (reorder) reorder(true);

@@ -1,4 +1,5 @@
 #include "editor/rackformatsmenu.h"
+#include "app/labels.h"
 
 #include "app/rackformats.h"
 #include "app/templates.h"
@@ -15,7 +16,8 @@ namespace {
 
 QPushButton* wideButton(const QString& text, const QString& icon, const QString& help, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
-    b->setIcon(editorIcon(icon, parent->palette().color(QPalette::ButtonText)));
+    followPalette(b, QStringLiteral("icon"),
+                  [b, icon] { b->setIcon(editorIcon(icon, b->palette().color(QPalette::ButtonText))); });
     b->setToolTip(help);
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);

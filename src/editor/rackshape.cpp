@@ -1,4 +1,5 @@
 #include "editor/rackshape.h"
+#include "app/labels.h"
 
 #include "app/segments.h"
 #include "app/theme.h"
@@ -103,7 +104,9 @@ DepthRow::DepthRow(EditorController* controller, int bay, QWidget* parent)
     m_presets = new QToolButton(this);
     m_presets->setAutoRaise(true);
     m_presets->setPopupMode(QToolButton::InstantPopup);
-    m_presets->setIcon(editorIcon(QStringLiteral("chevron.down"), Theme::secondaryText(palette())));
+    followPalette(m_presets, QStringLiteral("icon"), [this] {
+        m_presets->setIcon(editorIcon(QStringLiteral("chevron.down"), Theme::secondaryText(palette())));
+    });
     m_presets->setToolTip(
         QStringLiteral("Profondeurs courantes ; la valeur se tape aussi librement (150 à 1500 mm)"));
     m_presets->setAccessibleName(QStringLiteral("Profondeurs courantes"));

@@ -1,4 +1,5 @@
 #include "editor/versionspanel.h"
+#include "app/labels.h"
 
 #include "app/document.h"
 #include "app/theme.h"
@@ -43,7 +44,9 @@ VersionRow::VersionRow(QWidget* parent) : QWidget(parent) {
     top->addWidget(m_restore);
     m_delete = new QToolButton(this);
     m_delete->setAutoRaise(true);
-    m_delete->setIcon(editorIcon(QStringLiteral("xmark"), Theme::secondaryText(palette())));
+    followPalette(m_delete, QStringLiteral("icon"), [this] {
+        m_delete->setIcon(editorIcon(QStringLiteral("xmark"), Theme::secondaryText(palette())));
+    });
     m_delete->setAccessibleName(QStringLiteral("Supprimer la version"));
     m_delete->setFocusPolicy(Qt::NoFocus);
     top->addWidget(m_delete);
@@ -74,7 +77,9 @@ VersionsPanel::VersionsPanel(EditorController* controller, QWidget* parent)
     column->addWidget(m_name);
     m_save = new QPushButton(QStringLiteral("Enregistrer une version"), this);
     m_save->setObjectName(QStringLiteral("saveVersion"));
-    m_save->setIcon(editorIcon(QStringLiteral("camera"), palette().color(QPalette::ButtonText)));
+    followPalette(m_save, QStringLiteral("icon"), [this] {
+        m_save->setIcon(editorIcon(QStringLiteral("camera"), m_save->palette().color(QPalette::ButtonText)));
+    });
     m_save->setToolTip(QStringLiteral("Garde tous les racks du projet tels qu'ils sont maintenant"));
     m_save->setAutoDefault(false);
     m_save->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);

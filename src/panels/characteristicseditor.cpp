@@ -35,7 +35,13 @@ namespace zr {
 
 namespace {
 
+// The secondary colour follows the appearance; any other is kept legible on it.
 void setColour(QLabel* label, const QColor& colour) {
+    if (auto* ink = qobject_cast<InkLabel*>(label)) {
+        const bool secondary = colour == Theme::secondaryText();
+        ink->setInk(secondary ? QColor() : colour, secondary);
+        return;
+    }
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, colour);
     label->setPalette(p);
@@ -463,7 +469,7 @@ void SpecEditor::buildPortRows() {
         r.count->display(g.count, SpecRules::kMinCount, SpecRules::kMaxCount, SpecRules::countText(g.count));
         r.remove = new QToolButton(r.row);
         r.remove->setAutoRaise(true);
-        r.remove->setIcon(symbolIcon(QStringLiteral("xmark"), Theme::secondaryText()));
+        setSecondarySymbolIcon(r.remove, QStringLiteral("xmark"));
         r.remove->setAccessibleName(QStringLiteral("Retirer"));
         layout->addWidget(r.signal);
         layout->addWidget(r.direction);

@@ -1,4 +1,5 @@
 #include "panels/groupspanel.h"
+#include "app/labels.h"
 
 #include "app/foldpanel.h"
 #include "app/symbols.h"
@@ -70,7 +71,7 @@ GroupRow::GroupRow(QWidget* parent) : QWidget(parent) {
     row->addWidget(m_members);
     m_remove = new QToolButton(this);
     m_remove->setAutoRaise(true);
-    m_remove->setIcon(symbolIcon(QStringLiteral("xmark"), Theme::secondaryText()));
+    setSecondarySymbolIcon(m_remove, QStringLiteral("xmark"));
     m_remove->setAccessibleName(QStringLiteral("Supprimer le groupe"));
     row->addWidget(m_remove);
 }

@@ -125,7 +125,10 @@ InspectorPanel::InspectorPanel(RackEdit edit, QWidget* parent, FoldStates* folds
     auto* help = new QVBoxLayout(m_help);
     help->setSpacing(8);
     auto* icon = new QLabel(m_help);
-    icon->setPixmap(symbolIcon(QStringLiteral("hand.point.up.left"), Theme::secondaryText()).pixmap(40, 40));
+    followPalette(icon, QStringLiteral("icon"), [icon] {
+        icon->setPixmap(
+            symbolIcon(QStringLiteral("hand.point.up.left"), Theme::secondaryText(inheritedPalette(icon))).pixmap(40, 40));
+    });
     icon->setAlignment(Qt::AlignCenter);
     help->addWidget(icon);
     auto* helpTitle = styledLabel(QStringLiteral("Ajoutez un appareil"), m_help, TextStyle::headline);
@@ -169,9 +172,7 @@ void InspectorPanel::build() {
     col->addWidget(m_power);
     m_depth = marked(QStringLiteral("Trop profond pour cet emplacement"));
     m_depth->setMark(QStringLiteral("exclamationmark.triangle"));
-    QPalette red = m_depth->palette();
-    red.setColor(QPalette::WindowText, Theme::red());
-    m_depth->setPalette(red);
+    m_depth->setInk(Theme::red());
     col->addWidget(m_depth);
     m_labelCaption = styledLabel(QStringLiteral("Étiquette"), w, TextStyle::caption, Theme::secondaryText());
     col->addWidget(m_labelCaption);
@@ -243,14 +244,13 @@ void InspectorPanel::build() {
     m_patch = new PatchEditor(Device{}, Rack{}, m_edit, w);
     col->addWidget(m_patch);
 
-    m_photos = new QPushButton(symbolIcon(QStringLiteral("photo"), Theme::blue()),
-                               QStringLiteral("Photos du produit"), w);
+    m_photos = new QPushButton(QStringLiteral("Photos du produit"), w);
+    setSymbolIcon(m_photos, QStringLiteral("photo"), Theme::blue());
     m_photoMenu = new QMenu(m_photos);
     m_photos->setMenu(m_photoMenu);
     col->addWidget(m_photos);
-    auto* replace = m_replace =
-        new QPushButton(symbolIcon(QStringLiteral("arrow.triangle.2.circlepath"), Theme::blue()),
-                        QStringLiteral("Remplacer par un autre produit…"), w);
+    auto* replace = m_replace = new QPushButton(QStringLiteral("Remplacer par un autre produit…"), w);
+    setSymbolIcon(replace, QStringLiteral("arrow.triangle.2.circlepath"), Theme::blue());
     replace->setToolTip(QStringLiteral(
         "Change le modèle en gardant la place, l'étiquette et les câbles dont le port existe encore"));
     replace->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -258,7 +258,7 @@ void InspectorPanel::build() {
     auto* commands = new QHBoxLayout;
     auto* duplicate = m_duplicate = new QPushButton(QStringLiteral("Dupliquer"), w);
     auto* remove = m_remove = new QPushButton(QStringLiteral("Retirer"), w);
-    remove->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::red().name()));
+    setButtonInk(remove, Theme::red());
     commands->addWidget(duplicate);
     commands->addWidget(remove);
     col->addLayout(commands);
@@ -387,15 +387,11 @@ void InspectorPanel::fill(const Device& d) {
     if (spec.isChecked(Measure::power)) {
         m_power->setText(QStringLiteral("Puissance d'après la fiche"));
         m_power->setMark(QStringLiteral("checkmark"));
-        QPalette p = m_power->palette();
-        p.setColor(QPalette::WindowText, QColor::fromRgbF(0.12f, 0.84f, 0.63f));
-        m_power->setPalette(p);
+        m_power->setInk(QColor::fromRgbF(0.12f, 0.84f, 0.63f));
     } else {
         m_power->setText(QStringLiteral("Puissance estimée"));
         m_power->setMark(QStringLiteral("circle.dashed"));
-        QPalette p = m_power->palette();
-        p.setColor(QPalette::WindowText, Theme::orange());
-        m_power->setPalette(p);
+        m_power->setInk(Theme::orange());
     }
     m_depth->setVisible(m_rack.depthConflicts().contains(d.id));
     // A field being typed in already holds the text: it is left alone and keeps its cursor.
@@ -457,7 +453,7 @@ void InspectorPanel::fillCables(const Device& d) {
         h->addWidget(label, 1);
         auto* unplug = new QToolButton(row);
         unplug->setAutoRaise(true);
-        unplug->setIcon(symbolIcon(QStringLiteral("xmark"), Theme::secondaryText()));
+        setSecondarySymbolIcon(unplug, QStringLiteral("xmark"));
         unplug->setAccessibleName(QStringLiteral("Débrancher"));
         connect(unplug, &QToolButton::clicked, this, [this, id = c.id] {
             if (m_edit) m_edit(QStringLiteral("Débrancher"), [id](Rack& r) { Inspector::unplug(r, id); });

@@ -130,7 +130,7 @@ PatchEditor::Row PatchEditor::makeRow(int position) {
     h->addWidget(row.count);
     row.remove = new QToolButton(row.widget);
     row.remove->setAutoRaise(true);
-    row.remove->setIcon(symbolIcon(QStringLiteral("xmark"), Theme::secondaryText()));
+    setSecondarySymbolIcon(row.remove, QStringLiteral("xmark"));
     row.remove->setAccessibleName(QStringLiteral("Retirer des connecteurs"));
     h->addWidget(row.remove);
 

@@ -226,7 +226,7 @@ namespace {
 
 QPushButton* textButton(const QString& text, QWidget* parent, const QString& symbol = QString()) {
     auto* button = new QPushButton(text, parent);
-    if (!symbol.isEmpty()) button->setIcon(symbolIcon(symbol, parent->palette().color(QPalette::ButtonText)));
+    if (!symbol.isEmpty()) setSymbolIcon(button, symbol);
     button->setAutoDefault(false);
     return button;
 }
@@ -238,7 +238,9 @@ QWidget* rowLabel(const QString& text, const QString& symbol, QWidget* parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(4);
     auto* icon = new QLabel(box);
-    icon->setPixmap(symbolIcon(symbol, parent->palette().color(QPalette::WindowText)).pixmap(14, 14));
+    followPalette(icon, QStringLiteral("icon"), [icon, symbol] {
+        icon->setPixmap(symbolIcon(symbol, icon->palette().color(QPalette::WindowText)).pixmap(14, 14));
+    });
     auto* label = new QLabel(text, box);
     QFont f = Theme::font(TextStyle::callout);
     f.setBold(true);
@@ -368,7 +370,9 @@ QWidget* PhotoEditorView::buildPreview() {
     placeholderLayout->setSpacing(8);
     auto* icon = new QLabel(m_placeholder);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(symbolIcon(QStringLiteral("photo"), Theme::secondaryText(palette())).pixmap(40, 40));
+    followPalette(icon, QStringLiteral("icon"), [icon] {
+        icon->setPixmap(symbolIcon(QStringLiteral("photo"), Theme::secondaryText(inheritedPalette(icon))).pixmap(40, 40));
+    });
     auto* text = secondaryLabel(QStringLiteral("Aucune photo pour ce côté.\nOuvrez un fichier ou collez une image."),
                                 m_placeholder, TextStyle::body);
     text->setAlignment(Qt::AlignCenter);
@@ -411,7 +415,7 @@ QWidget* PhotoEditorView::buildTools() {
     const auto turnButton = [this, panel](const QString& symbol, const QString& help, const QString& name,
                                           bool clockwise) {
         auto* b = new QToolButton(panel);
-        b->setIcon(symbolIcon(symbol, palette().color(QPalette::ButtonText)));
+        setSymbolIcon(b, symbol);
         b->setToolTip(help);
         b->setAccessibleName(help);
         b->setObjectName(name);

@@ -23,31 +23,6 @@ QColor sectionTint() {
     return QColor::fromRgbF(0.4f, 0.85f, 0.45f);
 }
 
-namespace {
-
-// Calls `apply` now and whenever the widget's palette changes.
-class PaletteFollower : public QObject {
-public:
-    PaletteFollower(QWidget* widget, std::function<void()> apply) : QObject(widget), m_apply(std::move(apply)) {
-        widget->installEventFilter(this);
-        m_apply();
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::PaletteChange && !m_applying) {
-            m_applying = true;
-            m_apply();
-            m_applying = false;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> m_apply;
-    bool m_applying = false;
-};
-
-} // namespace
-
 void setColour(QLabel* label, const QColor& colour) {
     const bool secondary = colour.isValid() && colour == Theme::secondaryText();
     if (auto* ink = qobject_cast<InkLabel*>(label)) {
@@ -83,7 +58,7 @@ QLabel* symbol(const QString& name, const QColor& colour, int size, QWidget* par
     l->setFixedWidth(size + 2);
     l->setAlignment(Qt::AlignCenter);
     l->setProperty("symbol", name);
-    new PaletteFollower(l, [l, name, colour, size] {
+    followPalette(l, QStringLiteral("symbol"), [l, name, colour, size] {
         l->setPixmap(symbolIcon(name, Theme::legible(colour, l->palette())).pixmap(size, size));
     });
     return l;
@@ -93,7 +68,8 @@ QToolButton* symbolButton(const QString& name, const QString& tip, QWidget* pare
     auto* b = new QToolButton(parent);
     b->setAutoRaise(true);
     b->setToolTip(tip);
-    new PaletteFollower(b, [b, name] { b->setIcon(symbolIcon(name, Theme::secondaryText(b->palette()))); });
+    followPalette(b, QStringLiteral("icon"),
+                  [b, name] { b->setIcon(symbolIcon(name, Theme::secondaryText(inheritedPalette(b)))); });
     return b;
 }
 

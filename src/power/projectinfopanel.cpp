@@ -1,6 +1,7 @@
 #include "power/projectinfopanel.h"
 
 #include "app/foldpanel.h"
+#include "app/labels.h"
 #include "app/theme.h"
 
 #include <QLabel>
@@ -39,13 +40,9 @@ ProjectInfoPanel::ProjectInfoPanel(const ProjectInfo& info, Change change, QWidg
         m_fields[i] = field(placeholders[i], kMembers[i], body);
         column->addWidget(m_fields[i]);
     }
-    m_note = new QLabel(QStringLiteral("Repris sur la couverture et en bas de chaque page du PDF."), body);
+    m_note = secondaryLabel(QStringLiteral("Repris sur la couverture et en bas de chaque page du PDF."), body,
+                            TextStyle::caption, true);
     m_note->setObjectName(QStringLiteral("projectInfoNote"));
-    m_note->setWordWrap(true);
-    m_note->setFont(Theme::font(TextStyle::caption));
-    QPalette p = m_note->palette();
-    p.setColor(QPalette::WindowText, Theme::secondaryText(p));
-    m_note->setPalette(p);
     column->addWidget(m_note);
     m_section->setContent(body);
     outer->addWidget(m_section);

@@ -60,6 +60,11 @@ QColor textColour(const QLabel* label) {
     return label->palette().color(QPalette::WindowText);
 }
 
+// A colour as a label shows it: made legible on the palette the label inherits.
+QColor shownAs(const QLabel* label, const QColor& colour) {
+    return Theme::legible(colour, label->parentWidget()->palette());
+}
+
 // Records the callbacks of each read, to finish it when the test says.
 struct FakeReader : DatasheetReader {
     struct Call {
@@ -286,7 +291,7 @@ TEST_F(SpecEditorTest, SaveFollowsTheModelAndTheRefusal) {
     EXPECT_EQ(editor->spec().units, 3);
     EXPECT_TRUE(editor->refusalLabel()->isVisible());
     EXPECT_EQ(editor->refusalLabel()->text(), QStringLiteral("Pas la place pour 3 U dans ce rack."));
-    EXPECT_EQ(textColour(editor->refusalLabel()), Theme::red());
+    EXPECT_EQ(textColour(editor->refusalLabel()), shownAs(editor->refusalLabel(), Theme::red()));
     EXPECT_FALSE(editor->saveButton()->isEnabled());
     QTest::keyClick(editor->modelField(), Qt::Key_Return);
     EXPECT_EQ(saved.calls, 0);
@@ -571,7 +576,7 @@ TEST_F(SpecEditorTest, DropsWithoutReader) {
     QCoreApplication::sendEvent(editor.get(), &drop);
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(editor->hintLabel()->text(), SpecEditor::unavailableText());
-    EXPECT_EQ(textColour(editor->hintLabel()), Theme::orange());
+    EXPECT_EQ(textColour(editor->hintLabel()), shownAs(editor->hintLabel(), Theme::orange()));
     EXPECT_FALSE(editor->readState().reading);
     EXPECT_TRUE(editor->saveButton()->isEnabled());
 
@@ -637,7 +642,7 @@ TEST_F(SpecEditorTest, ReadFillsTheWorkingCopyInOneStep) {
     EXPECT_EQ(editor->sheetLabel()->text(),
               QStringLiteral("Fiche lue : relisez chaque valeur et la connectique avant d'enregistrer."));
     EXPECT_EQ(editor->missingLabel()->text(), QStringLiteral("Introuvable, à compléter : poids."));
-    EXPECT_EQ(textColour(editor->missingLabel()), Theme::orange());
+    EXPECT_EQ(textColour(editor->missingLabel()), shownAs(editor->missingLabel(), Theme::orange()));
     EXPECT_EQ(editor->problemLabel()->text(), QStringLiteral("L'IA locale n'a pas pu lire la connectique."));
     EXPECT_TRUE(editor->picturesLabel()->isVisible());
     EXPECT_EQ(editor->picturesLabel()->text(),

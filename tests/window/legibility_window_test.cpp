@@ -629,3 +629,132 @@ TEST_F(Legibility, TheWindowItsSheetsAndItsAlertsAtTwoSizesInBothAppearances) {
 }
 
 } // namespace
+
+namespace {
+
+// The colour an icon is drawn in: the most opaque of its pixels at the size the button shows it.
+QColor iconInk(const QAbstractButton* b) {
+    const QImage icon = b->icon().pixmap(b->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32);
+    QColor ink;
+    int alpha = -1;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x) {
+            const QRgb p = icon.pixel(x, y);
+            if (qAlpha(p) > alpha) {
+                alpha = qAlpha(p);
+                ink = QColor::fromRgba(p);
+            }
+        }
+    return ink;
+}
+
+// Every text and icon shown within `root`, on the pixels under it in `picture` (a grab of the
+// root's window): labels and buttons at 4.5:1, icons at 3:1. Returns how many were measured.
+int checkInks(const QImage& picture, QWidget* root) {
+    int checked = 0;
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (!label->isVisible() || !label->isEnabled() || label->text().trimmed().isEmpty()) continue;
+        if (label->textFormat() == Qt::RichText || !label->pixmap().isNull()) continue;
+        const QRect shown = label->visibleRegion().boundingRect();
+        if (shown.width() < 4 || shown.height() < 4) continue;
+        const QRect area(label->mapTo(label->window(), shown.topLeft()), shown.size());
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_GE(Theme::contrast(label->palette().color(QPalette::WindowText), groundOf(picture, area)),
+                  Theme::kLegibleContrast);
+        ++checked;
+    }
+    for (QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || !b->isEnabled() || b->visibleRegion().isEmpty()) continue;
+        // Inside the frame a push button draws around its face.
+        const QRect inner = inWindow(b).adjusted(3, 3, -3, -3);
+        const QColor ground = groundOf(picture, inner);
+        SCOPED_TRACE((QString::fromLatin1(b->metaObject()->className()) + QLatin1Char(' ') + b->objectName() +
+                      QLatin1Char(' ') + b->text() + QStringLiteral(" on ") + ground.name() +
+                      QStringLiteral(" button ") + b->palette().color(QPalette::Button).name() +
+                      QStringLiteral(" text ") + b->palette().color(QPalette::ButtonText).name())
+                         .toStdString());
+        if (!b->text().isEmpty()) {
+            // A chosen segment is drawn in the colours of its style sheet: read on its pixels.
+            const double text = b->isChecked() ? inkContrast(picture, inner)
+                                               : Theme::contrast(b->palette().color(QPalette::ButtonText), ground);
+            EXPECT_GE(text, Theme::kLegibleContrast);
+            ++checked;
+        }
+        // The text colour's swatch shows the colour chosen, whatever it is.
+        if (!b->icon().isNull() && b->text() != QStringLiteral("Couleur du texte")) {
+            EXPECT_GE(Theme::contrast(iconInk(b), ground), 3.0) << "its icon";
+            ++checked;
+        }
+    }
+    return checked;
+}
+
+} // namespace
+
+TEST_F(Legibility, TheInspectorTheRackTabAndTheSynoptiqueToolbarReadWellFreshAndAfterASwitch) {
+    const auto close = [](DocumentWindow* window) {
+        window->close();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    struct Run {
+        const char* opened;
+        const char* seen;
+    };
+    const Run runs[] = {{"light", "light"}, {"dark", "dark"}, {"dark", "light"}, {"light", "dark"}};
+    for (const Run& run : runs) {
+        const QString name = QString::fromLatin1(run.opened) + QStringLiteral("-then-") + QString::fromLatin1(run.seen);
+        SCOPED_TRACE(name.toStdString());
+        AppSettings::shared().setAppearance(QString::fromLatin1(run.opened));
+        settle();
+        writeSample();
+        DocumentWindow* window = openAt(QSize(1500, 940));
+        ASSERT_TRUE(window);
+        EditorView* view = window->editor();
+        EditorController& editor = *view->controller();
+        // Two devices: one whose power is estimated, one whose power is from its datasheet.
+        QUuid estimated, checked;
+        for (const Device& d : editor.rack().devices) {
+            if (d.spec.powerW <= 0) continue;
+            if (estimated.isNull())
+                estimated = d.id;
+            else if (checked.isNull())
+                checked = d.id;
+        }
+        ASSERT_FALSE(checked.isNull());
+        editor.edit(QStringLiteral("Fiche"), [checked](Rack& r) {
+            for (Device& d : r.devices)
+                if (d.id == checked) d.spec.checked = QList<Measure>{Measure::power};
+        });
+        // Every panel built in one appearance, then shown in the other.
+        editor.setSelection(estimated);
+        editor.setSide(SideTab::edit);
+        settle();
+        QTest::mouseClick(view->mainArea()->tabButton(Tab::links), Qt::LeftButton);
+        settle();
+        AppSettings::shared().setAppearance(QString::fromLatin1(run.seen));
+        settle();
+
+        for (const QUuid& id : {estimated, checked}) {
+            editor.setSelection(id);
+            editor.setSide(SideTab::edit);
+            const QImage picture = shot(window, QStringLiteral("inks-inspector-") + name);
+            InspectorPanel* inspector = view->sidebar()->inspector();
+            EXPECT_GT(checkInks(picture, inspector), 5);
+        }
+        editor.setSide(SideTab::rack);
+        {
+            const QImage picture = shot(window, QStringLiteral("inks-rack-") + name);
+            RackPanels* panels = view->sidebar()->findChild<RackPanels*>();
+            ASSERT_TRUE(panels);
+            EXPECT_GT(checkInks(picture, panels), 5);
+        }
+        {
+            const QImage picture = shot(window, QStringLiteral("inks-synoptique-") + name);
+            QWidget* commands = view->linksView()->findChild<QWidget*>(QStringLiteral("synoptiqueCommands"));
+            ASSERT_TRUE(commands);
+            EXPECT_GE(checkInks(picture, commands), 4);
+        }
+        close(window);
+    }
+}
