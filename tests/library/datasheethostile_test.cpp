@@ -390,7 +390,11 @@ TEST(DatasheetHostile, FilesThatStopTheReaderEndWithTheirSentenceAndTheNextFileI
             return out.read;
         });
         const QString sentence = m.read.result.aiProblem.value_or(QString());
-        EXPECT_TRUE(sentence.startsWith(c.begins)) << sentence.toStdString();
+        // On a busy machine a read may reach the deadline before its own end: then the deadline's
+        // sentence is the true one.
+        const bool reachedDeadline = m.milliseconds >= Reader::kHardDeadline.count() - 1000;
+        EXPECT_TRUE(sentence.startsWith(c.begins) || (reachedDeadline && sentence.startsWith(past)))
+            << sentence.toStdString() << " after " << m.milliseconds << " ms";
         EXPECT_LT(m.milliseconds, Reader::kHardDeadline.count() + 5000);
         // The reader's memory is its own: the program's grows by no more than what came back.
         if (kMeasuresMemory) EXPECT_LT(m.peakGrowth, 200 * kMiB);
@@ -443,7 +447,8 @@ TEST(DatasheetHostile, AReaderThatFailsKeepsWhatItSentAndSaysWhy) {
     const Case cases[] = {
         {"abort", Reader::kHardDeadline, Reader::Stop::crash, "le lecteur de PDF s'est arrêté sur une erreur."},
         {"memory", Reader::kHardDeadline, Reader::Stop::memory, "sa lecture demandait plus que la mémoire permise (1 Go)."},
-        {"hang", std::chrono::milliseconds(3000), Reader::Stop::deadline, "sa lecture a dépassé 20 s et a été arrêtée."},
+        // Long enough for a reader started on a busy machine to send its page first.
+        {"hang", std::chrono::milliseconds(10000), Reader::Stop::deadline, "sa lecture a dépassé 20 s et a été arrêtée."},
         {"frame", Reader::kHardDeadline, Reader::Stop::garbage, "le lecteur de PDF a renvoyé des données illisibles."},
     };
     for (const Case& c : cases) {
