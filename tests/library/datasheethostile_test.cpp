@@ -565,3 +565,16 @@ TEST(DatasheetHostile, AReaderThatCannotStartSaysSo) {
               "Le lecteur de fiches « zelvar-fiche » n'a pas pu être lancé : le PDF n'a pas été lu.");
     EXPECT_FALSE(out.read.result.units.has_value());
 }
+
+// The pictures the reader sends as it keeps them make, in the program, the same answer as a walk
+// in this process: the same sixteen of forty, in the same order, with the same pixels.
+TEST(DatasheetHostile, PicturesFromTheReaderAreThoseOfTheWalkHere) {
+    Folder files;
+    const QString path = files.put("many.pdf", hostilepdf::distinctPictures(40, 2400, 1600));
+    const QList<QImage> here = images(path, 16);
+    const Reader::Outcome there = Reader::readInProcess(path, {}, 16, {});
+    EXPECT_EQ(there.stop, Reader::Stop::none);
+    ASSERT_EQ(there.read.pictures.size(), here.size());
+    for (qsizetype i = 0; i < here.size(); ++i)
+        EXPECT_EQ(there.read.pictures[i], here[i].convertToFormat(QImage::Format_ARGB32_Premultiplied)) << i;
+}
