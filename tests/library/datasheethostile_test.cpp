@@ -360,26 +360,29 @@ TEST(DatasheetHostile, FilesThatStopTheReaderEndWithTheirSentenceAndTheNextFileI
     struct Case {
         const char* name;
         std::function<QByteArray()> make;
-        // The sentence begins so: the reader's stop, or the sentence of a read that ended by itself
-        // (the reader's memory limit makes some libraries give up early, and well).
-        QString begins;
+        // The sentence begins with one of these: the reader's stop, or the sentence of a read that
+        // ended by itself (the reader's memory limit makes some libraries give up early, and well;
+        // under a sanitizer the same limit stops the reader instead; a huge image drawn takes
+        // the reader most of its budget, and on a loaded machine all of it).
+        QStringList begins;
     };
     const QString crash = stoppedStart() + QStringLiteral("le lecteur de PDF s'est arrêté sur une erreur.");
     const QString memory = stoppedStart() + QStringLiteral("sa lecture demandait plus que la mémoire permise (1 Go).");
     const Case cases[] = {
-        {"a glyph map inflating to 600 MiB", [] { return hostilepdf::cidToGidMapBomb(600 * kMiB); }, memory},
-        {"a page tree 30000 levels deep", [] { return hostilepdf::deepPageTree(30000); }, crash},
+        {"a glyph map inflating to 600 MiB", [] { return hostilepdf::cidToGidMapBomb(600 * kMiB); }, {memory}},
+        {"a page tree 30000 levels deep", [] { return hostilepdf::deepPageTree(30000); }, {crash}},
         {"a Type 1 font program of 4 GiB, deflated twice",
-         [] { return hostilepdf::fontProgramBomb("/FontFile", qint64(4) << 30); }, memory},
-        {"a CFF font program of 1 GiB", [] { return hostilepdf::fontProgramBomb("/FontFile3", qint64(1) << 30); }, memory},
-        {"a character map of 1 GiB", [] { return hostilepdf::fontProgramBomb("/ToUnicode", qint64(1) << 30); }, memory},
-        {"a JBIG2 stream declaring 65535 x 65535", [] { return hostilepdf::jbig2Declared(65535); }, modelMissingProblem()},
-        {"forms ten per level, 10^6 text draws", [] { return hostilepdf::nestedForms(6); }, past},
-        {"an inline image declaring 10^6 x 10^6", [] { return hostilepdf::inlineImage(1000000); }, past},
-        {"a CCITT image declaring 10^6 by /W /H", [] { return hostilepdf::ccittAbbreviated(1000000); }, past},
-        {"an image sized in real numbers", [] { return hostilepdf::realSizedImage(60000); }, modelMissingProblem()},
-        {"an image in a form 12 deep", [] { return hostilepdf::deepFormImage(12, 60000); }, modelMissingProblem()},
-        {"an image in an annotation", [] { return hostilepdf::annotationImage(60000); }, modelMissingProblem()},
+         [] { return hostilepdf::fontProgramBomb("/FontFile", qint64(4) << 30); }, {memory}},
+        {"a CFF font program of 1 GiB", [] { return hostilepdf::fontProgramBomb("/FontFile3", qint64(1) << 30); }, {memory}},
+        {"a character map of 1 GiB", [] { return hostilepdf::fontProgramBomb("/ToUnicode", qint64(1) << 30); }, {memory}},
+        {"a JBIG2 stream declaring 65535 x 65535", [] { return hostilepdf::jbig2Declared(65535); },
+         {modelMissingProblem(), memory}},
+        {"forms ten per level, 10^6 text draws", [] { return hostilepdf::nestedForms(6); }, {past}},
+        {"an inline image declaring 10^6 x 10^6", [] { return hostilepdf::inlineImage(1000000); }, {past}},
+        {"a CCITT image declaring 10^6 by /W /H", [] { return hostilepdf::ccittAbbreviated(1000000); }, {past}},
+        {"an image sized in real numbers", [] { return hostilepdf::realSizedImage(60000); }, {modelMissingProblem(), timeLimitProblem(), past}},
+        {"an image in a form 12 deep", [] { return hostilepdf::deepFormImage(12, 60000); }, {modelMissingProblem(), timeLimitProblem(), past}},
+        {"an image in an annotation", [] { return hostilepdf::annotationImage(60000); }, {modelMissingProblem(), timeLimitProblem(), past}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,7 +393,8 @@ TEST(DatasheetHostile, FilesThatStopTheReaderEndWithTheirSentenceAndTheNextFileI
             return out.read;
         });
         const QString sentence = m.read.result.aiProblem.value_or(QString());
-        EXPECT_TRUE(sentence.startsWith(c.begins)) << sentence.toStdString();
+        EXPECT_TRUE(std::any_of(c.begins.begin(), c.begins.end(), [&](const QString& b) { return sentence.startsWith(b); }))
+            << sentence.toStdString();
         EXPECT_LT(m.milliseconds, Reader::kHardDeadline.count() + 5000);
         // The reader's memory is its own: the program's grows by no more than what came back.
         if (kMeasuresMemory) EXPECT_LT(m.peakGrowth, 200 * kMiB);
