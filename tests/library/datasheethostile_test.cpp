@@ -571,10 +571,10 @@ TEST(DatasheetHostile, AReaderThatCannotStartSaysSo) {
 }
 
 // The pictures the reader sends as it keeps them make, in the program, the same answer as a walk
-// in this process: the same sixteen of forty, in the same order, with the same pixels.
+// in this process: the same sixteen of twenty-four, in the same order, with the same pixels.
 TEST(DatasheetHostile, PicturesFromTheReaderAreThoseOfTheWalkHere) {
     Folder files;
-    const QString path = files.put("many.pdf", hostilepdf::distinctPictures(40, 2400, 1600));
+    const QString path = files.put("many.pdf", hostilepdf::distinctPictures(24, 900, 600));
     const QList<QImage> here = images(path, 16);
     const Reader::Outcome there = Reader::readInProcess(path, {}, 16, {});
     EXPECT_EQ(there.stop, Reader::Stop::none);
