@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <vector>
 
 extern char** environ;
@@ -216,7 +217,7 @@ void outOfMemory() { ::_exit(kOutOfMemoryStatus); }
 
 // The reader's bounds: its address space, no core file, and a failed allocation ends it with the
 // status the program reads as "out of memory". A sanitizer reserves terabytes of address space, so
-// under one the limit is left out.
+// under one the limit is left to the sanitizer's own bounds (see readInProcess).
 void limitResources() {
     const rlimit core{0, 0};
     ::setrlimit(RLIMIT_CORE, &core);
@@ -366,7 +367,8 @@ void apply(Message&& m, Collected& c, int pictureLimit) {
 // Whether what the reader left on its standard error says that an allocation failed.
 bool saysOutOfMemory(const QByteArray& tail) {
     for (const char* sign : {"Out of memory", "out of memory", "Bogus memory allocation", "bad_alloc",
-                             "memory exhausted", "Cannot allocate memory", "allocation-size-too-big"})
+                             "memory exhausted", "Cannot allocate memory", "allocation-size-too-big",
+                             "rss limit exhausted"})
         if (tail.contains(sign)) return true;
     return false;
 }
@@ -408,8 +410,27 @@ Outcome readInProcess(const QString& path, const QStringList& brands, int pictur
     posix_spawn_file_actions_adddup2(&actions, errors[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errors[1], 2);
     posix_spawn_file_actions_adddup2(&actions, frames[1], 3);
+    // Under a sanitizer, which cannot run within an address-space limit, the sanitizer's own
+    // bounds hold the reader to the same memory.
+    std::vector<QByteArray> environment;
+    for (char** e = environ; *e; ++e)
+        environment.emplace_back(*e);
+    if (kUnderSanitizer) {
+        const QByteArray bounds = ":hard_rss_limit_mb=" + QByteArray::number(kMemoryLimit >> 20) +
+                                  ":max_allocation_size_mb=" + QByteArray::number(kMemoryLimit >> 20);
+        auto asan = std::find_if(environment.begin(), environment.end(),
+                                 [](const QByteArray& e) { return e.startsWith("ASAN_OPTIONS="); });
+        if (asan == environment.end())
+            environment.push_back("ASAN_OPTIONS=" + bounds.mid(1));
+        else
+            *asan += bounds;
+    }
+    std::vector<char*> envp;
+    for (QByteArray& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = ::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     closeFd(frames[1]);
     closeFd(errors[1]);
@@ -421,7 +442,8 @@ Outcome readInProcess(const QString& path, const QStringList& brands, int pictur
     const QDeadlineTimer deadline(options.deadline);
     FrameReader frameReader(pictureLimit);
     Collected c;
-    QByteArray errorTail;
+    QByteArray errorTail; // the last bytes of the reader's standard error, where a sign may begin
+    bool saidOutOfMemory = false;
     Stop stop = Stop::none;
     bool killed = false;
     const auto kill = [&](Stop why) {
@@ -459,8 +481,10 @@ Outcome readInProcess(const QString& path, const QStringList& brands, int pictur
                 if (&fd == &frames[0]) {
                     frameReader.feed(buffer.data(), qsizetype(got));
                 } else {
-                    errorTail.append(buffer.data(), qsizetype(got));
-                    if (errorTail.size() > 8192) errorTail = errorTail.right(4096);
+                    // Looked through as it comes (a sanitizer's report may run on for pages).
+                    const QByteArray chunk(buffer.data(), qsizetype(got));
+                    saidOutOfMemory = saidOutOfMemory || saysOutOfMemory(errorTail + chunk);
+                    errorTail = chunk.right(64);
                 }
                 if (&fd == &frames[0]) break; // frames are taken before more is read
             }
@@ -490,7 +514,7 @@ Outcome readInProcess(const QString& path, const QStringList& brands, int pictur
     if (stop == Stop::none) {
         const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0 && c.end;
         if (!clean) {
-            if ((WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemoryStatus) || saysOutOfMemory(errorTail) ||
+            if ((WIFEXITED(status) && WEXITSTATUS(status) == kOutOfMemoryStatus) || saidOutOfMemory ||
                 (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL))
                 stop = Stop::memory; // a kill that is not the program's is the system's, out of memory
             else

@@ -91,7 +91,8 @@ void BatchImportSheet::build() {
         auto* text = new QVBoxLayout;
         text->setSpacing(2);
         QLabel* first = styledLabel(QString(), row, TextStyle::callout, QColor(), false);
-        QLabel* second = styledLabel(QString(), row, TextStyle::caption, QColor(), false);
+        // A reader's sentence may be long: it wraps within the row.
+        QLabel* second = styledLabel(QString(), row, TextStyle::caption, QColor(), true);
         QLabel* third = styledLabel(QString(), row, TextStyle::caption, Theme::orange(), false);
         text->addWidget(first);
         text->addWidget(second);

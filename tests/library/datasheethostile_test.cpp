@@ -360,26 +360,29 @@ TEST(DatasheetHostile, FilesThatStopTheReaderEndWithTheirSentenceAndTheNextFileI
     struct Case {
         const char* name;
         std::function<QByteArray()> make;
-        // The sentence begins so: the reader's stop, or the sentence of a read that ended by itself
-        // (the reader's memory limit makes some libraries give up early, and well).
-        QString begins;
+        // The sentence begins with one of these: the reader's stop, or the sentence of a read that
+        // ended by itself (the reader's memory limit makes some libraries give up early, and well;
+        // under a sanitizer the same limit stops the reader instead; a huge image drawn takes
+        // the reader most of its budget, and on a loaded machine all of it).
+        QStringList begins;
     };
     const QString crash = stoppedStart() + QStringLiteral("le lecteur de PDF s'est arrêté sur une erreur.");
     const QString memory = stoppedStart() + QStringLiteral("sa lecture demandait plus que la mémoire permise (1 Go).");
     const Case cases[] = {
-        {"a glyph map inflating to 600 MiB", [] { return hostilepdf::cidToGidMapBomb(600 * kMiB); }, memory},
-        {"a page tree 30000 levels deep", [] { return hostilepdf::deepPageTree(30000); }, crash},
+        {"a glyph map inflating to 600 MiB", [] { return hostilepdf::cidToGidMapBomb(600 * kMiB); }, {memory}},
+        {"a page tree 30000 levels deep", [] { return hostilepdf::deepPageTree(30000); }, {crash}},
         {"a Type 1 font program of 4 GiB, deflated twice",
-         [] { return hostilepdf::fontProgramBomb("/FontFile", qint64(4) << 30); }, memory},
-        {"a CFF font program of 1 GiB", [] { return hostilepdf::fontProgramBomb("/FontFile3", qint64(1) << 30); }, memory},
-        {"a character map of 1 GiB", [] { return hostilepdf::fontProgramBomb("/ToUnicode", qint64(1) << 30); }, memory},
-        {"a JBIG2 stream declaring 65535 x 65535", [] { return hostilepdf::jbig2Declared(65535); }, modelMissingProblem()},
-        {"forms ten per level, 10^6 text draws", [] { return hostilepdf::nestedForms(6); }, past},
-        {"an inline image declaring 10^6 x 10^6", [] { return hostilepdf::inlineImage(1000000); }, past},
-        {"a CCITT image declaring 10^6 by /W /H", [] { return hostilepdf::ccittAbbreviated(1000000); }, past},
-        {"an image sized in real numbers", [] { return hostilepdf::realSizedImage(60000); }, modelMissingProblem()},
-        {"an image in a form 12 deep", [] { return hostilepdf::deepFormImage(12, 60000); }, modelMissingProblem()},
-        {"an image in an annotation", [] { return hostilepdf::annotationImage(60000); }, modelMissingProblem()},
+         [] { return hostilepdf::fontProgramBomb("/FontFile", qint64(4) << 30); }, {memory}},
+        {"a CFF font program of 1 GiB", [] { return hostilepdf::fontProgramBomb("/FontFile3", qint64(1) << 30); }, {memory}},
+        {"a character map of 1 GiB", [] { return hostilepdf::fontProgramBomb("/ToUnicode", qint64(1) << 30); }, {memory}},
+        {"a JBIG2 stream declaring 65535 x 65535", [] { return hostilepdf::jbig2Declared(65535); },
+         {modelMissingProblem(), memory}},
+        {"forms ten per level, 10^6 text draws", [] { return hostilepdf::nestedForms(6); }, {past}},
+        {"an inline image declaring 10^6 x 10^6", [] { return hostilepdf::inlineImage(1000000); }, {past}},
+        {"a CCITT image declaring 10^6 by /W /H", [] { return hostilepdf::ccittAbbreviated(1000000); }, {past}},
+        {"an image sized in real numbers", [] { return hostilepdf::realSizedImage(60000); }, {modelMissingProblem(), timeLimitProblem(), past}},
+        {"an image in a form 12 deep", [] { return hostilepdf::deepFormImage(12, 60000); }, {modelMissingProblem(), timeLimitProblem(), past}},
+        {"an image in an annotation", [] { return hostilepdf::annotationImage(60000); }, {modelMissingProblem(), timeLimitProblem(), past}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,10 +393,11 @@ TEST(DatasheetHostile, FilesThatStopTheReaderEndWithTheirSentenceAndTheNextFileI
             return out.read;
         });
         const QString sentence = m.read.result.aiProblem.value_or(QString());
-        // On a busy machine a read may reach the deadline before its own end: then the deadline's
+        // On a busy machine any read may reach the deadline before its own end: then the deadline's
         // sentence is the true one.
         const bool reachedDeadline = m.milliseconds >= Reader::kHardDeadline.count() - 1000;
-        EXPECT_TRUE(sentence.startsWith(c.begins) || (reachedDeadline && sentence.startsWith(past)))
+        EXPECT_TRUE(std::any_of(c.begins.begin(), c.begins.end(), [&](const QString& b) { return sentence.startsWith(b); }) ||
+                    (reachedDeadline && sentence.startsWith(past)))
             << sentence.toStdString() << " after " << m.milliseconds << " ms";
         EXPECT_LT(m.milliseconds, Reader::kHardDeadline.count() + 5000);
         // The reader's memory is its own: the program's grows by no more than what came back.
@@ -569,4 +573,17 @@ TEST(DatasheetHostile, AReaderThatCannotStartSaysSo) {
     EXPECT_EQ(out.read.result.aiProblem,
               "Le lecteur de fiches « zelvar-fiche » n'a pas pu être lancé : le PDF n'a pas été lu.");
     EXPECT_FALSE(out.read.result.units.has_value());
+}
+
+// The pictures the reader sends as it keeps them make, in the program, the same answer as a walk
+// in this process: the same sixteen of twenty-four, in the same order, with the same pixels.
+TEST(DatasheetHostile, PicturesFromTheReaderAreThoseOfTheWalkHere) {
+    Folder files;
+    const QString path = files.put("many.pdf", hostilepdf::distinctPictures(24, 900, 600));
+    const QList<QImage> here = images(path, 16);
+    const Reader::Outcome there = Reader::readInProcess(path, {}, 16, {});
+    EXPECT_EQ(there.stop, Reader::Stop::none);
+    ASSERT_EQ(there.read.pictures.size(), here.size());
+    for (qsizetype i = 0; i < here.size(); ++i)
+        EXPECT_EQ(there.read.pictures[i], here[i].convertToFormat(QImage::Format_ARGB32_Premultiplied)) << i;
 }

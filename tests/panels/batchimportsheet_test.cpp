@@ -7,6 +7,9 @@
 #include "panels/characteristicseditor.h"
 
 #include <QCheckBox>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QDir>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -229,5 +232,15 @@ TEST_F(BatchImportTest, ADatasheetThatCrashesItsReaderLeavesTheSheetAndTheNextFi
         << sheet->secondLines()[0]->text().toStdString();
     EXPECT_EQ(sheet->firstLines()[1]->text(), "Known X1 Pro");
     EXPECT_TRUE(sheet->secondLines()[1]->text().startsWith("2 U · 350 mm · 4,2 kg · 45 W · "));
+    // The long sentence wraps within its row: the list does not scroll sideways.
+    auto* list = sheet->findChild<QScrollArea*>();
+    ASSERT_TRUE(list);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    // For a person to look at: the two rows as the sheet shows them.
+    const QImage shown = sheet->grab().toImage();
+    EXPECT_EQ(shown.width(), 600);
+    QDir().mkpath(QStringLiteral(ZR_TEST_OUTPUT));
+    shown.save(QDir(QStringLiteral(ZR_TEST_OUTPUT)).filePath(QStringLiteral("batchimport-reader-crash.png")));
     sheet->close();
 }
