@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -277,7 +278,13 @@ QByteArray SynoptiquePng::run() {
     };
     const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(8, m_bands));
     std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+    for (int t = 1; t < threads; ++t) {
+        try {
+            pool.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // no more threads to be had: those running, this one included, do every band
+        }
+    }
     work();
     for (std::thread& t : pool) t.join();
     if (failed.load() || m_cancelled.load()) return {};
