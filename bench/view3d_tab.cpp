@@ -4,8 +4,8 @@
 //                                       "prepared": the 3D module made ready first, as the program
 //                                       does when the pointer comes over the tab
 //   bench_view3d_tab finished [prepared] the same until the finished frame, with the shadows,
-//                                       multisampling and mipmaps: the third (the second was already
-//                                       on its way, drawn as the first)
+//                                       multisampling and mipmaps: the first drawn after the view
+//                                       asked for them
 //   bench_view3d_tab memory             the resident MB of the process before the tab, with it on
 //                                       screen, and once another tab is chosen (the view released)
 //   bench_view3d_tab orbit N [shadows]  the mean ms of N frames after the first, the camera turned
@@ -104,12 +104,15 @@ int main(int argc, char** argv) {
     auto* view = new Rack3DView;
     view->setRack(rack);
     layout->addWidget(view);
-    const int frame = args.value(1) == QLatin1String("finished") ? 3 : 1;
-    // Read when the frame is reported: the frame after the first, the finished one, holds the main
-    // thread while it is prepared, so the loop below sees the first one late.
+    const bool finished = args.value(1) == QLatin1String("finished");
+    // Read when the frame is reported: the finished frame (the first drawn once the view has asked
+    // for the shadows) holds the main thread while it is prepared, so the loop below sees the
+    // first one late.
     double first = -1;
+    bool asked = false;
     QObject::connect(view, &Rack3DView::frameShown, view, [&] {
-        if (first < 0 && view->viewer()->frames() >= frame) first = double(clock.nsecsElapsed()) / 1e6;
+        if (first < 0 && (!finished || asked)) first = double(clock.nsecsElapsed()) / 1e6;
+        asked = asked || view->viewer()->shadows();
     });
     view->show();
     waitUntil([&] { return first >= 0; });
