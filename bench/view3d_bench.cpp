@@ -2,8 +2,10 @@
 // USDZ file, the 3D module's loading and the tab's first show, and on a 12 U rack the 3D tab's
 // rebuild after one edit and a frame while orbiting (drawn without the shadows, as during a drag).
 // The first frame and the orbit frames are also timed beside a bare Qt Quick 3D scene of the same
-// size (view3d_bare.cpp), each in a process of its own (BM_FirstFrame/…, BM_OrbitFrame/…): the
-// tab's figure over the bare scene's is the one to read on a loaded machine.
+// size (view3d_bare.cpp), each in a process of its own (BM_FirstFrame/…, BM_OrbitFrame/…), and the
+// first and finished frames beside the fair bare scene (view3d_fair.cpp: the tab's own model,
+// camera, lights, shadows and multisampling; BM_AgainstTheFairBareScene/…): the tab's figure over
+// the bare scene's is the one to read on a loaded machine.
 // The tab's figures need an OpenGL context: run under xvfb-run with QT_QPA_PLATFORM=xcb.
 
 #include "export/gpu.h"
@@ -23,6 +25,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <benchmark/benchmark.h>
@@ -138,6 +142,74 @@ BENCHMARK_CAPTURE(BM_FirstFrame, tab_prepared, ZR_VIEW3D_TAB, {QStringLiteral("f
 BENCHMARK_CAPTURE(BM_FirstFrame, tab_prepared_finished, ZR_VIEW3D_TAB,
                   {QStringLiteral("finished"), QStringLiteral("prepared")})
     ->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The tab's model, camera and light as bench_view3d_tab writes them for the fair bare scene: once.
+QString fairModel() {
+    static QTemporaryDir dir;
+    static QString path;
+    if (path.isEmpty() && dir.isValid()) {
+        const QString file = QDir(dir.path()).filePath(QStringLiteral("tab-model.bin"));
+        QProcess child;
+        child.start(QStringLiteral(ZR_VIEW3D_TAB), {QStringLiteral("dump"), file});
+        if (child.waitForFinished(300000) && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0)
+            path = file;
+    }
+    return path;
+}
+
+// The tab's first frame (the draft) or its finished one against the fair bare scene
+// (view3d_fair.cpp: the tab's own triangles, draw calls, camera, lights, shadows and
+// multisampling, drawn by Qt Quick 3D alone), cold or with the QML side made ready first: both in
+// fresh processes, in a random order each round. The time is the tab's; the counters give both
+// medians and their ratio.
+void BM_AgainstTheFairBareScene(benchmark::State& state, bool finished, bool prepared) {
+    if (!drawable(state)) return;
+    const QString model = fairModel();
+    if (model.isEmpty()) {
+        state.SkipWithError("the tab's model could not be written");
+        return;
+    }
+    QStringList tabArguments{finished ? QStringLiteral("finished") : QStringLiteral("first")};
+    QStringList fairArguments{model, tabArguments.first()};
+    if (prepared) {
+        tabArguments << QStringLiteral("prepared");
+        fairArguments << QStringLiteral("prepared");
+    }
+    QRandomGenerator random(20261227);
+    std::vector<double> tab, fair;
+    for (auto _ : state) {
+        double a = -1, b = -1;
+        if (random.bounded(2)) {
+            a = childFigure(ZR_VIEW3D_TAB, tabArguments);
+            b = childFigure(ZR_VIEW3D_FAIR, fairArguments);
+        } else {
+            b = childFigure(ZR_VIEW3D_FAIR, fairArguments);
+            a = childFigure(ZR_VIEW3D_TAB, tabArguments);
+        }
+        if (a < 0 || b < 0) {
+            state.SkipWithError("a child process gave no figure");
+            return;
+        }
+        state.SetIterationTime(a / 1000);
+        tab.push_back(a);
+        fair.push_back(b);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+    };
+    state.counters["tab_median_ms"] = median(tab);
+    state.counters["fair_median_ms"] = median(fair);
+    state.counters["ratio_of_medians"] = median(tab) / std::max(median(fair), 1e-9);
+}
+BENCHMARK_CAPTURE(BM_AgainstTheFairBareScene, draft_cold, false, false)
+    ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AgainstTheFairBareScene, draft_prepared, false, true)
+    ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AgainstTheFairBareScene, finished_cold, true, false)
+    ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_AgainstTheFairBareScene, finished_prepared, true, true)
+    ->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The resident memory of the tab's process before the tab, with it on screen and once another tab
 // is chosen (its view released), in MB.

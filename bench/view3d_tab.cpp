@@ -4,16 +4,22 @@
 //                                       "prepared": the 3D module made ready first, as the program
 //                                       does when the pointer comes over the tab
 //   bench_view3d_tab finished [prepared] the same until the finished frame, with the shadows,
-//                                       multisampling and mipmaps: the third (the second was already
-//                                       on its way, drawn as the first)
+//                                       multisampling and mipmaps: the first drawn after the view
+//                                       asked for them
 //   bench_view3d_tab memory             the resident MB of the process before the tab, with it on
 //                                       screen, and once another tab is chosen (the view released)
 //   bench_view3d_tab orbit N [shadows]  the mean ms of N frames after the first, the camera turned
 //                                       before each as by a drag (without shadows nor multisampling
 //                                       unless "shadows" is asked for: then both stay, as at rest)
+//   bench_view3d_tab dump FILE          writes the tab's model (geometry, materials, pictures), camera
+//                                       and light to FILE for the fair bare scene (view3d_fair.cpp)
 // Run by view3d_bench, under an X server.
 
+#include "app/filewrite.h"
+#include "export/cameracontrol.h"
+#include "export/quickmodel.h"
 #include "export/rack3dview.h"
+#include "export/scene3d.h"
 #include "export/viewer3d.h"
 #include "library/sample.h"
 
@@ -22,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QDataStream>
 #include <QFile>
 #include <QWindow>
 #include <cstdio>
@@ -61,6 +68,27 @@ int main(int argc, char** argv) {
     for (const Device& d : sample.racks.first().devices)
         if (d.bay == 0) rack.devices.append(d);
 
+    if (args.value(1) == QLatin1String("dump")) {
+        // What the tab draws, as the module receives it.
+        const Quick3D::Model model = Quick3D::model(Export3D::scene(rack, true, false, false), Export3D::dress(rack));
+        const Export3D::Camera camera = Export3D::camera(rack, false);
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << qint32(model.parts.size());
+        for (const Quick3D::Part& part : model.parts)
+            out << part.vertices << part.indices << part.low << part.high << qint32(part.texture)
+                << qint32(part.normalTexture) << part.normalStrength << part.color << part.roughness << part.metalness
+                << part.specularAmount << part.unlit << part.doubleSided << part.castsShadows << part.blend;
+        out << model.textures << model.lightPosition << model.lightRotation;
+        const CameraControl control(camera);
+        out << control.position() << control.rotation() << control.fieldOfView();
+        if (const std::optional<QString> failure = writeFileSafely(args.value(2), bytes)) {
+            std::fprintf(stderr, "%s\n", qPrintable(*failure));
+            return 1;
+        }
+        return 0;
+    }
+
     QWidget window;
     window.resize(1200, 800);
     auto* layout = new QVBoxLayout(&window);
@@ -76,12 +104,15 @@ int main(int argc, char** argv) {
     auto* view = new Rack3DView;
     view->setRack(rack);
     layout->addWidget(view);
-    const int frame = args.value(1) == QLatin1String("finished") ? 3 : 1;
-    // Read when the frame is reported: the frame after the first, the finished one, holds the main
-    // thread while it is prepared, so the loop below sees the first one late.
+    const bool finished = args.value(1) == QLatin1String("finished");
+    // Read when the frame is reported: the finished frame (the first drawn once the view has asked
+    // for the shadows) holds the main thread while it is prepared, so the loop below sees the
+    // first one late.
     double first = -1;
+    bool asked = false;
     QObject::connect(view, &Rack3DView::frameShown, view, [&] {
-        if (first < 0 && view->viewer()->frames() >= frame) first = double(clock.nsecsElapsed()) / 1e6;
+        if (first < 0 && (!finished || asked)) first = double(clock.nsecsElapsed()) / 1e6;
+        asked = asked || view->viewer()->shadows();
     });
     view->show();
     waitUntil([&] { return first >= 0; });

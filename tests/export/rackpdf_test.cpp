@@ -428,7 +428,10 @@ TEST(RackPdf, TheFooterBandIsFreeOnEveryPageKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExportSettings settings(c.light, c.company);
-        // The 3D cover page with pictures that need no OpenGL: light grey, up to their edges.
+        // The 3D cover page with pictures that need no OpenGL: light grey, up to their edges. Made
+        // alone, it takes the project's information as the exports set it (none here), not what an
+        // earlier export left.
+        Export::info() = project.info;
         QImage snapshot(1400, 1000, QImage::Format_RGB32);
         snapshot.fill(QColor(200, 200, 200));
         const QByteArray cover = pdfDocument([&](PageAdder& adder) {
