@@ -573,9 +573,11 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
                 }
                 ahead.push_back(std::move(job));
             }
-            std::unique_ptr<Decoders::Job> job = std::move(ahead.front());
+            // Taken from the queue only once done: a decoder may still be at it when cancelled.
+            if (!decoders.wait(ahead.front().get(), progress.cancel))
+                return giveUp(Outcome::Kind::cancelled, bankAsItWas());
+            const std::unique_ptr<Decoders::Job> job = std::move(ahead.front());
             ahead.pop_front();
-            if (!decoders.wait(job.get(), progress.cancel)) return giveUp(Outcome::Kind::cancelled, bankAsItWas());
             Candidate& c = candidates[current];
             if (job->read == Read::damaged || job->read == Read::partial)
                 return giveUp(Outcome::Kind::unreadable, nothingImported(damaged(c.name)));
