@@ -1,10 +1,12 @@
 // The photo bank's bulk work and the editor's cut-out: a folder of 300 photos 1600 pixels wide
 // imported by name (goal: 10 s at most), the zip export and import of that bank (export: 3 s at
 // most), hostile zips imported (goal: refused or imported in 2 s at most per 1 000 entries, peak
-// memory far below the archive's inflated size), and the editor's cut-out of a 1600 × 900 photo
-// with the longest pause of the main thread while it runs (the work is on a thread of its own).
+// memory far below the archive's inflated size, the bank holding no more than the pictures), a zip
+// import cancelled while it decodes, and the editor's cut-out of a 1600 × 900 photo with the
+// longest pause of the main thread while it runs (the work is on a thread of its own).
 
 #include "library/catalogue.h"
+#include "photos/archiveimport.h"
 #include "photos/hostile_zips.h"
 #include "photos/photocommands.h"
 #include "photos/photoeditor.h"
@@ -19,7 +21,9 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <thread>
 #include <zip.h>
 
 using namespace zr;
@@ -266,6 +270,47 @@ static void ImportHostileZip(benchmark::State& state) {
     state.counters["bankMB"] = double(written) / 1e6;
 }
 BENCHMARK(ImportHostileZip)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Cancelling an import of twenty camera pictures while they are decoded (as the progress window's
+// button does, from another thread): the time from the cancel to the end of the import, and a bank
+// left as it was.
+static void CancelZipImportWhileDecoding(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString zip = QDir(dir.path()).filePath(QStringLiteral("cameras.zip"));
+    {
+        QFile f(zip);
+        const QByteArray bytes =
+            zips::archive(namedCopies(zips::deflatedEntry("", zips::plainPng(6000, 4000)), "Q", 20));
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) < 0) state.SkipWithError("no zip");
+    }
+    double afterCancel = 0;
+    bool untouched = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir other;
+        const QString folder = QDir(other.path()).filePath(QStringLiteral("Photos"));
+        std::atomic<bool> cancel{false};
+        PhotoArchive::Progress progress;
+        progress.cancel = &cancel;
+        QElapsedTimer sinceCancel;
+        std::thread button([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            sinceCancel.start();
+            cancel = true;
+        });
+        state.ResumeTiming();
+        const PhotoArchive::Outcome outcome = PhotoArchive::import(zip, folder, true, progress);
+        state.PauseTiming();
+        button.join();
+        afterCancel = std::max(afterCancel, double(sinceCancel.nsecsElapsed()) / 1e6);
+        untouched = untouched && outcome.kind == PhotoArchive::Outcome::Kind::cancelled &&
+                    QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty();
+        state.ResumeTiming();
+    }
+    if (!untouched) state.SkipWithError("the cancelled import left something in the bank");
+    state.counters["msFromCancelToEnd"] = afterCancel;
+}
+BENCHMARK(CancelZipImportWhileDecoding)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // The editor's cut-out: the time until its result is in the history, and the longest gap between
 // two turns of the main thread's event loop meanwhile (a 5 ms timer ticks there).

@@ -89,8 +89,8 @@ QString bankName(const QString& name) {
 QHash<QString, QStringList> bankFiles(const QString& folder) {
     QHash<QString, QStringList> out;
     // A link or a folder under a photo's name is moved aside like a file.
-    const QStringList names =
-        QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString& name : names)
         if (PhotoStore::isPhotoFileName(name)) out[bankName(name)].append(name);
     return out;
@@ -116,9 +116,11 @@ std::optional<QString> nameReason(const QList<ZipFiles::StoredName>& names) {
     seen.reserve(names.size());
     for (const ZipFiles::StoredName& stored : names) {
         const QString name = quoted(readableName(stored.bytes));
-        if (stored.bytes.contains('\0')) return name + QStringLiteral(" a un nom qui contient un caractère nul");
+        if (stored.bytes.contains('\0'))
+            return name + QStringLiteral(" a un nom qui contient un caractère nul");
         if (stored.utf8 && !validUtf8(stored.bytes))
-            return name + QStringLiteral(" a un nom illisible : l'archive l'annonce en UTF-8, mais il ne l'est pas");
+            return name +
+                   QStringLiteral(" a un nom illisible : l'archive l'annonce en UTF-8, mais il ne l'est pas");
         if (seen.contains(stored.bytes)) return name + QStringLiteral(" figure deux fois dans l'archive");
         seen.insert(stored.bytes);
     }
@@ -126,7 +128,8 @@ std::optional<QString> nameReason(const QList<ZipFiles::StoredName>& names) {
 }
 
 QString damaged(const QString& name) {
-    return quoted(name) + QStringLiteral(" est endommagée : son contenu n'est pas celui que l'archive annonce");
+    return quoted(name) +
+           QStringLiteral(" est endommagée : son contenu n'est pas celui que l'archive annonce");
 }
 
 struct Candidate {
@@ -148,8 +151,10 @@ std::optional<QString> listingProblem(const Listed& listed, const QString& name)
     if (listed.declaredSize < 0) return quoted(name) + QStringLiteral(" n'annonce pas sa taille");
     if (listed.declaredSize > kMaxPictureBytes)
         return quoted(name) + QStringLiteral(" annonce ") + sizeText(listed.declaredSize) +
-               QStringLiteral(", plus qu'une photo (") + sizeText(kMaxPictureBytes) + QStringLiteral(" au plus)");
-    if (name.toUtf8().size() > kMaxNameBytes) return quoted(name) + QStringLiteral(" a un nom trop long pour le disque");
+               QStringLiteral(", plus qu'une photo (") + sizeText(kMaxPictureBytes) +
+               QStringLiteral(" au plus)");
+    if (name.toUtf8().size() > kMaxNameBytes)
+        return quoted(name) + QStringLiteral(" a un nom trop long pour le disque");
     return std::nullopt;
 }
 
@@ -251,7 +256,8 @@ Header readHeader(const QByteArray& bytes, bool whole) {
         return out;
     }
     out.size = declared;
-    if (qint64(declared.width()) * declared.height() > kMaxPicturePixels) out.problem = tooManyPixels(declared);
+    if (qint64(declared.width()) * declared.height() > kMaxPicturePixels)
+        out.problem = tooManyPixels(declared);
     return out;
 }
 
@@ -282,14 +288,16 @@ Prepared prepare(const QByteArray& bytes, bool output, const std::atomic<bool>* 
     if (image.isNull() || image.size() != kept) {
         // Qt decodes some formats at their whole size first, and refuses a picture that would take
         // more memory than its limit: that picture is too large, not unreadable.
-        const int depth = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+        const int depth =
+            format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
         const qint64 memory = out.pixels * std::max(1, depth) / 8;
         const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
         if (limit > 0 && memory > limit)
-            out.problem = QStringLiteral("fait %1 × %2 pixels, trop pour être décodée (%3 en mémoire, %4 au plus)")
-                              .arg(declared.width())
-                              .arg(declared.height())
-                              .arg(sizeText(memory), sizeText(limit));
+            out.problem =
+                QStringLiteral("fait %1 × %2 pixels, trop pour être décodée (%3 en mémoire, %4 au plus)")
+                    .arg(declared.width())
+                    .arg(declared.height())
+                    .arg(sizeText(memory), sizeText(limit));
         else
             out.problem = QStringLiteral("n'est pas une image lisible");
         return out;
@@ -317,10 +325,10 @@ Prepared prepare(const QByteArray& bytes, bool output, const std::atomic<bool>* 
 class Decoders {
 public:
     struct Job {
-        QByteArray bytes;      // the whole entry, or empty: read by the decoder
-        qsizetype index = 0;   // the entry, with the size the listing announces
+        QByteArray bytes;    // the whole entry, or empty: read by the decoder
+        qsizetype index = 0; // the entry, with the size the listing announces
         qint64 declared = 0;
-        qint64 ahead = 0;      // the bytes it counts for among those read ahead
+        qint64 ahead = 0; // the bytes it counts for among those read ahead
         bool output = true;
         qint64 weight = 0;
         Prepared result;
@@ -369,7 +377,8 @@ private:
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [this] {
-                return m_stop || (!m_queue.empty() && (m_busy == 0 || m_pixels + m_queue.front()->weight <= kDecodingPixels));
+                return m_stop || (!m_queue.empty() &&
+                                  (m_busy == 0 || m_pixels + m_queue.front()->weight <= kDecodingPixels));
             });
             if (m_stop) return;
             Job* job = m_queue.front();
@@ -379,9 +388,11 @@ private:
             lock.unlock();
             if (job->bytes.isEmpty()) {
                 if (!reader) reader = std::make_unique<ZipFiles::Reader>(m_archive);
-                job->read = reader->ok() ? reader->read(job->index, job->declared, &job->bytes) : Read::damaged;
+                job->read =
+                    reader->ok() ? reader->read(job->index, job->declared, &job->bytes) : Read::damaged;
             }
-            if (!job->read || *job->read == Read::whole) job->result = prepare(job->bytes, job->output, &m_cancel);
+            if (!job->read || *job->read == Read::whole)
+                job->result = prepare(job->bytes, job->output, &m_cancel);
             job->bytes = QByteArray();
             lock.lock();
             --m_busy;
@@ -456,7 +467,8 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
         if (stored && stored->at(i).bytes.contains('\0')) {
             const QByteArray& raw = stored->at(i).bytes;
             const QByteArray last = raw.mid(std::max(raw.lastIndexOf('/'), raw.lastIndexOf('\\')) + 1);
-            refusals.append({i, quoted(readableName(last)) + QStringLiteral(" a un nom qui contient un caractère nul")});
+            refusals.append(
+                {i, quoted(readableName(last)) + QStringLiteral(" a un nom qui contient un caractère nul")});
             continue;
         }
         if (const std::optional<QString> problem = listingProblem(listed, name)) {
@@ -471,22 +483,24 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
         candidates.push_back(c);
     }
     if (announced > kMaxTotalBytes)
-        return ended(Outcome::Kind::refused,
-                     QStringLiteral("Ses photos font %1 une fois décompressées, plus que la limite de %2. Rien n'a "
-                                    "été importé.")
-                         .arg(sizeText(announced), sizeText(kMaxTotalBytes)));
+        return ended(
+            Outcome::Kind::refused,
+            QStringLiteral("Ses photos font %1 une fois décompressées, plus que la limite de %2. Rien n'a "
+                           "été importé.")
+                .arg(sizeText(announced), sizeText(kMaxTotalBytes)));
 
     // First the start of every photo: what its header declares, before any picture is decoded.
     const qint64 count = qint64(candidates.size());
     const qint64 steps = count * 2;
     const qint64 pixelLimit = std::max(kMinArchivePixels, count * kPixelsPerPhoto);
     const auto tooManyInAll = [&](qint64 pixels) {
-        return ended(Outcome::Kind::refused,
-                     QStringLiteral("Ses photos font %1 millions de pixels, plus que la limite de %2 millions pour %3 "
-                                    "photo%4. Rien n'a été importé.")
-                         .arg(millionsText(pixels), millionsText(pixelLimit))
-                         .arg(count)
-                         .arg(count >= 2 ? QStringLiteral("s") : QString()));
+        return ended(
+            Outcome::Kind::refused,
+            QStringLiteral("Ses photos font %1 millions de pixels, plus que la limite de %2 millions pour %3 "
+                           "photo%4. Rien n'a été importé.")
+                .arg(millionsText(pixels), millionsText(pixelLimit))
+                .arg(count)
+                .arg(count >= 2 ? QStringLiteral("s") : QString()));
     };
     qint64 declaredPixels = 0;
     qint64 keptInMemory = 0;
@@ -498,7 +512,8 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
         const Read read = reader.read(c.index, small ? c.declared : kHeaderBytes, &head);
         if (read == Read::damaged) return ended(Outcome::Kind::unreadable, nothingImported(damaged(c.name)));
         if (read == Read::refused) {
-            c.problem = quoted(c.name) + QStringLiteral(" est compressée d'une façon que le programme ne lit pas");
+            c.problem =
+                quoted(c.name) + QStringLiteral(" est compressée d'une façon que le programme ne lit pas");
         } else {
             const Header header = readHeader(head, small);
             if (header.problem) {
@@ -537,9 +552,10 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
         return ended(kind, sentence);
     };
     if (!QDir().mkpath(freshFolder) || !QDir().mkpath(oldFolder))
-        return giveUp(Outcome::Kind::failed,
-                      QStringLiteral("Le dossier de travail de l'import n'a pas pu être créé dans celui des photos. ") +
-                          bankAsItWas());
+        return giveUp(
+            Outcome::Kind::failed,
+            QStringLiteral("Le dossier de travail de l'import n'a pas pu être créé dans celui des photos. ") +
+                bankAsItWas());
 
     // Then each photo whole, decoded side by side and written here in the archive's order.
     QStringList staged;
@@ -554,7 +570,8 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
         size_t next = 0;
         qint64 aheadBytes = 0;
         for (size_t current = 0; current < candidates.size(); ++current) {
-            while (next < candidates.size() && ahead.size() < size_t(kAheadEntries) && aheadBytes < kAheadBytes) {
+            while (next < candidates.size() && ahead.size() < size_t(kAheadEntries) &&
+                   aheadBytes < kAheadBytes) {
                 if (cancelled(progress)) return giveUp(Outcome::Kind::cancelled, bankAsItWas());
                 Candidate& c = candidates[next++];
                 auto job = std::make_unique<Decoders::Job>();
@@ -573,14 +590,17 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
                 }
                 ahead.push_back(std::move(job));
             }
-            std::unique_ptr<Decoders::Job> job = std::move(ahead.front());
+            // Taken from the queue only once done: a decoder may still be at it when cancelled.
+            if (!decoders.wait(ahead.front().get(), progress.cancel))
+                return giveUp(Outcome::Kind::cancelled, bankAsItWas());
+            const std::unique_ptr<Decoders::Job> job = std::move(ahead.front());
             ahead.pop_front();
-            if (!decoders.wait(job.get(), progress.cancel)) return giveUp(Outcome::Kind::cancelled, bankAsItWas());
             Candidate& c = candidates[current];
             if (job->read == Read::damaged || job->read == Read::partial)
                 return giveUp(Outcome::Kind::unreadable, nothingImported(damaged(c.name)));
             if (job->read == Read::refused)
-                c.problem = quoted(c.name) + QStringLiteral(" est compressée d'une façon que le programme ne lit pas");
+                c.problem = quoted(c.name) +
+                            QStringLiteral(" est compressée d'une façon que le programme ne lit pas");
             if (c.pixels < 0 && job->result.pixels > 0) {
                 // A header the first reading could not reach.
                 declaredPixels += job->result.pixels;
@@ -590,7 +610,8 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
                 }
             }
             aheadBytes -= job->ahead;
-            if (!c.problem && job->result.problem) c.problem = quoted(c.name) + QLatin1Char(' ') + *job->result.problem;
+            if (!c.problem && job->result.problem)
+                c.problem = quoted(c.name) + QLatin1Char(' ') + *job->result.problem;
             ++done;
             if (!c.problem) {
                 if (!c.write) {
@@ -598,10 +619,11 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
                 } else if (replace || !stagedNames.contains(c.name)) {
                     written += job->result.written.size();
                     if (written > kMaxTotalBytes)
-                        return giveUp(Outcome::Kind::refused,
-                                      QStringLiteral("Ses photos feraient plus de %1 une fois écrites. Rien n'a été "
-                                                     "importé.")
-                                          .arg(sizeText(kMaxTotalBytes)));
+                        return giveUp(
+                            Outcome::Kind::refused,
+                            QStringLiteral("Ses photos feraient plus de %1 une fois écrites. Rien n'a été "
+                                           "importé.")
+                                .arg(sizeText(kMaxTotalBytes)));
                     if (const std::optional<QString> failure = writeFileSafely(
                             QDir(freshFolder).filePath(c.name), job->result.written, BatchWrite{}))
                         return giveUp(Outcome::Kind::failed, *failure + QLatin1Char(' ') + bankAsItWas());
@@ -616,7 +638,8 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
     }
     for (const Candidate& c : candidates)
         if (c.problem) refusals.append({c.index, *c.problem});
-    std::sort(refusals.begin(), refusals.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(refusals.begin(), refusals.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& refusal : refusals)
         out.refused.append(refusal.second);
     out.added = int(staged.size());
@@ -634,7 +657,8 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
         return giveUp(Outcome::Kind::failed, *failure + QLatin1Char(' ') + bankAsItWas());
     syncFolder(freshFolder);
     // From the mark on, the import is whole: a program killed now finishes it at the next start.
-    if (const std::optional<QString> failure = writeFileSafely(stage.filePath(QStringLiteral("complet")), QByteArray()))
+    if (const std::optional<QString> failure =
+            writeFileSafely(stage.filePath(QStringLiteral("complet")), QByteArray()))
         return giveUp(Outcome::Kind::failed, *failure + QLatin1Char(' ') + bankAsItWas());
 
     // Into place, the replaced files (under any form of the name) kept aside until every photo is in.
@@ -672,9 +696,10 @@ Outcome import(const QString& archive, const QString& folder, bool replace, cons
                 renamePath(QDir(oldFolder).filePath(older), bank(folder, older));
         }
         syncFolder(folder);
-        return giveUp(Outcome::Kind::failed,
-                      QStringLiteral("Les photos n'ont pas pu être mises en place dans le dossier des photos. ") +
-                          bankAsItWas());
+        return giveUp(
+            Outcome::Kind::failed,
+            QStringLiteral("Les photos n'ont pas pu être mises en place dans le dossier des photos. ") +
+                bankAsItWas());
     }
     syncFolder(folder);
     QDir(staging).removeRecursively();

@@ -31,8 +31,8 @@
 
 namespace zr::PhotoArchive {
 
-// What a photo in an archive can be: a file of at most this many bytes, holding a picture of at
-// most this many pixels (a 6000 × 4000 camera picture; the bank's own photos are 1600 wide at most).
+// What a photo in an archive can be: a file of at most this many bytes, read and as written, holding
+// a picture that declares at most this many pixels (the bank keeps photos 1600 wide at most).
 constexpr qint64 kMaxPictureBytes = qint64(32) << 20;
 constexpr qint64 kMaxPicturePixels = qint64(100) * 1000 * 1000;
 // The photos of one archive in all: inflated, and as written.

@@ -13,6 +13,7 @@
 #include <QThread>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <thread>
 #include <zip.h>
 
 using namespace zr;
@@ -377,6 +378,29 @@ TEST(ArchiveImport, ACancelledImportLeavesTheBankAsItWas) {
         EXPECT_EQ(b.files(), before);
         EXPECT_EQ(PhotoCommands::archiveImportAlert(b.bank.store.finishArchiveImport(outcome)).message,
                   u"Import annulé"_qs);
+    }
+}
+
+// The progress window's button pressed while camera pictures are being decoded: the decoders stop
+// where they are, and nothing is written.
+TEST(ArchiveImport, ACancelWhileDecodingStopsTheDecodersAndLeavesTheBankAsItWas) {
+    Bank b;
+    const QString path = b.bank.elsewhere(u"in.zip"_qs);
+    writeBytes(path, archive(copies(deflatedEntry("", plainPng(6000, 4000)), 8, "C", ".front.png")));
+    const QMap<QString, QByteArray> before = b.files();
+    for (const int delayMs : {20, 120}) {
+        SCOPED_TRACE(delayMs);
+        std::atomic<bool> cancel{false};
+        PhotoArchive::Progress progress;
+        progress.cancel = &cancel;
+        std::thread button([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            cancel = true;
+        });
+        const PhotoArchive::Outcome outcome = PhotoArchive::import(path, b.bank.folder, true, progress);
+        button.join();
+        EXPECT_EQ(outcome.kind, PhotoArchive::Outcome::Kind::cancelled);
+        EXPECT_EQ(b.files(), before);
     }
 }
 
