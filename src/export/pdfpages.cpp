@@ -10,7 +10,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace zr {
 
@@ -126,13 +128,12 @@ void TablePage::paint(QPainter& painter, const QSizeF& page) const {
     const double width = page.width() - 2 * kInset;
     double y = kInset;
 
-    const QFont titleFont = pageFont(painter, kTitleSize, QFont::Bold);
-    painter.setFont(titleFont);
-    const QFontMetricsF titleMetrics(titleFont, painter.device());
-    const double titleHeight = titleMetrics.height();
-    painter.drawText(QRectF(x, y, width, titleHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     titleMetrics.elidedText(title, Qt::ElideRight, width));
-    y += titleHeight + kTitleSpace;
+    // The title ends before the logos.
+    const double titleRoom = std::clamp(pageLogosLeft(page.width(), false) - 12 - x, 1.0, width);
+    const PageTitle fitted = PageTitle::fit(title, pageFont(painter, kTitleSize, QFont::Bold), titleRoom,
+                                            pageFont(painter, kSmallestTitle).pointSizeF(), painter.device());
+    fitted.paint(painter, QPointF(x, y));
+    y += fitted.height() + kTitleSpace;
 
     line(painter, x, y, headers, widths, true);
     y += kLineHeight;
@@ -157,35 +158,119 @@ void TablePage::addPages(PageAdder& adder, const QString& title, const QStringLi
     }
 }
 
+namespace {
+
+// The logos shown at the top right of a page, each with its size there, in reading order.
+std::vector<std::pair<QImage, QSizeF>> pageLogos(bool dark) {
+    const AppSettings& settings = AppSettings::shared();
+    std::vector<std::pair<QImage, QSizeF>> logos;
+    for (const auto& logo : {settings.shownClientLogo(), settings.shownCompanyLogo(!dark)})
+        if (logo && !logo->isNull())
+            logos.emplace_back(*logo, QSizeF(logo->size()).scaled(QSizeF(120, 34), Qt::KeepAspectRatio));
+    return logos;
+}
+
+double logosWidth(const std::vector<std::pair<QImage, QSizeF>>& logos) {
+    double width = 0;
+    for (const auto& [logo, size] : logos) width += size.width();
+    if (!logos.empty()) width += 14.0 * static_cast<double>(logos.size() - 1);
+    return width;
+}
+
+// The words of `text` that hold on one line of `width`, a word longer than the line cut where it
+// stops holding; the rest of the text in `rest`.
+QString firstLine(const QString& text, const QFontMetricsF& metrics, double width, QString* rest) {
+    const QStringList words = text.split(QLatin1Char(' '));
+    QString line;
+    qsizetype used = 0;
+    for (const QString& word : words) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (metrics.horizontalAdvance(longer) > width) break;
+        line = longer;
+        ++used;
+    }
+    if (used == 0) {
+        // Not even the first word holds: as many of its characters as do.
+        qsizetype n = 0;
+        while (n < text.size() && metrics.horizontalAdvance(text.left(n + 1)) <= width) ++n;
+        if (n == 0) n = 1;
+        *rest = text.mid(n);
+        return text.left(n);
+    }
+    *rest = words.mid(used).join(QLatin1Char(' '));
+    return line;
+}
+
+} // namespace
+
+double pageLogosLeft(double pageWidth, bool dark) {
+    const auto logos = pageLogos(dark);
+    return pageWidth - 28 - logosWidth(logos);
+}
+
+PageTitle PageTitle::fit(const QString& text, const QFont& font, double width, double smallest,
+                         const QPaintDevice* device) {
+    PageTitle out;
+    out.font = font;
+    const double full = font.pointSizeF();
+    const double least = std::isfinite(smallest) && smallest > 0 ? std::min(smallest, full) : full;
+    const auto metricsAt = [&](double points) {
+        QFont f = font;
+        f.setPointSizeF(points);
+        return std::pair{f, QFontMetricsF(f, device)};
+    };
+    // One line, shrunk as far as needed and allowed.
+    const double natural = QFontMetricsF(font, device).horizontalAdvance(text);
+    const double points = natural > width && natural > 0 ? std::max(least, full * width / natural) : full;
+    auto [shrunk, metrics] = metricsAt(points);
+    // Sizes do not scale widths exactly: a little smaller until it holds.
+    for (double p = points; metrics.horizontalAdvance(text) > width && p > least;) {
+        p = std::max(least, p - 0.5);
+        std::tie(shrunk, metrics) = metricsAt(p);
+    }
+    out.font = shrunk;
+    out.lineHeight = metrics.height();
+    if (metrics.horizontalAdvance(text) <= width) {
+        out.lines = {text};
+    } else {
+        // Two lines at the smallest size, the second cut.
+        QString rest;
+        const QString first = firstLine(text, metrics, width, &rest);
+        out.lines = {first, metrics.elidedText(rest.trimmed(), Qt::ElideRight, width)};
+    }
+    for (const QString& line : out.lines) out.width = std::max(out.width, metrics.horizontalAdvance(line));
+    return out;
+}
+
+void PageTitle::paint(QPainter& painter, const QPointF& topLeft) const {
+    painter.save();
+    painter.setFont(font);
+    double y = topLeft.y();
+    for (const QString& line : lines) {
+        painter.drawText(QRectF(topLeft.x(), y, width + 4, lineHeight), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         line);
+        y += lineHeight;
+    }
+    painter.restore();
+}
+
 void paintPageLogos(QPainter& painter, const QSizeF& page, bool dark) {
     painter.save();
     // Logos: right to left from the top-right corner, client logo first in reading order.
-    const AppSettings& settings = AppSettings::shared();
-    std::vector<QImage> logos;
-    if (const auto client = settings.shownClientLogo(); client && !client->isNull()) logos.push_back(*client);
-    if (const auto company = settings.shownCompanyLogo(!dark); company && !company->isNull())
-        logos.push_back(*company);
-    std::vector<QSizeF> sizes;
+    const auto logos = pageLogos(dark);
     double rowHeight = 0;
-    double rowWidth = 0;
-    for (const QImage& logo : logos) {
-        QSizeF size = QSizeF(logo.size()).scaled(QSizeF(120, 34), Qt::KeepAspectRatio);
-        sizes.push_back(size);
-        rowHeight = std::max(rowHeight, size.height());
-        rowWidth += size.width();
-    }
+    for (const auto& [logo, size] : logos) rowHeight = std::max(rowHeight, size.height());
     if (!logos.empty()) {
-        rowWidth += 14.0 * static_cast<double>(logos.size() - 1);
-        double x = page.width() - 28 - rowWidth;
+        double x = page.width() - 28 - logosWidth(logos);
         const double top = 18;
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.setRenderHint(QPainter::LosslessImageRendering);
         // The PDF writer fades a picture by the alpha of the painter's brush: none is set here.
         painter.setBrush(Qt::NoBrush);
-        for (size_t i = 0; i < logos.size(); ++i) {
-            const QRectF box(x, top + (rowHeight - sizes[i].height()) / 2, sizes[i].width(), sizes[i].height());
-            painter.drawImage(box, logos[i]);
-            x += sizes[i].width() + 14;
+        for (const auto& [logo, size] : logos) {
+            const QRectF box(x, top + (rowHeight - size.height()) / 2, size.width(), size.height());
+            painter.drawImage(box, logo);
+            x += size.width() + 14;
         }
     }
 

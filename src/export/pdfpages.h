@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QFont>
+#include <QPointF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@
 #include <optional>
 #include <vector>
 
+class QPaintDevice;
 class QPainter;
 class QPdfWriter;
 
@@ -88,6 +90,7 @@ struct TablePage {
     static constexpr int kRowsPerPage = 28;
     static constexpr double kInset = 28;
     static constexpr double kTitleSize = 16;
+    static constexpr double kSmallestTitle = 11; // a long title shrinks this far, then takes two lines
     static constexpr double kTitleSpace = 10;
     static constexpr double kLineHeight = 17;
     static constexpr double kCellSpacing = 4;
@@ -113,6 +116,26 @@ struct TablePage {
 // The client and company logos at the top right and the project-information footer at the bottom
 // left, drawn over a page. dark: the page under them is dark (light logo, white footer).
 void paintPageLogos(QPainter& painter, const QSizeF& page, bool dark);
+
+// Where the logos' row at the top right of a page of `pageWidth` begins, in points: a title on the
+// page's top lines ends before it. The page's right inset when there is no logo.
+double pageLogosLeft(double pageWidth, bool dark);
+
+// A title set in the width it has: at its font's size when it holds on one line, else shrunk as far
+// as `smallest` points (in the font's own units), else on two lines at that size, the second cut
+// with "…". Measured and drawn on `device`.
+struct PageTitle {
+    QFont font;
+    QStringList lines;
+    double lineHeight = 0;
+    double width = 0; // of the longest line
+
+    static PageTitle fit(const QString& text, const QFont& font, double width, double smallest,
+                         const QPaintDevice* device);
+    double height() const { return lineHeight * double(lines.size()); }
+    // Draws the lines from the top-left corner, in the painter's pen.
+    void paint(QPainter& painter, const QPointF& topLeft) const;
+};
 
 // The band along the bottom edge of every page that the footer line stands in (12 points above the
 // edge, one line of 8 points, and a gap above it), in points: a page's own content ends above it.

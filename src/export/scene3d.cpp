@@ -89,16 +89,49 @@ QImage plate(const Device& device, const std::optional<QColor>& tint, double sca
     image.fill(fill);
     QPainter p(&image);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font;
-    font.setPixelSize(std::max(1, int(std::lround(44 * scale))));
-    font.setBold(true);
-    p.setFont(font);
     p.setPen(Qt::white);
+    // The name, then the model, inside the plate and clear of its edges: wrapped where the plate is
+    // tall enough, else smaller, else each on one line cut with "…".
     const QString text = device.name + QLatin1Char('\n') + device.spec.displayName();
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
-    const double margin = 20 * scale;
-    const double th = QFontMetricsF(font).boundingRect(QRectF(0, 0, w - 2 * margin, 1e6), flags, text).height();
-    p.drawText(QRectF(margin, (h - th) / 2, w - 2 * margin, th), flags, text);
+    const QRectF room(20 * scale, std::max(8 * scale, h * 0.06), w - 40 * scale, h - 2 * std::max(8 * scale, h * 0.06));
+    QFont font;
+    font.setBold(true);
+    const int largest = std::max(1, int(std::lround(44 * scale)));
+    const int smallest = std::max(1, std::min(largest, int(std::lround(30 * scale))));
+    int size = largest;
+    // The text's box at a size, wrapped to the width (a word longer than the line makes it wider).
+    const auto box = [&](int pixels) {
+        font.setPixelSize(pixels);
+        return QFontMetricsF(font).boundingRect(QRectF(0, 0, room.width(), 1e6), flags, text);
+    };
+    const auto holds = [&](int pixels) {
+        const QRectF b = box(pixels);
+        return b.height() <= room.height() && b.width() <= room.width() + 0.5;
+    };
+    while (size > smallest && !holds(size)) --size;
+    if (holds(size)) {
+        const double th = box(size).height();
+        p.setFont(font);
+        p.drawText(QRectF(room.left(), room.top() + (room.height() - th) / 2, room.width(), th), flags, text);
+    } else {
+        // Two single lines, each as large as both can be and cut to the width.
+        const QStringList lines{device.name, device.spec.displayName()};
+        for (size = largest; size > 1; --size) {
+            font.setPixelSize(size);
+            if (QFontMetricsF(font).height() * 2 <= room.height()) break;
+        }
+        font.setPixelSize(size);
+        p.setFont(font);
+        const QFontMetricsF metrics(font);
+        const double lh = metrics.height();
+        double y = room.top() + (room.height() - 2 * lh) / 2;
+        for (const QString& line : lines) {
+            p.drawText(QRectF(room.left(), y, room.width(), lh), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                       metrics.elidedText(line, Qt::ElideRight, room.width()));
+            y += lh;
+        }
+    }
     p.end();
     return image;
 }

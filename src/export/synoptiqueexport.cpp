@@ -23,6 +23,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -43,6 +44,20 @@ double titleSize(bool fit) {
 
 QString titleOf(const Rack& rack) {
     return rack.name + QStringLiteral(" — Synoptique");
+}
+
+// The title as set: on a page (fitted), in the room the logos leave, shrunk or on two lines; in the
+// picture, on one line as wide as it is.
+PageTitle setTitle(const SynoptiqueImage& image, const QPaintDevice* device) {
+    const bool fitted = image.fit.has_value();
+    double room = std::numeric_limits<double>::max();
+    if (fitted) {
+        const double m = margin(true);
+        const double pageWidth = image.fit->width() + 2 * m;
+        room = std::max(1.0, pageLogosLeft(pageWidth, !AppSettings::shared().lightExports()) - 12 - m);
+    }
+    return PageTitle::fit(titleOf(image.rack), DrawStyle::font(titleSize(fitted), QFont::Bold, device), room,
+                          DrawStyle::font(12, QFont::Bold, device).pointSizeF(), device);
 }
 
 } // namespace
@@ -122,9 +137,9 @@ double SynoptiqueImage::scale() const {
 
 QSizeF SynoptiqueImage::size(const QPaintDevice* device) const {
     const bool fitted = fit.has_value();
-    const QFontMetricsF title(DrawStyle::font(titleSize(fitted), QFont::Bold, device), device);
+    const PageTitle title = setTitle(*this, device);
     const QFontMetricsF sub(DrawStyle::font(13, QFont::DemiBold, device), device);
-    double w = title.horizontalAdvance(titleOf(rack));
+    double w = title.width;
     double h = title.height();
     if (!company.isEmpty()) {
         w = std::max(w, sub.horizontalAdvance(company));
@@ -145,13 +160,10 @@ void SynoptiqueImage::paint(QPainter& p, const QPaintDevice* device) const {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QFont titleFont = DrawStyle::font(titleSize(fitted), QFont::Bold, device);
-    const QFontMetricsF title(titleFont, device);
+    const PageTitle title = setTitle(*this, device);
     double y = m;
-    p.setFont(titleFont);
     p.setPen(s.text());
-    p.drawText(QRectF(m, y, title.horizontalAdvance(titleOf(rack)) + 4, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               titleOf(rack));
+    title.paint(p, QPointF(m, y));
     y += title.height();
     if (!company.isEmpty()) {
         const QFont subFont = DrawStyle::font(13, QFont::DemiBold, device);

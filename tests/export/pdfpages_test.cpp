@@ -202,6 +202,44 @@ TEST(TablePage, ALongCellIsElidedOnOneLine) {
     EXPECT_TRUE(text.contains(QStringLiteral("voisin")));
 }
 
+// A table page's long title shrinks, then takes two lines, and ends before the logos.
+TEST(TablePage, ALongTitleEndsBeforeTheLogos) {
+    const auto render = [](const QString& title) {
+        const QByteArray pdf = pdfDocument([&](PageAdder& adder) {
+            TablePage::addPages(adder, title, {QStringLiteral("A")}, {200}, {{QStringLiteral("x")}});
+        });
+        return testpdf::renderPage(pdf, 1, 72);
+    };
+    const QImage bare = render(QStringLiteral("N"));
+    struct Case {
+        const char* name;
+        QString title;
+        int lines;
+    };
+    const Case cases[] = {
+        {"shrunk onto one line", QStringLiteral("Nomenclature — Régie de diffusion principale du plateau B, côté jardin"), 1},
+        {"on two lines", QStringLiteral("Nomenclature — Régie de diffusion principale du plateau B ").repeated(3), 2},
+    };
+    const double logos = pageLogosLeft(kPageA4Width, false);
+    ASSERT_LT(logos, kPageA4Width - 28) << "the page must show a logo";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage page = render(c.title);
+        ASSERT_EQ(page.size(), bare.size());
+        const QString folder = QStringLiteral(ZR_TEST_OUTPUT);
+        QDir().mkpath(folder);
+        page.save(QDir(folder).filePath(QStringLiteral("table-title-%1-lines.png").arg(c.lines)));
+        QRect title;
+        // The title's own band: the header and the rule below it move down with a taller title.
+        for (int y = 0; y < 58; ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (page.pixel(x, y) != bare.pixel(x, y)) title |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(title.isEmpty());
+        EXPECT_LT(title.right(), logos);
+        EXPECT_EQ(title.height() > 20, c.lines == 2) << title.height();
+    }
+}
+
 TEST(PageFooter, ShowsTheProjectLineOnlyWhenThereIsOne) {
     struct Case {
         const char* name;

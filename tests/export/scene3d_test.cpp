@@ -2,6 +2,7 @@
 
 #include "library/sample.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -236,6 +237,61 @@ TEST(Scene3D, PlateOfAGroupColour) {
     EXPECT_GT(white, 200); // the two lines of white text
     const QImage plain = plate(d, std::nullopt);
     EXPECT_NEAR(qGray(plain.pixel(2, 2)), 0.14 * 255, 1.5);
+}
+
+// The two lines of a plate (the device's name, then its model) stay inside the plate, clear of its
+// top and bottom edges, whatever their length: on a 1 U plate they once ran past both edges, so
+// that the neighbouring units seemed to carry half a line of text.
+TEST(Scene3D, PlateLabelsFitTheirPlate) {
+    struct Case {
+        const char* name;
+        int units;
+        QString device, model;
+        double scale;
+    };
+    const QString longName = QStringLiteral("Mélangeur principal de la régie vidéo du plateau B, côté jardin");
+    const Case cases[] = {
+        {"1 U, short", 1, QStringLiteral("Mélangeur"), QStringLiteral("ATEM 2 M/E"), 1},
+        {"1 U, names that wrap", 1, longName, QStringLiteral("Blackmagic ATEM 2 M/E Constellation HD 4K"), 1},
+        {"1 U, drawn smaller", 1, longName, QStringLiteral("Blackmagic ATEM 2 M/E Constellation HD 4K"), 0.3},
+        {"2 U, names that wrap", 2, longName.repeated(2), QStringLiteral("Constellation 8K").repeated(4), 1},
+        {"1 U, one word past the width", 1, QStringLiteral("W").repeated(80), QStringLiteral("X").repeated(60), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Device d = device(spec(c.units, 300), 1);
+        d.name = c.device;
+        d.spec.brand = QString();
+        d.spec.model = c.model;
+        const QImage picture = plate(d, std::nullopt, c.scale);
+        const QRgb fill = picture.pixel(0, 0);
+        int top = picture.height(), bottom = -1, left = picture.width(), right = -1;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (picture.pixel(x, y) != fill) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GE(bottom, 0) << "the plate must carry its text";
+        const int edge = std::max(1, int(picture.height() * 0.04));
+        EXPECT_GE(top, edge) << "text cut at the top";
+        EXPECT_LT(bottom, picture.height() - edge) << "text cut at the bottom";
+        EXPECT_GT(left, 0);
+        EXPECT_LT(right, picture.width() - 1);
+        // Both lines are there: ink in the upper and the lower half of the text block.
+        const int middle = (top + bottom) / 2;
+        int upper = 0, lower = 0;
+        for (int y = top; y <= bottom; ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qGray(picture.pixel(x, y)) > 180) ++(y < middle ? upper : lower);
+        EXPECT_GT(upper, 0);
+        EXPECT_GT(lower, 0);
+        const QString folder = QStringLiteral(ZR_TEST_OUTPUT);
+        QDir().mkpath(folder);
+        picture.save(QDir(folder).filePath(QStringLiteral("plate-%1.png").arg(QString::fromUtf8(c.name).replace(QLatin1Char(' '), QLatin1Char('-')).remove(QLatin1Char(',')))));
+    }
 }
 
 // A plate is 1200 × units × 110 for every height a device may have, tall ones too: the face of a

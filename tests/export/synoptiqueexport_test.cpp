@@ -218,6 +218,48 @@ TEST(SynoptiqueExport, TheFooterStaysOutOfTheLegendBox) {
     }
 }
 
+// A long rack name gave a title that ran over the logos and off the page: on every format, light
+// and dark, the title's ink ends before the logos, takes at most two lines, and still begins with
+// the rack's name.
+TEST(SynoptiqueExport, ALongTitleStaysLeftOfTheLogosOnThePage) {
+    SettingsGuard guard;
+    AppSettings::shared().setCompany(QString());
+    for (const bool light : {true, false}) {
+        AppSettings::shared().setLightExports(light);
+        Rack shortName = demoRack(false);
+        shortName.name = QStringLiteral("R");
+        Rack longName = shortName;
+        longName.name = QStringLiteral("Régie de diffusion principale du plateau B et des écrans de la salle ").repeated(3);
+        for (const SynoptiqueFormat& format : SynoptiqueFormat::all()) {
+            SCOPED_TRACE(format.raw().toStdString() + (light ? " light" : " dark"));
+            const QByteArray pdf = Export::synoptiquePDF(longName, format);
+            const QImage bare = testpdf::renderPage(Export::synoptiquePDF(shortName, format), 1, 72);
+            const QImage page = testpdf::renderPage(pdf, 1, 72);
+            ASSERT_FALSE(page.isNull());
+            ASSERT_EQ(page.size(), bare.size());
+            page.save(QDir(outputFolder())
+                          .filePath(QStringLiteral("synoptique-long-title-%1-%2.png")
+                                        .arg(format.raw(), light ? QStringLiteral("light") : QStringLiteral("dark"))));
+            // What the long name adds in the band of the logos, above the diagram (which moves down
+            // under a title of two lines).
+            QRect title;
+            for (int y = 0; y < 56 && y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x)
+                    if (page.pixel(x, y) != bare.pixel(x, y)) title |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(title.isEmpty());
+            const double logos = pageLogosLeft(page.width(), !light);
+            ASSERT_LT(logos, page.width() - 28) << "the page must show a logo";
+            EXPECT_LT(title.right(), logos) << "title to " << title.right() << ", logos from " << logos;
+            // The page's text begins with the name, and ends the title whole or cut with "…".
+            const QString text = testpdf::pageText(pdf).simplified();
+            EXPECT_TRUE(text.startsWith(QStringLiteral("Régie de di"))) << text.left(200).toStdString();
+            const QString top = text.left(300);
+            EXPECT_TRUE(top.contains(QStringLiteral("…")) || top.contains(QStringLiteral("— Synoptique")))
+                << top.toStdString();
+        }
+    }
+}
+
 TEST(SynoptiqueExport, PngAtTwicePointsLightAndDark) {
     SettingsGuard guard;
     AppSettings::shared().setCompany(QString());
