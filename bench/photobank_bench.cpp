@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -25,6 +26,10 @@
 #include <benchmark/benchmark.h>
 #include <thread>
 #include <zip.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
 
 using namespace zr;
 
@@ -53,6 +58,39 @@ QImage productShot(int width, int height) {
     return image;
 }
 
+// A camera's shot of a device: a lit background, the device's dark face with round controls and
+// sharp edges, and the sensor's grain on every pixel, so that its JPEG is about as large as a
+// camera's (some 800 KB at 1600 × 900) and its PNG as hard to compress.
+QImage cameraShot(int width, int height, quint32 seed) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter p(&image);
+    QLinearGradient light(0, 0, width, height);
+    light.setColorAt(0, QColor(52, 60, 78));
+    light.setColorAt(1, QColor(196, 182, 160));
+    p.fillRect(image.rect(), light);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(34, 34, 38));
+    p.drawRoundedRect(QRectF(width * 0.12, height * 0.28, width * 0.76, height * 0.44), 14, 14);
+    p.setBrush(QColor(96, 142, 204));
+    for (int i = 0; i < 14; ++i) p.drawEllipse(QRectF(width * (0.16 + i * 0.05), height * 0.44, width * 0.03, width * 0.03));
+    p.setBrush(QColor(220, 70, 60));
+    p.drawRect(QRectF(width * 0.78, height * 0.36, width * 0.05, height * 0.06));
+    p.end();
+    QRandomGenerator grain(seed);
+    for (int y = 0; y < height; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const quint32 r = grain.generate();
+            const int luma = int(r % 29) - 14;
+            const auto channel = [&](int v, int shift) {
+                return std::clamp(v + luma + int((r >> shift) % 9) - 4, 0, 255);
+            };
+            row[x] = qRgb(channel(qRed(row[x]), 8), channel(qGreen(row[x]), 16), channel(qBlue(row[x]), 24));
+        }
+    }
+    return image;
+}
+
 QImage plainPicture() {
     QImage image(40, 20, QImage::Format_ARGB32);
     image.fill(Qt::darkCyan);
@@ -67,57 +105,139 @@ QByteArray png(const QImage& image) {
     return bytes;
 }
 
+enum class Incoming { bankPngs, productJpegs, cameraJpegs };
+
 // 300 photos named after 150 built-in models, front and rear, made once: PNGs 1600 wide that the
-// bank can take as they are, or 1600 × 900 JPEGs from a camera, which it encodes as PNG.
+// bank can take as they are, or 1600 × 900 JPEGs, of products on white or from a camera, which it
+// encodes as PNG. `fullBytes` is what zlib's strongest level makes of the pictures the bank keeps.
 struct IncomingFolder {
     QTemporaryDir dir;
     QList<DeviceSpec> models = BuiltinLibrary::all();
     qint64 bytes = 0;
-    explicit IncomingFolder(bool jpeg) {
+    qint64 fullBytes = 0;
+    int files = 0;
+    explicit IncomingFolder(Incoming kind) {
+        const bool jpeg = kind != Incoming::bankPngs;
         const auto encoded = [jpeg](const QImage& image) {
             if (!jpeg) return png(image);
             QByteArray out;
             QBuffer buffer(&out);
             buffer.open(QIODevice::WriteOnly);
-            image.save(&buffer, "JPEG", 90);
+            image.save(&buffer, "JPEG", 92);
             return out;
         };
-        const QByteArray front = encoded(productShot(1600, jpeg ? 900 : 500));
-        const QByteArray rear = encoded(productShot(1600, jpeg ? 900 : 480));
+        const auto strongest = [](const QByteArray& file) {
+            QByteArray out;
+            QBuffer buffer(&out);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, "png");
+            writer.setQuality(0);
+            writer.write(QImage::fromData(file).convertToFormat(QImage::Format_ARGB32));
+            return qint64(out.size());
+        };
+        QList<QByteArray> fronts, rears;
+        for (quint32 n = 0; n < (kind == Incoming::cameraJpegs ? 4u : 1u); ++n) {
+            if (kind == Incoming::cameraJpegs) {
+                fronts.append(encoded(cameraShot(1600, 900, 11 + n)));
+                rears.append(encoded(cameraShot(1600, 900, 101 + n)));
+            } else {
+                fronts.append(encoded(productShot(1600, jpeg ? 900 : 500)));
+                rears.append(encoded(productShot(1600, jpeg ? 900 : 480)));
+            }
+        }
+        QList<qint64> frontFull, rearFull;
+        for (const QByteArray& f : fronts) frontFull.append(strongest(f));
+        for (const QByteArray& r : rears) rearFull.append(strongest(r));
         const QString suffix = jpeg ? QStringLiteral(".jpg") : QStringLiteral(".png");
         for (int i = 0; i < 150; ++i) {
             const DeviceSpec& s = models.at(i);
+            // A "/" in a model's name cannot be in a file's: a space stands for it, as the names are
+            // matched on their letters and numbers alone.
+            const QString name = QString(s.brand + QLatin1Char(' ') + s.model).replace(QLatin1Char('/'), QLatin1Char(' '));
             for (const bool isRear : {false, true}) {
-                QFile f(QDir(dir.path()).filePath(s.brand + QLatin1Char(' ') + s.model +
-                                                  (isRear ? QStringLiteral(" arriere") : QString()) + suffix));
-                if (f.open(QIODevice::WriteOnly)) bytes += f.write(isRear ? rear : front);
+                const qsizetype k = i % fronts.size();
+                QFile f(QDir(dir.path()).filePath(name + (isRear ? QStringLiteral(" arriere") : QString()) + suffix));
+                if (!f.open(QIODevice::WriteOnly)) continue;
+                bytes += f.write(isRear ? rears.at(k) : fronts.at(k));
+                fullBytes += isRear ? rearFull.at(k) : frontFull.at(k);
+                ++files;
             }
         }
     }
-    static IncomingFolder& shared(bool jpeg = false) {
-        static IncomingFolder pngs(false);
-        static IncomingFolder jpegs(true);
-        return jpeg ? jpegs : pngs;
+    static IncomingFolder& shared(Incoming kind = Incoming::bankPngs) {
+        static IncomingFolder pngs(Incoming::bankPngs);
+        static IncomingFolder products(Incoming::productJpegs);
+        static IncomingFolder cameras(Incoming::cameraJpegs);
+        return kind == Incoming::bankPngs ? pngs : kind == Incoming::productJpegs ? products : cameras;
     }
 };
 
+qint64 folderBytes(const QString& path) {
+    qint64 total = 0;
+    for (const QFileInfo& f : QDir(path).entryInfoList(QDir::Files)) total += f.size();
+    return total;
+}
+
 } // namespace
 
+// The import of each folder, with every file counted as imported, and beside it what the pictures
+// alone cost: the JPEGs decoded on as many threads as the import uses (its floor). `vsStrongest`
+// is the size of the bank's files over what zlib's strongest level gives for the same pictures.
 static void ImportFolderOf300Photos(benchmark::State& state) {
-    IncomingFolder& in = IncomingFolder::shared(state.range(0) == 1);
-    state.SetLabel(state.range(0) == 1 ? "1600 x 900 JPEGs, encoded" : "PNGs 1600 wide, as the bank writes them");
+    const auto kind = Incoming(state.range(0));
+    IncomingFolder& in = IncomingFolder::shared(kind);
+    state.SetLabel(kind == Incoming::cameraJpegs    ? "1600 x 900 camera JPEGs, encoded"
+                   : kind == Incoming::productJpegs ? "1600 x 900 product JPEGs, encoded"
+                                                    : "PNGs 1600 wide, as the bank writes them");
     int done = 0;
+    qint64 written = 0;
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir bank;
-        PhotoStore store(QDir(bank.path()).filePath(QStringLiteral("Photos")), QDir(bank.path()).filePath(QStringLiteral("None")));
+        const QString folder = QDir(bank.path()).filePath(QStringLiteral("Photos"));
+        PhotoStore store(folder, QDir(bank.path()).filePath(QStringLiteral("None")));
         state.ResumeTiming();
         done = store.importImages(in.dir.path(), in.models).done;
+        state.PauseTiming();
+        written = folderBytes(folder);
+        state.ResumeTiming();
     }
+    if (done != in.files) state.SkipWithError("not every photo of the folder was imported");
     state.counters["photos"] = done;
     state.counters["MB"] = double(in.bytes) / 1e6;
+    state.counters["writtenMB"] = double(written) / 1e6;
+    if (kind != Incoming::bankPngs) state.counters["vsStrongest"] = double(written) / double(in.fullBytes);
 }
-BENCHMARK(ImportFolderOf300Photos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+BENCHMARK(ImportFolderOf300Photos)
+    ->Arg(int(Incoming::bankPngs))
+    ->Arg(int(Incoming::productJpegs))
+    ->Arg(int(Incoming::cameraJpegs))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
+static void DecodeFolderOf300Photos(benchmark::State& state) {
+    IncomingFolder& in = IncomingFolder::shared(Incoming(state.range(0)));
+    state.SetLabel("the floor: decoding alone, on the import's threads");
+    const QFileInfoList files = QDir(in.dir.path()).entryInfoList(QDir::Files);
+    for (auto _ : state) {
+        std::atomic<int> next{0}, decoded{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < PhotoStore::kImportThreads; ++t)
+            threads.emplace_back([&] {
+                for (int i = next++; i < files.size(); i = next++)
+                    if (!QImage(files.at(i).filePath()).isNull()) ++decoded;
+            });
+        for (std::thread& t : threads) t.join();
+        benchmark::DoNotOptimize(decoded.load());
+    }
+}
+BENCHMARK(DecodeFolderOf300Photos)
+    ->Arg(int(Incoming::productJpegs))
+    ->Arg(int(Incoming::cameraJpegs))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
 
 static void ZipExportAndImportOf300Photos(benchmark::State& state) {
     IncomingFolder& in = IncomingFolder::shared();

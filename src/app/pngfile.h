@@ -11,9 +11,14 @@
 
 namespace zr {
 
+// What a picture is, for the compression that suits it: a drawing (rack pictures, textures, logos:
+// flat areas and sharp edges), or a photo, which may as well be a camera's noisy shot as a product
+// on a plain background.
+enum class PngContent { drawing, photo };
+
 // The image as PNG bytes, with what Qt's writer carries over (alpha, colour space, texts, resolution);
 // empty when it cannot be encoded. Any thread may call it.
-QByteArray encodePng(const QImage& image);
+QByteArray encodePng(const QImage& image, PngContent content = PngContent::drawing);
 
 // A large opaque picture as a PNG made of bands of rows, each band filtered and deflated on its own
 // (on any thread, in any order) and the bands joined in order into one file: 8-bit RGB, zlib's

@@ -189,7 +189,7 @@ bool PhotoStore::set(const QImage& image, const DeviceSpec& spec, Side side) {
     const QImage bitmap = bankBitmap(image, width, height);
     if (bitmap.isNull()) return false;
 
-    const QByteArray png = encodePng(bitmap);
+    const QByteArray png = encodePng(bitmap, PngContent::photo);
     if (png.isEmpty() || !QDir().mkpath(m_folder)) return false;
 
     if (writeFileSafely(*path, png)) return false;
@@ -246,7 +246,7 @@ QByteArray PhotoStore::encodedPhoto(const QImage& image) {
     const int height = int(std::max<qint64>(1, qint64(image.height()) * width / image.width()));
     const QImage bitmap = bankBitmap(image, width, height);
     if (bitmap.isNull()) return QByteArray();
-    return encodePng(bitmap);
+    return encodePng(bitmap, PngContent::photo);
 }
 
 bool PhotoStore::setEncoded(const QByteArray& png, const DeviceSpec& spec, Side side) {

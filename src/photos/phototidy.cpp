@@ -64,7 +64,7 @@ double visibleFraction(const QImage& image) {
 }
 
 QByteArray pngOf(const QImage& image) {
-    return encodePng(image);
+    return encodePng(image, PngContent::photo);
 }
 
 } // namespace

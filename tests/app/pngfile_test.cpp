@@ -132,3 +132,92 @@ TEST(PngFile, BandsJoinIntoThePicture) {
     EXPECT_TRUE(joinPngBands(picture.width(), {}).isEmpty());
     EXPECT_EQ(encodePngBand(QImage(), true).rows, 0);
 }
+
+namespace {
+
+QByteArray strongestPng(const QImage& image) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    writer.setQuality(0);
+    writer.write(image);
+    return bytes;
+}
+
+// A camera's shot: a lit background, a dark face with round controls, and grain on every pixel.
+QImage grainyShot(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    QPainter p(&image);
+    QLinearGradient light(0, 0, width, height);
+    light.setColorAt(0, QColor(52, 60, 78));
+    light.setColorAt(1, QColor(196, 182, 160));
+    p.fillRect(image.rect(), light);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(34, 34, 38));
+    p.drawRoundedRect(QRectF(width * 0.12, height * 0.28, width * 0.76, height * 0.44), 8, 8);
+    p.setBrush(QColor(96, 142, 204));
+    for (int i = 0; i < 14; ++i) p.drawEllipse(QRectF(width * (0.16 + i * 0.05), height * 0.44, width * 0.03, width * 0.03));
+    p.end();
+    QRandomGenerator grain(5);
+    for (int y = 0; y < height; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const quint32 r = grain.generate();
+            const int luma = int(r % 29) - 14;
+            const auto channel = [&](int v, int shift) { return std::clamp(v + luma + int((r >> shift) % 9) - 4, 0, 255); };
+            row[x] = qRgb(channel(qRed(row[x]), 8), channel(qGreen(row[x]), 16), channel(qBlue(row[x]), 24));
+        }
+    }
+    return image;
+}
+
+// A product on white: a shaded face and sparse grain, most of the picture plain.
+QImage productOnWhite(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    QLinearGradient face(0, 0, width, height);
+    face.setColorAt(0, QColor(40, 40, 48));
+    face.setColorAt(1, QColor(110, 115, 125));
+    p.fillRect(width / 10, height / 5, width * 8 / 10, height * 3 / 5, face);
+    p.end();
+    QRandomGenerator grain(7);
+    for (int y = 0; y < height; y += 3) {
+        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; x += 5) {
+            const int d = int(grain.bounded(12)) - 6;
+            const QColor c = QColor::fromRgb(row[x]);
+            row[x] = qRgb(std::clamp(c.red() + d, 0, 255), std::clamp(c.green() + d, 0, 255), std::clamp(c.blue() + d, 0, 255));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+// A photo is written at the level that suits it: a grainy shot at zlib's fastest, where the slower
+// levels win nothing (its file stays within 1.3 times the strongest level's), a mostly plain one at
+// the drawings' level, where the fastest makes files far larger. Either way it holds the pixels.
+TEST(PngFile, PhotosAreWrittenFastWhenGrainyAndSmallWhenPlain) {
+    struct Case {
+        const char* name;
+        QImage image;
+        int level;
+        double withinStrongest;
+    };
+    const Case cases[] = {
+        {"a camera's grainy shot", grainyShot(800, 450), 0, 1.3},
+        {"a product on white", productOnWhite(800, 450), 1, 1.6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray png = encodePng(c.image, PngContent::photo);
+        ASSERT_FALSE(png.isEmpty());
+        EXPECT_EQ(firstIdatLevel(png), c.level);
+        EXPECT_LE(double(png.size()), c.withinStrongest * double(strongestPng(c.image).size()));
+        EXPECT_EQ(QImage::fromData(png).convertToFormat(QImage::Format_ARGB32), c.image);
+    }
+    // Drawings keep the fast level they had.
+    EXPECT_EQ(firstIdatLevel(encodePng(productOnWhite(200, 100))), 1);
+}
