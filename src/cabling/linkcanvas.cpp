@@ -30,6 +30,8 @@ namespace {
 
 // Beyond this many pixels a frame is drawn whole rather than kept (a grab of a whole big canvas).
 constexpr qint64 kMaxStillPixels = 24LL * 1000 * 1000;
+// Beyond this many pixels the picture neither reaches beyond what is shown nor has a spare.
+constexpr qint64 kMaxExtraPixels = 8LL * 1000 * 1000;
 // The widest and tallest canvas, in widget pixels.
 constexpr qint64 kMaxSide = 100000;
 
@@ -44,6 +46,10 @@ bool drawnAlike(const Rack& a, const Rack& b) {
     Rack placed = a;
     placed.nodePos = b.nodePos;
     return placed == b;
+}
+
+qint64 pixelsOf(const QRect& area, double ratio) {
+    return qint64(std::ceil(area.width() * ratio)) * qint64(std::ceil(area.height() * ratio));
 }
 
 } // namespace
@@ -336,10 +342,9 @@ bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d,
 }
 
 QRect LinkCanvas::widened(const QRect& shown, double ratio) const {
-    const QRect wider = shown.adjusted(-kRestMargin, -kRestMargin, kRestMargin, kRestMargin) & rect();
-    const bool fits = qint64(std::ceil(wider.width() * ratio)) * qint64(std::ceil(wider.height() * ratio)) <=
-                      kMaxStillPixels / 2;
-    return fits ? wider : shown;
+    // Above and below, where the wheel scrolls.
+    const QRect wider = shown.adjusted(0, -kRestMargin, 0, kRestMargin) & rect();
+    return pixelsOf(wider, ratio) <= kMaxExtraPixels ? wider : shown;
 }
 
 void LinkCanvas::prepareAtRest() {
@@ -363,6 +368,7 @@ void LinkCanvas::prepareAtRest() {
     // The picture in the other state of the cables: every one bright, or every one dimmed but those
     // of the selection (none yet: a selection that matches no box).
     if (m_spare && m_spare->generation == m_generation && m_spare->dim != m_still->dim) return;
+    if (pixelsOf(m_still->area, ratio) > kMaxExtraPixels) return;
     LinkDiagram other = m_diagram;
     if (m_still->dim) other.selection.reset();
     else other.selection = QUuid(0x5e1ec7ed, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
