@@ -96,11 +96,10 @@ void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
     if (!areas.isEmpty()) endScaled();
     m_still->dirty += areas;
     if (m_spare) m_spare->dirty += areas;
+    // The spare was given, with the rest, the areas of the selection it last showed when it was
+    // put aside (or it shows none).
     if (dimChanges) {
         std::swap(m_still, m_spare);
-        // The spare shows its own selection's cables bright, where they were drawn.
-        if (m_still->selection && m_still->selection != m_diagram.selection)
-            m_still->dirty += Diagram::areasOf(m_diagram, m_still->layout, {*m_still->selection});
         update();
     }
 }
@@ -230,7 +229,7 @@ bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d,
         if (const QRect in = r & area; !in.isEmpty()) redo.append(in);
     };
     if (whole) {
-        slot = Still{newImage(), newImage(), area, ratio, m_generation, moving, active, zones, layout, {}, false, {}};
+        slot = Still{newImage(), newImage(), area, ratio, m_generation, moving, active, zones, layout, {}, false};
         if (slot->image.isNull() || slot->under.isNull()) return false;
         add(area);
     } else {
@@ -296,7 +295,6 @@ bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d,
     }
     Still& still = *slot;
     still.dim = d.selection.has_value();
-    still.selection = d.selection;
     if (redo.isEmpty() && !overAll) return true;
     // One pass for each half under the clip the pieces make, drawing only what touches one of them:
     // the zones and cables in the picture under the boxes, then that picture copied and the boxes

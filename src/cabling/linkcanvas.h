@@ -100,7 +100,6 @@ private:
         LinkLayout layout;            // the layout it was drawn from
         QList<QRectF> dirty;          // canvas rectangles to draw again
         bool dim = false;             // the cables dimmed but the selection's
-        std::optional<QUuid> selection; // the selection whose cables are bright
     };
     // Brings a picture up to date for a diagram on a layout over `area` (widget pixels), drawing
     // it whole when it is absent or of another scene; false when it cannot be kept.
