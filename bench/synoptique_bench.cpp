@@ -1,6 +1,7 @@
 // The synoptic: the layout of a 400-device rack cabled automatically (with Graphviz's dot laying
 // out the same graph for comparison), one step of a box drag with its repaint on a 200-device
-// synoptic, and the synoptic's PDF and PNG.
+// synoptic, the synoptic's PDF and PNG, and the clicks, drops, zoom and scroll steps of the whole
+// project window showing the tab (the Window* figures, offscreen and under xcb).
 
 #include "app/document.h"
 #include "cabling/autocable.h"

@@ -30,6 +30,8 @@ namespace {
 
 // Beyond this many pixels a frame is drawn whole rather than kept (a grab of a whole big canvas).
 constexpr qint64 kMaxStillPixels = 24LL * 1000 * 1000;
+// Beyond this many pixels the picture neither reaches beyond what is shown nor has a spare.
+constexpr qint64 kMaxExtraPixels = 8LL * 1000 * 1000;
 // The widest and tallest canvas, in widget pixels.
 constexpr qint64 kMaxSide = 100000;
 
@@ -44,6 +46,10 @@ bool drawnAlike(const Rack& a, const Rack& b) {
     Rack placed = a;
     placed.nodePos = b.nodePos;
     return placed == b;
+}
+
+qint64 pixelsOf(const QRect& area, double ratio) {
+    return qint64(std::ceil(area.width() * ratio)) * qint64(std::ceil(area.height() * ratio));
 }
 
 } // namespace
@@ -90,11 +96,10 @@ void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
     if (!areas.isEmpty()) endScaled();
     m_still->dirty += areas;
     if (m_spare) m_spare->dirty += areas;
+    // The spare was given, with the rest, the areas of the selection it last showed when it was
+    // put aside (or it shows none).
     if (dimChanges) {
         std::swap(m_still, m_spare);
-        // The spare shows its own selection's cables bright, where they were drawn.
-        if (m_still->selection && m_still->selection != m_diagram.selection)
-            m_still->dirty += Diagram::areasOf(m_diagram, m_still->layout, {*m_still->selection});
         update();
     }
 }
@@ -224,7 +229,7 @@ bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d,
         if (const QRect in = r & area; !in.isEmpty()) redo.append(in);
     };
     if (whole) {
-        slot = Still{newImage(), newImage(), area, ratio, m_generation, moving, active, zones, layout, {}, false, {}};
+        slot = Still{newImage(), newImage(), area, ratio, m_generation, moving, active, zones, layout, {}, false};
         if (slot->image.isNull() || slot->under.isNull()) return false;
         add(area);
     } else {
@@ -290,7 +295,6 @@ bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d,
     }
     Still& still = *slot;
     still.dim = d.selection.has_value();
-    still.selection = d.selection;
     if (redo.isEmpty() && !overAll) return true;
     // One pass for each half under the clip the pieces make, drawing only what touches one of them:
     // the zones and cables in the picture under the boxes, then that picture copied and the boxes
@@ -336,10 +340,9 @@ bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d,
 }
 
 QRect LinkCanvas::widened(const QRect& shown, double ratio) const {
-    const QRect wider = shown.adjusted(-kRestMargin, -kRestMargin, kRestMargin, kRestMargin) & rect();
-    const bool fits = qint64(std::ceil(wider.width() * ratio)) * qint64(std::ceil(wider.height() * ratio)) <=
-                      kMaxStillPixels / 2;
-    return fits ? wider : shown;
+    // Above and below, where the wheel scrolls.
+    const QRect wider = shown.adjusted(0, -kRestMargin, 0, kRestMargin) & rect();
+    return pixelsOf(wider, ratio) <= kMaxExtraPixels ? wider : shown;
 }
 
 void LinkCanvas::prepareAtRest() {
@@ -363,6 +366,7 @@ void LinkCanvas::prepareAtRest() {
     // The picture in the other state of the cables: every one bright, or every one dimmed but those
     // of the selection (none yet: a selection that matches no box).
     if (m_spare && m_spare->generation == m_generation && m_spare->dim != m_still->dim) return;
+    if (pixelsOf(m_still->area, ratio) > kMaxExtraPixels) return;
     LinkDiagram other = m_diagram;
     if (m_still->dim) other.selection.reset();
     else other.selection = QUuid(0x5e1ec7ed, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);

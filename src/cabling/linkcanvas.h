@@ -7,9 +7,14 @@
 //
 // What does not move is kept as a picture of the part of the canvas on screen, at the zoom and the
 // screen's pixel ratio: a frame is that picture and what a gesture moves drawn over it. The picture
-// is drawn again where something changed (the moving boxes and their cables when a drag starts or
-// ends, a zone that moves, the strips a scroll uncovers), and whole when the diagram, the zoom,
-// the style or the active port changes.
+// keeps beside it the zones and cables under its boxes, so that rows dimmed by a pending port are
+// drawn again over them alone. It is drawn again where something changed (the moving boxes and
+// their cables when a drag starts or ends, the boxes a drop places, the old and the new selection,
+// a zone that moves, the strips a scroll uncovers), and whole when the diagram, the zoom or the
+// style changes. Once the canvas rests, the picture reaches a little above and below what is shown
+// and a spare one is drawn in the other state of the cables (all lit, or dimmed but the
+// selection's), which a first selection or its clearing takes up. A zoom step shows the picture
+// scaled until the zoom rests.
 
 #include "app/drawstyle.h"
 #include "cabling/linkdiagram.h"
@@ -95,7 +100,6 @@ private:
         LinkLayout layout;            // the layout it was drawn from
         QList<QRectF> dirty;          // canvas rectangles to draw again
         bool dim = false;             // the cables dimmed but the selection's
-        std::optional<QUuid> selection; // the selection whose cables are bright
     };
     // Brings a picture up to date for a diagram on a layout over `area` (widget pixels), drawing
     // it whole when it is absent or of another scene; false when it cannot be kept.
