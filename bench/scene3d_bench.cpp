@@ -125,6 +125,21 @@ void BM_ZoneRackUsdz(benchmark::State& state) {
 }
 BENCHMARK(BM_ZoneRackUsdz)->Unit(benchmark::kMillisecond);
 
+// What the window's thread still does for "Modèle 3D (USDZ)" before the worker writes the file: the
+// scene taken from the rack (photos, plates and settings read there). Beside BM_ZoneRackUsdz, the
+// whole file made on one thread, which the window once waited for.
+void BM_ZoneRackUsdzWindowThread(benchmark::State& state) {
+    const Rack rack = zoneRack();
+    qsizetype nodes = 0;
+    for (auto _ : state) {
+        const Export3D::Scene scene = Export3D::scene(rack, true, false, false);
+        nodes = scene.nodes.size();
+        benchmark::DoNotOptimize(nodes);
+    }
+    state.counters["nodes"] = double(nodes);
+}
+BENCHMARK(BM_ZoneRackUsdzWindowThread)->Unit(benchmark::kMillisecond);
+
 // The demonstration rack's USDZ file, as "Exporter en USDZ" writes it.
 void BM_DemonstrationUsdz(benchmark::State& state) {
     const Rack rack = Sample::project().racks.first();
