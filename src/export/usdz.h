@@ -59,7 +59,8 @@ namespace zr::Export3D {
 QByteArray usdzData(const Rack& rack, const Sources& sources = Sources::shared());
 // Writes it to path through the program's safe write: nothing, or the French sentence of the failure.
 std::optional<QString> write(const Rack& rack, const QString& path, const Sources& sources = Sources::shared());
-// Writes a file made by Usdz::file the same way (empty or too large for the zip: a failure).
+// Writes a file made by Usdz::file the same way (empty or too large for the zip: a failure); any
+// thread may call it.
 std::optional<QString> writeUsdz(const QByteArray& data, const QString& path);
 
 // The name proposed for a rack's USDZ file: its name with every "/" replaced by "-", then ".usdz".

@@ -16,17 +16,24 @@ bool exportUsdz(const Rack& rack, QWidget* parent, const std::function<void(cons
     const QString path = FileChooser::askSavePath(parent, request);
     if (path.isEmpty()) return false;
     // The scene is taken here (it reads the photos and the settings); its text, pictures and zip are
-    // made on a worker while a progress window waits, and the file is written here once made.
+    // made and the file written on a worker while a progress window waits. A cancel stops the work
+    // up to the write; one that comes while the file is being written comes too late and the file is
+    // written, as told.
     const Scene snapshot = scene(rack, true, false, false);
     Usdz::Progress progress;
-    QByteArray data;
-    const bool made = Export::runWaiting(parent,
-                                         {QStringLiteral("Modèle 3D (USDZ)"), QStringLiteral("Enregistrement du modèle 3D…"),
-                                          Usdz::Progress::steps(snapshot), [&progress] { return progress.done.load(); },
-                                          [&progress] { progress.stop.store(true); }},
-                                         [&] { data = Usdz::file(snapshot, &progress); });
-    if (!made) return false;
-    const std::optional<QString> failure = writeUsdz(data, path);
+    bool writing = false;
+    std::optional<QString> failure;
+    Export::runWaiting(parent,
+                       {QStringLiteral("Modèle 3D (USDZ)"), QStringLiteral("Enregistrement du modèle 3D…"),
+                        Usdz::Progress::steps(snapshot), [&progress] { return progress.done.load(); },
+                        [&progress] { progress.stop.store(true); }},
+                       [&] {
+                           const QByteArray data = Usdz::file(snapshot, &progress);
+                           if (progress.stop.load()) return;
+                           writing = true;
+                           failure = writeUsdz(data, path);
+                       });
+    if (!writing) return false;
     if (!failure) return true;
     // The one sentence of this export, whatever failed (the earlier file, if any, is left whole),
     // alone: no title above it.
