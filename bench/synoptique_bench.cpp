@@ -184,7 +184,8 @@ BENCHMARK(SynoptiquePng200)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRe
 // "Synoptique dans le presse-papiers" of 200 devices. What the window's thread does: the job made
 // (settings read, diagram laid out) before the worker runs; then the worker's wall time, which the
 // progress window waits for: the PNG with the whole picture kept beside it. The window once waited
-// for the whole of SynoptiqueCopyOnTheWindow200: the PNG, then its pixels decoded from it.
+// for SynoptiqueCopyOnTheWindow200: the PNG, then its pixels decoded from it (here past the readers'
+// default allocation limit, which then refused them and left the clipboard without the image).
 static void SynoptiqueCopyWindowThread200(benchmark::State& state) {
     for (auto _ : state) {
         const Export::SynoptiquePng job(rack200(), 2'000'000, true);
