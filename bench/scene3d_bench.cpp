@@ -20,6 +20,7 @@
 #pragma GCC diagnostic pop
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QWindow>
 #include <benchmark/benchmark.h>
 
@@ -124,6 +125,32 @@ void BM_ZoneRackUsdz(benchmark::State& state) {
     state.counters["cables"] = double(rack.cables.size());
 }
 BENCHMARK(BM_ZoneRackUsdz)->Unit(benchmark::kMillisecond);
+
+// What the window's thread still does for "Modèle 3D (USDZ)": the scene taken from the rack (photos,
+// plates and settings read there) before the worker makes and writes the file. Beside it, the file's
+// safe write, which the window once waited for after BM_ZoneRackUsdz (the whole file made on one
+// thread) and which the worker now does.
+void BM_ZoneRackUsdzWindowThread(benchmark::State& state) {
+    const Rack rack = zoneRack();
+    qsizetype nodes = 0;
+    for (auto _ : state) {
+        const Export3D::Scene scene = Export3D::scene(rack, true, false, false);
+        nodes = scene.nodes.size();
+        benchmark::DoNotOptimize(nodes);
+    }
+    state.counters["nodes"] = double(nodes);
+}
+BENCHMARK(BM_ZoneRackUsdzWindowThread)->Unit(benchmark::kMillisecond);
+
+void BM_ZoneRackUsdzWrite(benchmark::State& state) {
+    const QByteArray file = Export3D::usdzData(zoneRack());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("rack.usdz"));
+    for (auto _ : state)
+        if (Export3D::writeUsdz(file, path)) state.SkipWithError("the file could not be written");
+    state.counters["MB"] = double(file.size()) / 1e6;
+}
+BENCHMARK(BM_ZoneRackUsdzWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The demonstration rack's USDZ file, as "Exporter en USDZ" writes it.
 void BM_DemonstrationUsdz(benchmark::State& state) {

@@ -17,9 +17,11 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -187,6 +189,44 @@ static void SynoptiquePng200(benchmark::State& state) {
     state.counters["bands"] = job.bands();
 }
 BENCHMARK(SynoptiquePng200)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// "Synoptique dans le presse-papiers" of 200 devices. What the window's thread does: the job made
+// (settings read, diagram laid out) before the worker runs; then the worker's wall time, which the
+// progress window waits for: the PNG with the whole picture kept beside it. The window once waited
+// for SynoptiqueCopyOnTheWindow200: the PNG, then its pixels decoded from it (here past the readers'
+// default allocation limit, which then refused them and left the clipboard without the image).
+static void SynoptiqueCopyWindowThread200(benchmark::State& state) {
+    for (auto _ : state) {
+        const Export::SynoptiquePng job(rack200(), 2'000'000, true);
+        benchmark::DoNotOptimize(job.bands());
+    }
+}
+BENCHMARK(SynoptiqueCopyWindowThread200)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+static void SynoptiqueCopyWorker200(benchmark::State& state) {
+    for (auto _ : state) {
+        Export::SynoptiquePng job(rack200(), 2'000'000, true);
+        const QByteArray png = job.run();
+        const QImage picture = job.picture();
+        benchmark::DoNotOptimize(picture.constBits());
+        state.counters["bytes"] = double(png.size());
+        state.counters["picture"] = picture.isNull() ? 0 : 1;
+    }
+}
+BENCHMARK(SynoptiqueCopyWorker200)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+static void SynoptiqueCopyOnTheWindow200(benchmark::State& state) {
+    for (auto _ : state) {
+        const QByteArray png = Export::synoptiqueImageData(rack200());
+        QBuffer buffer;
+        buffer.setData(png);
+        QImageReader reader(&buffer, "png");
+        reader.setAllocationLimit(0);
+        const QImage picture = reader.read();
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+}
+BENCHMARK(SynoptiqueCopyOnTheWindow200)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Its baseline on one core: the same picture painted whole, then encoded by Qt's PNG writer.
 static void SynoptiquePngPaint200(benchmark::State& state) {

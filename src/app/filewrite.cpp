@@ -9,12 +9,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace zr {
 
 namespace {
 
 writefault::Fault g_fault;
-int g_calls = 0;
+// Counted by the writes of any thread (an export writes its file from a worker).
+std::atomic<int> g_calls{0};
 
 QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);
@@ -23,7 +26,7 @@ QString shown(const QString& path) {
 // The fault of the seam, when it applies to this call.
 const writefault::Fault& activeFault() {
     static const writefault::Fault none;
-    return g_calls > g_fault.sparedCalls ? g_fault : none;
+    return g_calls.load() > g_fault.sparedCalls ? g_fault : none;
 }
 
 // Writes all of bytes to an unbuffered file, so that every failure of the system's write is seen
@@ -143,13 +146,13 @@ void removeLeftovers(const QString& folder, const std::function<bool(const QStri
 namespace writefault {
 void set(const Fault& fault) {
     g_fault = fault;
-    g_calls = 0;
+    g_calls.store(0);
 }
 void reset() {
     set(Fault{});
 }
 int calls() {
-    return g_calls;
+    return g_calls.load();
 }
 } // namespace writefault
 

@@ -201,7 +201,7 @@ QWidget* ResultPanels::buildExport() {
             [this] { Bridge::savePellodanCatalog(project(), window()); });
     m_copySynoptique = m_siblingMenu->addAction(QStringLiteral("Synoptique dans le presse-papiers (pour Pellodan)"));
     connect(m_copySynoptique, &QAction::triggered, this, [this] {
-        if (m_hooks.copySynoptique) m_hooks.copySynoptique(m_controller->rack());
+        if (m_hooks.copySynoptique) m_hooks.copySynoptique(m_controller->rack(), window());
     });
     m_siblingMenu->addSeparator();
     connect(m_siblingMenu->addAction(QStringLiteral("Caisses de rack pour Zelvar Tovrinn (CSV)")), &QAction::triggered,

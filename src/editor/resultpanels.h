@@ -67,7 +67,7 @@ public:
         std::function<void(const Rack&, QWidget*)> synoptiquePNG;
         // format: 0 automatic, 1 A4, 2 A3; with the project's information.
         std::function<void(const Rack&, int format, const std::optional<ProjectInfo>&, QWidget*)> synoptiquePDF;
-        std::function<void(const Rack&)> copySynoptique;
+        std::function<void(const Rack&, QWidget*)> copySynoptique;
         std::function<void(const Rack&, QWidget*)> usdz;
     };
     void setHooks(Hooks hooks);

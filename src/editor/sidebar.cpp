@@ -240,7 +240,7 @@ QWidget* EditorSidebar::buildResults() {
         const QList<SynoptiqueFormat> formats = SynoptiqueFormat::all();
         Export::synoptique(parent, rack, true, formats.value(format, formats.first()), info);
     };
-    hooks.copySynoptique = [](const Rack& rack) { Bridge::copyPNG(Export::synoptiqueImageData(rack)); };
+    hooks.copySynoptique = [](const Rack& rack, QWidget* parent) { Bridge::copySynoptique(rack, parent); };
     hooks.usdz = [](const Rack& rack, QWidget* parent) { Export3D::exportUsdz(rack, parent); };
     m_results->setHooks(std::move(hooks));
     return m_results;

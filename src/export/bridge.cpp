@@ -21,6 +21,8 @@ CaseSize caseSize(const Rack& rack, int bay) {
 } // namespace zr::Bridge
 
 #include "export/exportsave.h"
+#include "export/exportwait.h"
+#include "export/synoptiqueexport.h"
 #include "export/filechooser.h"
 #include "model/enums.h"
 
@@ -169,16 +171,29 @@ void saveTovrinn(const Project& project, QWidget* parent) {
                [&] { return tovrinnCSV(project).toUtf8(); }, QStringLiteral("Le fichier CSV n'a pas pu être créé."));
 }
 
-bool copyPNG(const QByteArray& png) {
+bool copyPNG(const QByteArray& png, const QImage& picture) {
     if (png.isEmpty()) return false;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return false;
     auto* data = new QMimeData;
     data->setData(QStringLiteral("image/png"), png);
-    const QImage image = QImage::fromData(png, "PNG");
-    if (!image.isNull()) data->setImageData(image);
+    // The pixels come with the bytes: decoding a large PNG here would hold the window, and Qt's
+    // readers refuse a picture past their allocation limit.
+    if (!picture.isNull()) data->setImageData(picture);
     clipboard->setMimeData(data);
     return true;
+}
+
+bool copySynoptique(const Rack& rack, QWidget* parent) {
+    Export::SynoptiquePng job(rack, 2'000'000, true);
+    QByteArray png;
+    const bool done = Export::runWaiting(
+        parent,
+        {QStringLiteral("Synoptique dans le presse-papiers"), QStringLiteral("Copie du synoptique…"), job.bands(),
+         [&job] { return job.done(); }, [&job] { job.cancel(); }},
+        [&] { png = job.run(); });
+    if (!done) return false;
+    return copyPNG(png, job.picture());
 }
 
 } // namespace zr::Bridge

@@ -23,6 +23,7 @@ CaseSize caseSize(const Rack& rack, int bay);
 } // namespace zr::Bridge
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 class QWidget;
@@ -50,8 +51,13 @@ QString tovrinnCSV(const Project& project);
 void savePellodanCatalog(const Project& project, QWidget* parent = nullptr);
 void saveTovrinn(const Project& project, QWidget* parent = nullptr);
 
-// Puts PNG bytes on the clipboard; empty bytes leave the clipboard as it was. False when nothing
-// was put.
-bool copyPNG(const QByteArray& png);
+// Puts PNG bytes on the clipboard, with `picture` (its pixels, when had) as the image; empty bytes
+// leave the clipboard as it was. False when nothing was put.
+bool copyPNG(const QByteArray& png, const QImage& picture = QImage());
+
+// The synoptic of the rack on the clipboard as its PNG, painted and encoded on worker threads while
+// a progress window waits; the clipboard is filled on the window's thread once it is made. Its
+// "Annuler", or a picture that could not be made, leaves the clipboard as it was. True when put.
+bool copySynoptique(const Rack& rack, QWidget* parent = nullptr);
 
 } // namespace zr::Bridge

@@ -1,6 +1,7 @@
 #include "export/synoptiqueexport.h"
 
 #include "export/exportsave.h"
+#include "export/exportwait.h"
 
 #include "app/filewrite.h"
 #include "app/pngfile.h"
@@ -13,14 +14,11 @@
 #include "model/numbers.h"
 
 #include <QBuffer>
-#include <QEventLoop>
-#include <QProgressDialog>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QImageWriter>
 #include <QMessageBox>
 #include <QPainter>
-#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -231,18 +229,23 @@ namespace {
 
 constexpr int kDotsPerMeter = 2835; // 72 dpi: fonts are sized in the painter's units
 
-QImage blank(const QSize& size, const QColor& ground) {
-    QImage img(size, QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull()) return {};
+void ready(QImage& img, const QColor& ground) {
     img.setDotsPerMeterX(kDotsPerMeter);
     img.setDotsPerMeterY(kDotsPerMeter);
     img.fill(ground);
+}
+
+QImage blank(const QSize& size, const QColor& ground) {
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    if (img.isNull()) return {};
+    ready(img, ground);
     return img;
 }
 
 } // namespace
 
-SynoptiquePng::SynoptiquePng(const Rack& rack, qint64 bandPixels) : m_image{rack, std::nullopt} {
+SynoptiquePng::SynoptiquePng(const Rack& rack, qint64 bandPixels, bool keepPicture)
+    : m_image{rack, std::nullopt}, m_keep(keepPicture) {
     m_image.prepared = std::make_shared<const LinkLayout>(SynoptiqueImage::layout(rack));
     const QImage probe = blank(QSize(1, 1), Qt::white);
     const QSizeF points = m_image.size(&probe);
@@ -255,10 +258,18 @@ SynoptiquePng::SynoptiquePng(const Rack& rack, qint64 bandPixels) : m_image{rack
     m_bands = (m_pixels.height() + m_rows - 1) / m_rows;
 }
 
-QImage SynoptiquePng::band(int index) const {
+QImage SynoptiquePng::band(int index, uchar* into) const {
     const int top = index * m_rows;
     const int rows = std::min(m_rows, m_pixels.height() - top);
-    QImage img = blank(QSize(m_pixels.width(), rows), m_image.ground);
+    QImage img;
+    if (into) {
+        // The band's rows of the whole picture, written by this thread alone.
+        img = QImage(into + qsizetype(top) * m_pixels.width() * 4, m_pixels.width(), rows, qsizetype(m_pixels.width()) * 4,
+                     QImage::Format_ARGB32_Premultiplied);
+        ready(img, m_image.ground);
+    } else {
+        img = blank(QSize(m_pixels.width(), rows), m_image.ground);
+    }
     if (img.isNull()) return {};
     QPainter p(&img);
     p.translate(0, -top);
@@ -271,6 +282,16 @@ QImage SynoptiquePng::band(int index) const {
 
 QByteArray SynoptiquePng::run() {
     if (m_bands <= 0) return {};
+    // The whole picture is allocated here, once, outside the image readers' allocation limit; each
+    // band is painted into its own rows. Without the memory for it the PNG is still made.
+    uchar* whole = nullptr;
+    if (m_keep) {
+        m_picture = QImage(m_pixels, QImage::Format_ARGB32_Premultiplied);
+        if (!m_picture.isNull() && m_picture.bytesPerLine() == qsizetype(m_pixels.width()) * 4)
+            whole = m_picture.bits();
+        else
+            m_picture = QImage();
+    }
     std::vector<PngBand> bands(static_cast<size_t>(m_bands));
     std::atomic<int> next{0};
     std::atomic<bool> failed{false};
@@ -278,7 +299,7 @@ QByteArray SynoptiquePng::run() {
         for (;;) {
             const int i = next.fetch_add(1);
             if (i >= m_bands || failed.load() || m_cancelled.load()) return;
-            const QImage img = band(i);
+            const QImage img = band(i, whole);
             PngBand b = img.isNull() ? PngBand{} : encodePngBand(img, i + 1 == m_bands);
             if (b.rows == 0) {
                 failed.store(true);
@@ -299,8 +320,18 @@ QByteArray SynoptiquePng::run() {
     }
     work();
     for (std::thread& t : pool) t.join();
-    if (failed.load() || m_cancelled.load()) return {};
-    return joinPngBands(m_pixels.width(), bands, kDotsPerMeter);
+    if (failed.load() || m_cancelled.load()) {
+        m_picture = QImage();
+        return {};
+    }
+    QByteArray png = joinPngBands(m_pixels.width(), bands, kDotsPerMeter);
+    // Opaque: its pixels are those the PNG holds as RGB.
+    if (png.isEmpty() || (!m_picture.isNull() && !m_picture.reinterpretAsFormat(QImage::Format_RGB32))) m_picture = QImage();
+    if (!m_picture.isNull()) {
+        m_picture.setDotsPerMeterX(kDotsPerMeter);
+        m_picture.setDotsPerMeterY(kDotsPerMeter);
+    }
+    return png;
 }
 
 QImage synoptiqueImage(const Rack& rack) {
@@ -343,41 +374,16 @@ QByteArray synoptiqueImageData(const Rack& rack) {
 
 namespace {
 
-// The synoptic's PNG made on worker threads while a progress window, counting the bands, keeps the
-// program drawn and its input held; its "Annuler" stops the work at the next band. Empty when
-// cancelled (and `cancelled` set) or on failure.
+// The synoptic's PNG made on worker threads while a progress window, counting the bands, waits;
+// its "Annuler" stops the work at the next band. Empty when cancelled (and `cancelled` set) or on
+// failure.
 QByteArray pngWaiting(QWidget* parent, const Rack& rack, bool& cancelled) {
     SynoptiquePng job(rack);
-    QProgressDialog progress(QStringLiteral("Enregistrement de l'image du synoptique…"), QStringLiteral("Annuler"), 0,
-                             std::max(job.bands(), 1), parent);
-    progress.setWindowTitle(QStringLiteral("Image du synoptique"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
-    // The window stays until the work has stopped, a cancel included.
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    QObject::connect(&progress, &QProgressDialog::canceled, &progress, [&] {
-        job.cancel();
-        progress.setLabelText(QStringLiteral("Annulation…"));
-    });
-    QTimer tick;
-    tick.setInterval(50);
-    QObject::connect(&tick, &QTimer::timeout, &progress, [&] {
-        if (progress.wasCanceled()) job.cancel(); // closed, or Échap
-        if (!job.cancelled()) progress.setValue(job.done());
-    });
-    QEventLoop loop;
     QByteArray bytes;
-    std::thread worker([&bytes, &job, &loop] {
-        bytes = job.run();
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    progress.show();
-    tick.start();
-    loop.exec();
-    worker.join();
-    tick.stop();
-    cancelled = job.cancelled();
+    cancelled = !runWaiting(parent,
+                            {QStringLiteral("Image du synoptique"), QStringLiteral("Enregistrement de l'image du synoptique…"),
+                             job.bands(), [&job] { return job.done(); }, [&job] { job.cancel(); }},
+                            [&] { bytes = job.run(); });
     return cancelled ? QByteArray() : bytes;
 }
 

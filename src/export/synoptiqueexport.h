@@ -90,8 +90,9 @@ QByteArray synoptiquePNG(const QImage& image);
 // at once. A cancel is seen between two bands.
 class SynoptiquePng {
 public:
-    // Bands of about `bandPixels` pixels (the tests make them thin).
-    explicit SynoptiquePng(const Rack& rack, qint64 bandPixels = 2'000'000);
+    // Bands of about `bandPixels` pixels (the tests make them thin). `keepPicture`: the bands are also
+    // painted into one whole picture, given by picture() (for the clipboard).
+    explicit SynoptiquePng(const Rack& rack, qint64 bandPixels = 2'000'000, bool keepPicture = false);
     QSize pixels() const { return m_pixels; }
     int bands() const { return m_bands; }
     int done() const { return m_done.load(); }
@@ -99,9 +100,13 @@ public:
     QByteArray run();
     void cancel() { m_cancelled.store(true); }
     bool cancelled() const { return m_cancelled.load(); }
+    // After run(), with keepPicture: the pixels the PNG holds (opaque RGB32); null when cancelled, on
+    // failure, or when the memory for it could not be had.
+    QImage picture() const { return m_picture; }
 
 private:
-    QImage band(int index) const;
+    // The band painted into `into` (its first row in a picture of the whole width), or into a new image.
+    QImage band(int index, uchar* into) const;
 
     SynoptiqueImage m_image;
     double m_scale = 0;
@@ -110,6 +115,8 @@ private:
     int m_bands = 0;
     std::atomic<int> m_done{0};
     std::atomic<bool> m_cancelled{false};
+    bool m_keep = false;
+    QImage m_picture;
 };
 // The proposed file name: the rack's name, " — Synoptique.", then pdf or png ("/" become "-").
 QString synoptiqueFileName(const Rack& rack, bool pdf);

@@ -383,15 +383,18 @@ QByteArray quoted(const QString& text) {
     return out;
 }
 
-Layer layer(const Scene& scene) {
+Layer layer(const Scene& scene, Progress* progress) {
     Pictures pictures;
     Materials materials{pictures, {}, {}, {}};
     std::string meshes;
     // About what a part takes, so that the text of a large rack is not copied at each doubling.
     meshes.reserve(size_t(scene.nodes.size()) * 4096);
     int devices = 0, parts = 0;
-    for (const Node& node : scene.nodes)
+    for (const Node& node : scene.nodes) {
+        if (progress && progress->stop.load()) return {};
         meshPrim(meshes, node, node.device ? id("Device", devices++) : id("Part", parts++), materials);
+        if (progress) progress->done.fetch_add(1);
+    }
 
     std::string text;
     text.reserve(meshes.size() + materials.text.size() + 512);
@@ -470,11 +473,14 @@ QByteArray storedZip(const QList<Entry>& entries) {
     return out;
 }
 
-QByteArray file(const Scene& scene) {
-    Layer l = layer(scene);
-    QList<Entry> entries{{QStringLiteral("scene.usda"), l.text}};
-    entries += l.textures;
-    return storedZip(entries);
+QByteArray file(const Scene& scene, Progress* progress) {
+    Layer l = layer(scene, progress);
+    if (progress && progress->stop.load()) return {};
+    QList<Entry> entries{{QStringLiteral("scene.usda"), std::move(l.text)}};
+    entries += std::move(l.textures);
+    QByteArray zip = storedZip(entries);
+    if (progress) progress->done.fetch_add(1);
+    return zip;
 }
 
 } // namespace zr::Usdz
@@ -486,7 +492,10 @@ QByteArray usdzData(const Rack& rack, const Sources& sources) {
 }
 
 std::optional<QString> write(const Rack& rack, const QString& path, const Sources& sources) {
-    const QByteArray data = usdzData(rack, sources);
+    return writeUsdz(usdzData(rack, sources), path);
+}
+
+std::optional<QString> writeUsdz(const QByteArray& data, const QString& path) {
     // The zip's 32-bit sizes hold any scene the caps allow; a larger one is refused, never wrapped.
     if (data.isEmpty() || data.size() >= 0xFFFFFFFFll) return usdzFailure();
     return writeFileSafely(path, data);

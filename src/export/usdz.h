@@ -14,6 +14,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <algorithm>
+#include <atomic>
+#include <climits>
 #include <optional>
 
 namespace zr::Usdz {
@@ -23,18 +26,27 @@ struct Entry {
     QByteArray data;
 };
 
-// The layer and its pictures (entry names relative to the layer).
+// How far a file being made on another thread has gone, and a request to stop it: `done` counts
+// the scene's nodes written, then one for the zip; a stop is seen between two nodes.
+struct Progress {
+    std::atomic<int> done{0};
+    std::atomic<bool> stop{false};
+    static int steps(const Export3D::Scene& scene) { return int(std::min<qsizetype>(scene.nodes.size(), INT_MAX - 1)) + 1; }
+};
+
+// The layer and its pictures (entry names relative to the layer); empty when stopped.
 struct Layer {
     QByteArray text;
     QList<Entry> textures;
 };
-Layer layer(const Export3D::Scene& scene);
+Layer layer(const Export3D::Scene& scene, Progress* progress = nullptr);
 
 // A zip of stored entries, in the given order, each entry's data starting at a multiple of 64.
 QByteArray storedZip(const QList<Entry>& entries);
 
-// The whole file: "scene.usda" then the pictures.
-QByteArray file(const Export3D::Scene& scene);
+// The whole file: "scene.usda" then the pictures; empty when stopped. Reads the scene only: any
+// thread may make it from a scene that no other thread changes meanwhile.
+QByteArray file(const Export3D::Scene& scene, Progress* progress = nullptr);
 
 // A text as a USDA string literal, quotes included.
 QByteArray quoted(const QString& text);
@@ -47,6 +59,9 @@ namespace zr::Export3D {
 QByteArray usdzData(const Rack& rack, const Sources& sources = Sources::shared());
 // Writes it to path through the program's safe write: nothing, or the French sentence of the failure.
 std::optional<QString> write(const Rack& rack, const QString& path, const Sources& sources = Sources::shared());
+// Writes a file made by Usdz::file the same way (empty or too large for the zip: a failure); any
+// thread may call it.
+std::optional<QString> writeUsdz(const QByteArray& data, const QString& path);
 
 // The name proposed for a rack's USDZ file: its name with every "/" replaced by "-", then ".usdz".
 QString usdzFileName(const Rack& rack);

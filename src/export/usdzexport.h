@@ -1,8 +1,9 @@
 #pragma once
 
 // The "Modèle 3D (USDZ)" export of the current rack: asks where to save it (proposing the rack's
-// name and ".usdz"), builds the file only then, writes it through the program's safe write, and
-// shows "Le modèle 3D n'a pas pu être créé." when the file could not be made or written. Cancelling
+// name and ".usdz"), builds the file only then (on a worker thread, behind a progress window whose
+// "Annuler" stops it with nothing written), writes it through the program's safe write, and shows
+// "Le modèle 3D n'a pas pu être créé." when the file could not be made or written. Cancelling
 // does nothing.
 
 #include "export/scene3d.h"

@@ -1,8 +1,19 @@
 #include "export/bridge.h"
 
+#include "cabling/autocable.h"
+#include "export/progresswatch.h"
+#include "export/synoptiqueexport.h"
+
+#include "../../bench/catalogue_rack.h"
+
 #include <QBuffer>
+#include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -182,4 +193,70 @@ TEST(BridgeClipboard, EmptyPictureLeavesTheClipboard) {
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->data(QStringLiteral("image/png")), png);
+}
+
+namespace {
+
+Rack showOf200() {
+    Rack rack = bench::fullCatalogueRack(4);
+    autoCable(rack);
+    return rack;
+}
+
+QString outputFolder() {
+    const QString dir = QStringLiteral(ZR_TEST_OUTPUT);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QImage decoded(const QByteArray& png) {
+    QBuffer buffer;
+    buffer.setData(png);
+    QImageReader reader(&buffer, "png");
+    reader.setAllocationLimit(0);
+    return reader.read().convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// The synoptic of a show of 200 devices is made off the window's thread (a timer there ticks while
+// the progress window shows) and gives the clipboard the very PNG of the synoptic export, with its
+// pixels as the image however large (past what Qt's readers decode by default).
+TEST(BridgeClipboard, SynoptiqueIsTheExportsPngWithItsPixels) {
+    const Rack rack = showOf200();
+    QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
+    test::ProgressWatch watch(false, QDir(outputFolder()).filePath(QStringLiteral("presse-papiers-progression.png")));
+    EXPECT_TRUE(Bridge::copySynoptique(rack));
+    watch.timer.stop();
+    EXPECT_GE(watch.ticks, 1);
+    EXPECT_EQ(watch.title, QStringLiteral("Synoptique dans le presse-papiers"));
+    EXPECT_EQ(watch.label, QStringLiteral("Copie du synoptique…"));
+    EXPECT_EQ(watch.button, QStringLiteral("Annuler"));
+
+    const QByteArray png = Export::synoptiqueImageData(rack);
+    ASSERT_FALSE(png.isEmpty());
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data(QStringLiteral("image/png")), png);
+    ASSERT_TRUE(data->hasImage());
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    const QImage expected = decoded(png);
+    ASSERT_EQ(image.size(), expected.size());
+    EXPECT_GT(qint64(image.width()) * image.height() * 4, qint64(QImageReader::allocationLimit()) << 20);
+    EXPECT_TRUE(image.convertToFormat(QImage::Format_RGB32) == expected);
+}
+
+// "Annuler" leaves the clipboard as it was.
+TEST(BridgeClipboard, CancelledSynoptiqueLeavesTheClipboard) {
+    const Rack rack = showOf200();
+    QGuiApplication::clipboard()->setText(QStringLiteral("avant"));
+    test::ProgressWatch watch(true, QDir(outputFolder()).filePath(QStringLiteral("presse-papiers-annuler.png")));
+    EXPECT_FALSE(Bridge::copySynoptique(rack));
+    watch.timer.stop();
+    EXPECT_EQ(watch.pressed, 1);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("avant"));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_FALSE(data->hasImage());
+    EXPECT_FALSE(data->hasFormat(QStringLiteral("image/png")));
 }

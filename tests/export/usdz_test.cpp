@@ -6,6 +6,9 @@
 #include "export/mesh3d.h"
 #include "export/usda_reader.h"
 #include "export/usdzexport.h"
+#include "export/progresswatch.h"
+
+#include "../../bench/catalogue_rack.h"
 #include "library/sample.h"
 #include "cabling/autocable.h"
 
@@ -356,6 +359,54 @@ TEST(UsdzExport, AsksThenWritesOrSaysItFailed) {
     }
     EXPECT_EQ(alerts, QStringList{QStringLiteral("Le modèle 3D n'a pas pu être créé.")});
     EXPECT_EQ(QFileInfo(answer).size(), size);
+}
+
+// A show of 200 devices: its file is made off the window's thread (a timer there ticks while the
+// progress window shows) with the very bytes of the file made on one thread; its "Annuler" writes
+// nothing and says nothing, an earlier file left whole.
+TEST(UsdzExport, MadeOffTheWindowsThreadAsOnOneAndCancelledWithNothingWritten) {
+    Rack rack = bench::fullCatalogueRack(4);
+    autoCable(rack);
+    QTemporaryDir dir;
+    const QString answer = QDir(dir.path()).filePath(QStringLiteral("show.usdz"));
+    FileChooser::FakeGuard chooser([&](const SaveRequest&) { return answer; });
+    QStringList alerts;
+    const auto alert = [&](const QString& s) { alerts.append(s); };
+    QDir().mkpath(QStringLiteral(ZR_TEST_OUTPUT));
+    {
+        test::ProgressWatch watch(false, QDir(QStringLiteral(ZR_TEST_OUTPUT)).filePath(QStringLiteral("usdz-progression.png")));
+        EXPECT_TRUE(Export3D::exportUsdz(rack, nullptr, alert));
+        watch.timer.stop();
+        EXPECT_GE(watch.ticks, 1);
+        EXPECT_EQ(watch.title, QStringLiteral("Modèle 3D (USDZ)"));
+        EXPECT_EQ(watch.label, QStringLiteral("Enregistrement du modèle 3D…"));
+        EXPECT_EQ(watch.button, QStringLiteral("Annuler"));
+    }
+    EXPECT_TRUE(alerts.isEmpty());
+    QFile written(answer);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    written.close();
+    EXPECT_TRUE(bytes == usdzData(rack)) << "the file differs from the one made on one thread";
+
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "over an earlier file" : "no file yet");
+        if (!earlier) ASSERT_TRUE(QFile::remove(answer));
+        test::ProgressWatch watch(true);
+        EXPECT_FALSE(Export3D::exportUsdz(rack, nullptr, alert));
+        watch.timer.stop();
+        EXPECT_EQ(watch.pressed, 1);
+        EXPECT_TRUE(alerts.isEmpty());
+        if (earlier) {
+            QFile again(answer);
+            ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(again.readAll() == bytes);
+        } else {
+            EXPECT_FALSE(QFile::exists(answer));
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                  earlier ? QStringList{QStringLiteral("show.usdz")} : QStringList{});
+    }
 }
 
 TEST(UsdzExport, ItsFailureAlertIsTheSentenceAloneWhereOtherExportsHaveATitle) {
