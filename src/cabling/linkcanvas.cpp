@@ -89,8 +89,13 @@ void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
     };
     const bool zoneChanged = old.zoneSelection != diagram.zoneSelection;
     if (zoneChanged) zoneAreas(old, m_layout);
+    // The boxes stay where they are when neither the rack, the selection nor the ports shown change.
+    const bool sameLayout = sameRows && old.selection == diagram.selection && old.allPorts == diagram.allPorts;
     m_diagram = diagram;
-    rebase(sameRows);
+    if (sameLayout)
+        update();
+    else
+        rebase(sameRows);
     areas += Diagram::areasOf(m_diagram, m_layout, touched);
     if (zoneChanged) zoneAreas(m_diagram, m_layout);
     if (!areas.isEmpty()) endScaled();
