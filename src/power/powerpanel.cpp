@@ -112,6 +112,9 @@ PowerPanel::PowerPanel(const Rack& rack, RackEdit edit, Select onSelect, QWidget
     m_consumerList->setContentsMargins(0, 0, 0, 0);
     m_consumerList->setSpacing(4);
     content->addWidget(consumers);
+    m_moreConsumers = panel::label(QString(), TextStyle::caption, Theme::secondaryText(), false, m_content);
+    m_moreConsumers->hide();
+    content->addWidget(m_moreConsumers);
     QLabel* note = panel::label(QStringLiteral("Puissances nominales sous 230 V, hors appel de courant à l'allumage. Un "
                                                "appareil à double alimentation compte sur un seul départ."),
                                 TextStyle::caption, Theme::secondaryText(), false, m_content);
@@ -371,8 +374,25 @@ void PowerPanel::placeRows() {
 }
 
 void PowerPanel::refreshConsumers(QList<Device> list, const QList<Circuit>& circuits) {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Device& a, const Device& b) { return a.spec.powerW > b.spec.powerW; });
+    // The largest first, in the rack's order among equals. A row is a few widgets: past the largest
+    // consumers, the others are counted, not listed, so that a rack of thousands of devices still
+    // opens its panel at once.
+    const qsizetype hidden = std::max<qsizetype>(list.size() - kMaxConsumerRows, 0);
+    std::vector<qsizetype> order(static_cast<size_t>(list.size()));
+    for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<qsizetype>(i);
+    const auto before = [&](qsizetype a, qsizetype b) {
+        const double pa = list[a].spec.powerW, pb = list[b].spec.powerW;
+        return pa > pb || (!(pb > pa) && a < b);
+    };
+    const auto shown = order.begin() + (list.size() - hidden);
+    std::partial_sort(order.begin(), shown, order.end(), before);
+    QList<Device> sorted;
+    sorted.reserve(list.size() - hidden);
+    for (auto it = order.begin(); it != shown; ++it) sorted.append(std::move(list[*it]));
+    list = std::move(sorted);
+    m_moreConsumers->setVisible(hidden > 0);
+    setText(m_moreConsumers, hidden == 1 ? QStringLiteral("… et 1 autre appareil")
+                                         : QStringLiteral("… et %1 autres appareils").arg(hidden));
     // Each device keeps its row: a change moves the rows that changed places, and the others keep
     // their texts and their measures.
     QHash<QUuid, size_t> old;

@@ -63,6 +63,11 @@ public:
     // The three warnings (shown or hidden) in order.
     QList<QLabel*> warnings() const { return m_warnings; }
 
+    // The consumers listed, the largest first; the others are counted below the list.
+    static constexpr qsizetype kMaxConsumerRows = 300;
+    // "… et 12 autres appareils" under the list when some are not listed; hidden otherwise.
+    QLabel* moreConsumers() const { return m_moreConsumers; }
+
     // "2000 W · 8,7 A sur 16 A", with " — SURCHARGE" or " — plus de marge".
     static QString loadLine(double watts, double amps, double ratio);
 
@@ -86,6 +91,7 @@ private:
     QWidget* m_content;
     QVBoxLayout* m_blockList;
     QVBoxLayout* m_consumerList;
+    QLabel* m_moreConsumers;
     QPushButton* m_distribute;
     QPushButton* m_add;
     QList<QLabel*> m_warnings;
