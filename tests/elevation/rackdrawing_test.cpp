@@ -463,7 +463,11 @@ TEST(RackDrawing, AClippedPaintDrawsInsideTheClipWhatTheWholePaintDraws) {
         d.selection = rack.devices[3].id;
         const QImage whole = render(d, DrawStyle::dark(), 1);
         const QSizeF size = d.size();
+        const QRectF bay = d.metrics.bayRect(rack, 1, rear);
+        const QRectF device = d.metrics.deviceRect(rack, rack.devices[5], rear);
         const QRectF clips[] = {
+            {bay.left(), bay.top() - 18, bay.width(), 14},           // a bay's caption alone
+            {device.left() - 2, device.bottom() + 0.5, device.width() + 4, 3}, // just under a device
             {0, 0, size.width() / 3, size.height()},                 // the unit numbers and a bay
             {size.width() / 2 - 37, 0, 61, size.height()},           // a strip across a bay's middle
             {0, size.height() / 2 - 13, size.width(), 29},           // across every bay
