@@ -75,7 +75,7 @@ private:
     void refresh();
     void updateBlock(Block& block, const Circuit& circuit);
     void updateConsumer(Consumer& row, const Device& device, const QList<Circuit>& circuits);
-    void refreshConsumers(QList<Device> list, const QList<Circuit>& circuits);
+    void refreshConsumers(const std::vector<const Device*>& consumers, const QList<Circuit>& circuits);
     // Puts the rows of the layout in the order of m_consumers.
     void placeRows();
     Block makeBlock();
