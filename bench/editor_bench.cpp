@@ -6,16 +6,15 @@
 #include "editor/editorview.h"
 #include "editor/elevationpane.h"
 #include "elevation/rackview.h"
+#include "shell/documentcontroller.h"
+#include "shell/documentwindow.h"
 #include "library/catalogue.h"
-// GCC 12 sees the large show's cables, built inline here, as maybe uninitialised (a false positive
-// of std::optional<QString>).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-#include "large_show.h"
-#pragma GCC diagnostic pop
+#include "huge_project.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -217,5 +216,151 @@ void BM_DropMoveOnFullRackBeforePaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DropMoveOnFullRackBeforePaint)->Unit(benchmark::kMillisecond);
+
+// Each tab's first paint on projects of 10 000 to 100 000 devices, in both shapes: the window opens
+// on the front elevation (its first paint is the window's), then one tab is chosen and drawn. The
+// first rack is the current one. The baseline beside them is the same window on the large show.
+const QList<Tab> kFirstPaintTabs{Tab::front, Tab::rear, Tab::side, Tab::links, Tab::cables};
+
+void firstPaint(benchmark::State& state, const Project& project) {
+    const int which = int(state.range(2)); // an index in kFirstPaintTabs, or the result tab past them
+    for (auto _ : state) {
+        state.PauseTiming();
+        RackDocument document(project);
+        QUndoStack undo;
+        const bool front = which == 0;
+        if (front) state.ResumeTiming();
+        auto view = std::make_unique<EditorView>(&document, Tab::front, SideTab::library, &undo);
+        view->resize(1500, 940);
+        view->show();
+        QCoreApplication::processEvents();
+        view->repaint();
+        if (!front) {
+            state.ResumeTiming();
+            if (which < kFirstPaintTabs.size()) view->controller()->setTab(kFirstPaintTabs[which]);
+            else view->controller()->setSide(SideTab::result);
+            QCoreApplication::processEvents();
+            view->repaint();
+        }
+        state.PauseTiming();
+        view.reset();
+        state.ResumeTiming();
+    }
+    state.counters["devices"] = bench::deviceTotal(project);
+    state.counters["racks"] = double(project.racks.size());
+}
+
+const Project& hugeCached(int count, bench::HugeShape shape) {
+    static QHash<QPair<int, int>, Project> made;
+    const auto key = qMakePair(count, int(shape));
+    if (!made.contains(key)) made.insert(key, bench::hugeProject(count, shape));
+    return made[key];
+}
+
+void BM_HugeTabFirstPaint(benchmark::State& state) {
+    const auto shape = bench::HugeShape(state.range(1));
+    const int which = int(state.range(2));
+    state.SetLabel(std::string(bench::shapeName(shape)) + " " +
+                   (which < kFirstPaintTabs.size() ? title(kFirstPaintTabs[which]) : QStringLiteral("Résultat"))
+                       .toStdString());
+    firstPaint(state, hugeCached(int(state.range(0)), shape));
+}
+BENCHMARK(BM_HugeTabFirstPaint)
+    ->ArgsProduct({{10000, 30000, 100000}, {0, 1, 2}, {0, 1, 2, 3, 4, 5}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LargeShowTabFirstPaint(benchmark::State& state) {
+    const int which = int(state.range(2));
+    state.SetLabel(which < kFirstPaintTabs.size() ? title(kFirstPaintTabs[which]).toStdString() : "Résultat");
+    firstPaint(state, bench::largeShow());
+}
+BENCHMARK(BM_LargeShowTabFirstPaint)
+    ->ArgsProduct({{600}, {0}, {0, 1, 2, 3, 4, 5}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+// File > Open of such a project, up to the window shown on the front elevation and painted; and
+// File > Save from that window after one change, up to the window told it is saved. The large show
+// beside them is the baseline.
+void openInWindow(benchmark::State& state, const Project& project) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Projet.zlrack"));
+    if (RackDocument::writeFile(RackDocument::encode(project).value(), file)) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    DocumentController controller;
+    for (auto _ : state) {
+        DocumentWindow* window = controller.openFile(file);
+        if (!window) {
+            state.SkipWithError("not opened");
+            return;
+        }
+        QCoreApplication::processEvents();
+        window->repaint();
+        state.PauseTiming();
+        delete window;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["devices"] = bench::deviceTotal(project);
+    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
+}
+
+void saveFromWindow(benchmark::State& state, const Project& project) {
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("Projet.zlrack"));
+    if (RackDocument::writeFile(RackDocument::encode(project).value(), file)) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    DocumentController controller;
+    DocumentWindow* window = controller.openFile(file);
+    QCoreApplication::processEvents();
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        window->editor()->controller()->edit(QStringLiteral("Renommer"), [&](Rack& rack) {
+            rack.name = QStringLiteral("Régie %1").arg(++round);
+        });
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        if (!window->save()) state.SkipWithError("not saved");
+        QCoreApplication::processEvents();
+    }
+    delete window;
+    state.counters["devices"] = bench::deviceTotal(project);
+}
+
+void BM_HugeOpenInWindow(benchmark::State& state) {
+    const auto shape = bench::HugeShape(state.range(1));
+    state.SetLabel(bench::shapeName(shape));
+    openInWindow(state, hugeCached(int(state.range(0)), shape));
+}
+BENCHMARK(BM_HugeOpenInWindow)
+    ->ArgsProduct({{10000, 30000, 100000}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_HugeSaveFromWindow(benchmark::State& state) {
+    const auto shape = bench::HugeShape(state.range(1));
+    state.SetLabel(bench::shapeName(shape));
+    saveFromWindow(state, hugeCached(int(state.range(0)), shape));
+}
+BENCHMARK(BM_HugeSaveFromWindow)
+    ->ArgsProduct({{10000, 30000, 100000}, {0, 1}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_LargeShowOpenInWindow(benchmark::State& state) {
+    openInWindow(state, bench::largeShow());
+}
+BENCHMARK(BM_LargeShowOpenInWindow)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_LargeShowSaveFromWindow(benchmark::State& state) {
+    saveFromWindow(state, bench::largeShow());
+}
+BENCHMARK(BM_LargeShowSaveFromWindow)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace

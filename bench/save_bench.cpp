@@ -3,7 +3,7 @@
 
 #include "app/archives.h"
 #include "app/document.h"
-#include "large_show.h"
+#include "huge_project.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -116,6 +116,66 @@ void BM_OpenLargeShow(benchmark::State& state) {
     state.counters["file_kB"] = double(QFileInfo(file).size()) / 1000.0;
 }
 BENCHMARK(BM_OpenLargeShow)->Unit(benchmark::kMillisecond);
+
+// Opening and saving projects of 10 000 to 100 000 devices, in both shapes (one rack holding them
+// all, many racks of the large show's kind), beside the large show above: the cost per device shows
+// whether something grows faster than the file.
+void BM_OpenHugeProject(benchmark::State& state) {
+    const auto shape = zr::bench::HugeShape(state.range(1));
+    // ZR_HUGE_FOLDER names a folder where to leave the files, to open them in the program itself.
+    const QString kept = qEnvironmentVariable("ZR_HUGE_FOLDER");
+    const QString name = QStringLiteral("Géant-%1-%2.zlrack").arg(state.range(0)).arg(zr::bench::shapeName(shape));
+    const QString file = kept.isEmpty() ? folder->filePath(name) : QDir(kept).filePath(name);
+    if (zr::RackDocument::writeFile(
+            zr::RackDocument::encode(zr::bench::hugeProject(int(state.range(0)), shape)).value(), file)) {
+        state.SkipWithError("write failed");
+        return;
+    }
+    int devices = 0;
+    for (auto _ : state) {
+        const auto project = zr::RackDocument::read(file);
+        if (!project) {
+            state.SkipWithError(project.error().toUtf8().constData());
+            return;
+        }
+        devices = countDevices(project.value());
+    }
+    state.SetLabel(zr::bench::shapeName(shape));
+    state.counters["devices"] = devices;
+    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
+}
+BENCHMARK(BM_OpenHugeProject)
+    ->ArgsProduct({{10000, 30000, 100000}, {0, 1}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
+
+// The save from the File menu, automatic copy included, after one change.
+void BM_SaveHugeProject(benchmark::State& state) {
+    const auto shape = zr::bench::HugeShape(state.range(1));
+    QSettings settings(folder->filePath(QStringLiteral("settings.conf")), QSettings::IniFormat);
+    zr::RackDocument document(zr::bench::hugeProject(int(state.range(0)), shape));
+    QDateTime now(QDate(2026, 3, 1), QTime(9, 0));
+    document.setWallClock([&] { return now; });
+    const QString file = folder->filePath(QStringLiteral("Géant.zlrack"));
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        document.change(nullptr, QStringLiteral("Renommer"), [&](zr::Project& p) {
+            p.racks.first().name = QStringLiteral("Régie %1").arg(++round);
+        });
+        now = now.addSecs(121);
+        state.ResumeTiming();
+        if (const auto error = document.save(file, settings))
+            state.SkipWithError(error->toUtf8().constData());
+    }
+    state.SetLabel(zr::bench::shapeName(shape));
+    state.counters["devices"] = countDevices(document.project());
+    state.counters["file_MB"] = double(QFileInfo(file).size()) / 1e6;
+}
+BENCHMARK(BM_SaveHugeProject)
+    ->ArgsProduct({{10000, 30000, 100000}, {0, 1}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

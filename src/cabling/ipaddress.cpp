@@ -43,9 +43,11 @@ bool isValidAddress(const QString& text) {
 }
 
 bool isNetworkDevice(const Device& device) {
-    const QList<Port> ports = device.spec.allPorts();
-    return std::any_of(ports.begin(), ports.end(), [](const Port& p) {
-        return p.signal == Signal::ethernet && p.direction == PortDirection::both;
+    // A group gives its signal and direction to each of its ports: the groups tell, without making
+    // the ports (as many as a few thousand per device).
+    const QList<PortGroup>& groups = device.spec.ports;
+    return std::any_of(groups.begin(), groups.end(), [](const PortGroup& g) {
+        return g.count > 0 && g.signal == Signal::ethernet && g.direction == PortDirection::both;
     });
 }
 

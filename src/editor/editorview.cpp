@@ -168,7 +168,12 @@ void EditorView::refreshTables() {
     const Tab tab = m_controller->tab();
     if (tab == Tab::cables) m_cables->setRack(m_controller->rack());
     if (tab == Tab::network) m_network->setRack(m_controller->rack());
-    if (tab == Tab::links) linksView()->setRack(m_controller->rack());
+    if (tab == Tab::links) {
+        // Built on its first showing with the current rack: nothing to catch up then.
+        const bool built = m_links != nullptr;
+        LinksView* links = linksView();
+        if (built) links->setRack(m_controller->rack());
+    }
     // The 3D tab starts again from its first state each time it is chosen, and builds only on screen.
     if (tab == Tab::view3D) {
         m_view3d->setRack(m_controller->rack());

@@ -145,11 +145,21 @@ void ResultPanels::refreshTotals(const Rack& rack) {
 
 void ResultPanels::refreshConflicts(const Rack& rack) {
     const QSet<QUuid> ids = rack.depthConflicts();
+    // One line a device, up to a few hundred; the others are counted on a last line, so that a rack
+    // of thousands of devices still shows its panel at once.
     QStringList lines;
-    for (const Device& d : rack.devices)
-        if (ids.contains(d.id))
-            lines << d.name + QStringLiteral(" — ") + QString::number(truncatedInteger(d.spec.depthMM)) +
-                         QStringLiteral(" mm");
+    qsizetype more = 0;
+    for (const Device& d : rack.devices) {
+        if (!ids.contains(d.id)) continue;
+        if (lines.size() == kMaxConflictLines) {
+            ++more;
+            continue;
+        }
+        lines << d.name + QStringLiteral(" — ") + QString::number(truncatedInteger(d.spec.depthMM)) +
+                     QStringLiteral(" mm");
+    }
+    if (more > 0)
+        lines << (more == 1 ? QStringLiteral("… et 1 autre appareil") : QStringLiteral("… et %1 autres appareils").arg(more));
     QStringList shown;
     for (QLabel* l : m_conflictLines) shown << l->text();
     if (shown != lines) {

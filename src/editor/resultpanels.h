@@ -50,6 +50,8 @@ public:
     // The values of the six totals, in order.
     QList<QLabel*> totals() const { return m_totalValues; }
     QList<QLabel*> conflictLines() const { return m_conflictLines; }
+    // The devices named in the depth conflicts; a last line counts the others.
+    static constexpr qsizetype kMaxConflictLines = 300;
 
     QPushButton* pdfButton() const { return m_pdf; }
     QToolButton* imageMenuButton() const { return m_imageButton; }

@@ -14,25 +14,13 @@
 #include <QStaticText>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace zr {
 
 namespace {
-
-bool runsOverlap(const Device& a, const Device& b) {
-    return a.start() <= b.end() && b.start() <= a.end();
-}
-
-// Whether rear device `p` hides front device `d` on the rear face.
-bool hides(const Device& p, const Device& d) {
-    if (p.bay != d.bay || !runsOverlap(p, d)) return false;
-    if (!p.spec.isHalf() || !d.spec.isHalf()) return true;
-    auto physical = [](const Device& x) {
-        const int lane = x.side && *x.side >= 1 ? 1 : 0;
-        return x.rear ? 1 - lane : lane;
-    };
-    return physical(p) == physical(d);
-}
 
 // Text centred on a point.
 void centredText(QPainter& p, QPointF at, const QString& text) {
@@ -94,7 +82,7 @@ LabelMetrics labelMetrics(const RackDrawing& d, const DrawStyle& style, const QP
     return LabelMetrics{size, font, QFontMetricsF(font, pd), editorHeight, device};
 }
 
-DeviceLayout layoutOne(const RackDrawing& d, const VisibleDevice& item, const LabelMetrics& lm) {
+DeviceLayout layoutOne(const RackDrawing& d, const VisibleDevice& item, const LabelMetrics& lm, bool labels = true) {
     const double z = d.metrics.zoom;
     DeviceLayout out;
     out.item = item;
@@ -110,7 +98,7 @@ DeviceLayout layoutOne(const RackDrawing& d, const VisibleDevice& item, const La
     else
         out.editor = QRectF(box.center().x() - editorWidth / 2, ey, editorWidth, lm.editorHeight);
 
-    if (!d.options.names) return out;
+    if (!d.options.names || !labels) return out;
     out.labelFont = lm.font;
     out.labelSize = lm.size;
     const QFontMetricsF& fm = lm.metrics;
@@ -225,11 +213,12 @@ void paintPhoto(QPainter& p, const QImage& photo, const QRectF& box, const RackM
 }
 
 // The generated face: from the kept pictures on screen and in images, as vectors elsewhere.
-void paintArtwork(QPainter& p, const RackDrawing& d, const VisibleDevice& item, const QRectF& box) {
+void paintArtwork(QPainter& p, const VisibleDevice& item, const QRectF& box,
+                  const QHash<QUuid, QSet<QString>>& cabledPorts) {
     const std::optional<Snapped> at = snapped(p, box);
     const bool raster = isRaster(p);
     if (item.showRear) {
-        const QSet<QString> cabled = Elevation::cabledPorts(d.rack, item.device.id);
+        const QSet<QString> cabled = cabledPorts.value(item.device.id);
         if (at && raster)
             blit(p, *at, FaceCache::shared().rear(item.device.spec, cabled, at->size, at->ratio));
         else
@@ -246,6 +235,7 @@ struct PaintShared {
     QSet<QUuid> conflicts;
     FacePictures& pictures;
     QString labelLook; // the part of a label's key common to every device
+    QHash<QUuid, QSet<QString>> cabled; // the rear view's cabled ports, by device
 };
 
 void paintDevice(QPainter& p, const RackDrawing& d, const DeviceLayout& l, const DrawStyle& style,
@@ -277,7 +267,7 @@ void paintDevice(QPainter& p, const RackDrawing& d, const DeviceLayout& l, const
     if (!photo.isNull())
         paintPhoto(p, photo, box, d.metrics, pictures, dev.spec, side);
     else
-        paintArtwork(p, d, l.item, box);
+        paintArtwork(p, l.item, box, shared.cabled);
 
     if (!l.label.isEmpty() && state.editing != dev.id) {
         const Rgb c = dev.labelColor();
@@ -334,20 +324,69 @@ void paintDevice(QPainter& p, const RackDrawing& d, const DeviceLayout& l, const
 
 } // namespace
 
-QList<VisibleDevice> RackDrawing::visible() const {
-    QList<VisibleDevice> out;
-    QList<const Device*> shown;
-    for (const Device& d : rack.devices) {
-        if (d.rear == rearView) {
-            out.append(VisibleDevice{d, false});
-            shown.append(&d);
+namespace {
+
+// Runs of holes, asked whether any of them meets a given run.
+class Runs {
+public:
+    void add(qint64 start, qint64 end) { m_runs.push_back({start, end}); }
+    void seal() {
+        std::sort(m_runs.begin(), m_runs.end());
+        qint64 reach = std::numeric_limits<qint64>::min();
+        for (auto& [start, end] : m_runs) {
+            reach = std::max(reach, end);
+            end = reach; // the furthest end of this run and of every run starting before it
         }
     }
+    bool meets(qint64 start, qint64 end) const {
+        const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), end,
+                                            [](qint64 v, const std::pair<qint64, qint64>& r) { return v < r.first; });
+        return after != m_runs.begin() && std::prev(after)->second >= start;
+    }
+
+private:
+    std::vector<std::pair<qint64, qint64>> m_runs;
+};
+
+} // namespace
+
+QList<VisibleDevice> RackDrawing::visible() const {
+    QList<VisibleDevice> out;
+    // The rear devices of each bay: the full-width ones, and the half-width ones by the lane they
+    // take as seen from the rear.
+    struct Bay {
+        Runs full, half[2];
+    };
+    QHash<int, Bay> rearOf;
+    const auto physical = [](const Device& x) {
+        const int lane = x.side && *x.side >= 1 ? 1 : 0;
+        return x.rear ? 1 - lane : lane;
+    };
+    for (const Device& d : rack.devices) {
+        if (d.rear != rearView) continue;
+        out.append(VisibleDevice{d, false});
+        if (!rearView) continue;
+        Bay& bay = rearOf[d.bay];
+        (d.spec.isHalf() ? bay.half[physical(d)] : bay.full).add(d.start(), d.end());
+    }
     if (!rearView) return out;
+    for (Bay& bay : rearOf) {
+        bay.full.seal();
+        bay.half[0].seal();
+        bay.half[1].seal();
+    }
+    // A front device shows through the rear face unless a rear device covers it: any rear device
+    // over the same holes, but for two half-width ones in different lanes.
     for (const Device& d : rack.devices) {
         if (d.rear) continue;
-        const bool hidden =
-            std::any_of(shown.cbegin(), shown.cend(), [&](const Device* p) { return hides(*p, d); });
+        const auto bay = rearOf.constFind(d.bay);
+        bool hidden = false;
+        if (bay != rearOf.constEnd()) {
+            const qint64 start = d.start(), end = d.end();
+            hidden = bay->full.meets(start, end) ||
+                     (d.spec.isHalf() ? bay->half[physical(d)].meets(start, end)
+                                      : bay->half[0].meets(start, end) || bay->half[1].meets(start, end));
+        }
         if (!hidden) out.append(VisibleDevice{d, true});
     }
     return out;
@@ -355,15 +394,21 @@ QList<VisibleDevice> RackDrawing::visible() const {
 
 namespace Elevation {
 
-QList<DeviceLayout> layout(const RackDrawing& drawing, const DrawStyle& style, const QPaintDevice* device) {
+QList<DeviceLayout> layout(const RackDrawing& drawing, const DrawStyle& style, const QPaintDevice* device,
+                           bool labels) {
     QList<DeviceLayout> out;
     const QList<VisibleDevice> visible = drawing.visible();
     if (visible.isEmpty()) return out; // no label to measure
     const LabelMetrics lm = labelMetrics(drawing, style, device);
     out.reserve(visible.size());
     for (const VisibleDevice& v : visible)
-        out.append(layoutOne(drawing, v, lm));
+        out.append(layoutOne(drawing, v, lm, labels));
     return out;
+}
+
+DeviceLayout layoutOf(const RackDrawing& drawing, const DrawStyle& style, const QPaintDevice* device,
+                      const VisibleDevice& item) {
+    return layoutOne(drawing, item, labelMetrics(drawing, style, device));
 }
 
 namespace {
@@ -404,7 +449,8 @@ bool within(double top, double bottom, const Spans& covered) {
 }
 
 // The frame; the ground, rails and holes that opaque devices will cover anyway are left out.
-void frame(QPainter& p, const RackDrawing& d, const DrawStyle& style, const QHash<int, Spans>& hidden) {
+void frame(QPainter& p, const RackDrawing& d, const DrawStyle& style, const QHash<int, Spans>& hidden,
+           const std::optional<QRectF>& exposed = std::nullopt) {
     const RackMetrics& m = d.metrics;
     const double z = m.zoom;
     const Rack& rack = d.rack;
@@ -428,6 +474,8 @@ void frame(QPainter& p, const RackDrawing& d, const DrawStyle& style, const QHas
     for (int i = 0; i < rack.bays; ++i) {
         const int c = rack.unitsOf(i);
         const QRectF r = m.bayRect(rack, i, d.rearView);
+        // The bay with its caption above it.
+        if (exposed && !exposed->intersects(r.adjusted(-4 * z, -30 * z, 4 * z, 4 * z))) continue;
         if (c > 0) {
             const Spans covered = hidden.value(RackMetrics::column(rack, i, d.rearView));
             for (const auto& [top, bottom] : uncovered(r.top(), r.bottom(), covered)) {
@@ -463,8 +511,11 @@ void frame(QPainter& p, const RackDrawing& d, const DrawStyle& style, const QHas
     if (d.options.unitNumbers) {
         p.setFont(captionFont);
         p.setPen(style.caption());
-        for (int n = 1; n <= std::max(rack.units, 1); ++n)
-            centredText(p, QPointF(21 * z, m.margin() + unit * (rack.units - n + 0.5)), QString::number(n));
+        for (int n = 1; n <= std::max(rack.units, 1); ++n) {
+            const QPointF at(21 * z, m.margin() + unit * (rack.units - n + 0.5));
+            if (exposed && !exposed->intersects(QRectF(at.x() - 500, at.y() - 100, 1000, 200))) continue;
+            centredText(p, at, QString::number(n));
+        }
     }
     p.restore();
 }
@@ -480,12 +531,38 @@ void paint(QPainter& p, const RackDrawing& d, const DrawStyle& style, const Rack
     p.save();
     p.setRenderHint(QPainter::TextAntialiasing);
 
-    const QList<DeviceLayout> layouts = layout(d, style, p.device());
+    // On screen only what the painter is asked to draw (a rack of many bays is far larger than the
+    // window); a picture or a page gets everything. The device being dragged is drawn wherever it is.
+    const std::optional<QRectF> exposed = p.hasClipping() ? std::optional(p.clipBoundingRect()) : std::nullopt;
+    QList<DeviceLayout> layouts;
+    if (!exposed) {
+        layouts = layout(d, style, p.device());
+    } else {
+        QList<VisibleDevice> shown;
+        const double reach = 8 * d.metrics.zoom; // shadows and outlines past a device's box
+        for (const VisibleDevice& v : d.visible())
+            if (v.device.id == state.dragging ||
+                exposed->intersects(d.metrics.deviceRect(d.rack, v.device, d.rearView).adjusted(-reach, -reach, reach, reach)))
+                shown.append(v);
+        if (!shown.isEmpty()) {
+            const LabelMetrics lm = labelMetrics(d, style, p.device());
+            layouts.reserve(shown.size());
+            for (const VisibleDevice& v : shown)
+                layouts.append(layoutOne(d, v, lm));
+        }
+    }
     const double shade = style.highContrast ? 0.95 : 0.72;
     const double labelSize = 12 * d.metrics.zoom * style.textScale();
-    const PaintShared shared{d.rack.depthConflicts(), pictures,
-                             QString::number(shade) + QChar(0x1F) + QString::number(labelSize) + QChar(0x1F) +
-                                 QString::number(d.metrics.zoom)};
+    PaintShared shared{d.rack.depthConflicts(), pictures,
+                       QString::number(shade) + QChar(0x1F) + QString::number(labelSize) + QChar(0x1F) +
+                           QString::number(d.metrics.zoom),
+                       {}};
+    if (d.rearView) {
+        for (const Cable& c : d.rack.cables) {
+            shared.cabled[c.from.device].insert(c.from.port);
+            shared.cabled[c.to.device].insert(c.to.port);
+        }
+    }
 
     // Under a full-width device whose picture is opaque the frame cannot be seen: in a full rack
     // that is most of it. A point is kept at each end for the antialiased edges.
@@ -503,7 +580,7 @@ void paint(QPainter& p, const RackDrawing& d, const DrawStyle& style, const Rack
     }
     for (Spans& spans : hidden)
         spans = merged(spans);
-    frame(p, d, style, hidden);
+    frame(p, d, style, hidden, exposed);
 
     const DeviceLayout* lifted = nullptr;
     for (const DeviceLayout& l : layouts) {

@@ -78,8 +78,13 @@ struct DeviceLayout {
 
 namespace Elevation {
 
-// The layouts of the visible devices, in painting order; fonts are measured on `device`.
-QList<DeviceLayout> layout(const RackDrawing& drawing, const DrawStyle& style, const QPaintDevice* device);
+// The layouts of the visible devices, in painting order; fonts are measured on `device`. Without
+// `labels` the name labels are left empty (measuring thousands of names is the dear part).
+QList<DeviceLayout> layout(const RackDrawing& drawing, const DrawStyle& style, const QPaintDevice* device,
+                           bool labels = true);
+// The layout of one of them, label included.
+DeviceLayout layoutOf(const RackDrawing& drawing, const DrawStyle& style, const QPaintDevice* device,
+                      const VisibleDevice& item);
 
 // Paints the frame, the devices and the annotations.
 void paint(QPainter& painter, const RackDrawing& drawing, const DrawStyle& style,

@@ -10,6 +10,8 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QToolTip>
 #include <cmath>
@@ -58,7 +60,8 @@ QSize RackView::sizeHint() const {
 }
 
 void RackView::relayout() {
-    m_layouts = Elevation::layout(m_drawing, m_style, this);
+    // Places only: the label of a device is measured when the pointer is on it.
+    m_layouts = Elevation::layout(m_drawing, m_style, this, false);
     setFixedSize(sizeHint());
     if (m_editingDevice && !m_drawing.rack.device(m_editingDevice)) {
         // The device went away: the editor closes without a word.
@@ -110,12 +113,16 @@ Annotations::Layer RackView::layer() const {
 
 const DeviceLayout* RackView::deviceAt(QPointF point) const {
     for (auto it = m_layouts.crbegin(); it != m_layouts.crend(); ++it)
-        if (it->box.contains(point)) return &*it;
+        if (it->box.contains(point)) {
+            m_hit = Elevation::layoutOf(m_drawing, m_style, this, it->item);
+            return &m_hit;
+        }
     return nullptr;
 }
 
-void RackView::paintEvent(QPaintEvent*) {
+void RackView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    p.setClipRect(event->rect());
     Elevation::paint(p, m_drawing, m_style, m_state);
 }
 

@@ -68,7 +68,7 @@ private:
     };
 
     Annotations::Layer layer() const;
-    // The topmost device whose box holds the point.
+    // The topmost device whose box holds the point, its label measured; valid until the next call.
     const DeviceLayout* deviceAt(QPointF point) const;
     void relayout();
     void placeLabelEditor();
@@ -81,7 +81,8 @@ private:
     RackDrawing m_drawing;
     DrawStyle m_style;
     RackDrawingState m_state;
-    QList<DeviceLayout> m_layouts;
+    QList<DeviceLayout> m_layouts; // without their labels
+    mutable DeviceLayout m_hit;    // the one deviceAt() found, label included
     Pressed m_press;
     std::optional<QUuid> m_editingDevice;
     LabelEditor* m_labelEditor = nullptr;

@@ -7,8 +7,11 @@
 #include <QFontMetricsF>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace zr {
 namespace Side {
@@ -57,9 +60,15 @@ QList<Column> layout(const SideDrawing& d, const QPaintDevice* device) {
     const double tallest = std::max(rack.units, 0) * unit;
     const QSet<QUuid> conflicts = rack.depthConflicts();
 
+    // The devices of each bay, in the rack's order.
+    const int bays = std::max(rack.bays, 0);
+    std::vector<std::vector<const Device*>> ofBay(static_cast<std::size_t>(bays));
+    for (const Device& dev : rack.devices)
+        if (dev.bay >= 0 && dev.bay < bays) ofBay[static_cast<std::size_t>(dev.bay)].push_back(&dev);
+
     QList<Column> out;
     double x = m.margin();
-    for (int b = 0; b < std::max(rack.bays, 0); ++b) {
+    for (int b = 0; b < bays; ++b) {
         const int c = rack.unitsOf(b);
         const double depth = rack.depthOf(b);
         const double width = std::max(depth * q, 0.0);
@@ -74,8 +83,8 @@ QList<Column> layout(const SideDrawing& d, const QPaintDevice* device) {
         const double ownHeight = std::max(c, 0) * unit;
         col.section = QRectF(x, sectionTop + tallest - ownHeight, width, ownHeight);
         col.footer = QRectF(x, sectionTop + tallest + kSpacing, width, footerH);
-        for (const Device& dev : rack.devices) {
-            if (dev.bay != b) continue;
+        for (const Device* device : ofBay[static_cast<std::size_t>(b)]) {
+            const Device& dev = *device;
             const double w = std::min(dev.spec.depthMM * q, depth * q);
             const double h = third * double(dev.spec.holeCount()) - 2;
             const double bx = dev.rear ? std::max(depth * q - w, 0.0) : 0;
@@ -95,11 +104,13 @@ QList<Column> layout(const SideDrawing& d, const QPaintDevice* device) {
 
 QSizeF size(const SideDrawing& d, const QPaintDevice* device) {
     const RackMetrics& m = d.metrics;
-    const QList<Column> columns = layout(d, device);
+    // The columns' widths, as layout() gives them, without placing the devices.
+    const double q = m.unitHeight() / 44.45;
+    const int bays = std::max(d.rack.bays, 0);
     double width = 0;
-    for (const Column& c : columns)
-        width += c.section.width();
-    width += kColumnGap * std::max<qsizetype>(columns.size() - 1, 0);
+    for (int b = 0; b < bays; ++b)
+        width += std::max(d.rack.depthOf(b) * q, 0.0);
+    width += kColumnGap * std::max(bays - 1, 0);
     const double titleH = lineHeight(titleFont(device), device);
     const double footerH = lineHeight(footerFont(device), device);
     const double height = titleH + kSpacing + std::max(d.rack.units, 0) * m.unitHeight() + kSpacing + footerH;
@@ -111,7 +122,11 @@ void paint(QPainter& p, const SideDrawing& d, const DrawStyle& style) {
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     const QList<Column> columns = layout(d, p.device());
+    // On screen only what the painter is asked to draw; a picture or a page gets everything.
+    const std::optional<QRectF> exposed = p.hasClipping() ? std::optional(p.clipBoundingRect()) : std::nullopt;
+    const auto shows = [&](const QRectF& r) { return !exposed || exposed->intersects(r.adjusted(-4, -4, 4, 4)); };
     for (const Column& col : columns) {
+        if (!shows(col.titleRect.adjusted(-200, 0, 200, 0) | col.section | col.footer)) continue;
         p.setFont(titleFont(p.device()));
         p.setPen(style.grey());
         p.drawText(col.titleRect.adjusted(-200, 0, 200, 0),
@@ -125,6 +140,7 @@ void paint(QPainter& p, const SideDrawing& d, const DrawStyle& style) {
         }
 
         for (const Bar& bar : col.bars) {
+            if (!shows(bar.rect)) continue;
             const Device* dev = d.rack.device(bar.device);
             if (!dev || !(bar.rect.width() > 0) || !(bar.rect.height() > 0)) continue;
             const QColor fill = fillOf(d.rack, *dev, bar.conflict);
@@ -177,8 +193,9 @@ QSize SideView::sizeHint() const {
     return QSize(int(ceiledInteger(s.width())), int(ceiledInteger(s.height())));
 }
 
-void SideView::paintEvent(QPaintEvent*) {
+void SideView::paintEvent(QPaintEvent* event) {
     QPainter p(this);
+    p.setClipRect(event->rect());
     Side::paint(p, m_drawing, m_style);
 }
 

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <queue>
+#include <set>
 #include <vector>
 
 namespace zr {
@@ -81,39 +84,62 @@ QSet<QUuid> Rack::depthConflicts() const {
         const Device* device;
         qint64 start;
         qint64 end;
-        bool half;
-        int lane;
+        int kind; // 0: full width; 1, 2: half width, in lane 0 or 1 as seen from the front
+        bool conflict;
     };
     QSet<QUuid> conflicts;
     std::vector<Item> items;
     items.reserve(devices.size());
     for (const Device& d : devices) {
         if (depthOf(d.bay) < d.spec.depthMM) conflicts.insert(d.id);
-        items.push_back({&d, d.start(), d.end(), d.spec.isHalf(), d.physicalLane()});
+        items.push_back({&d, d.start(), d.end(), d.spec.isHalf() ? 1 + d.physicalLane() : 0, false});
     }
-    // Only devices of one bay can meet: sorted by bay, each front device is compared with the rear
-    // devices of its own bay.
-    std::stable_sort(items.begin(), items.end(),
-                     [](const Item& a, const Item& b) { return a.device->bay < b.device->bay; });
-    for (auto first = items.begin(); first != items.end();) {
-        const int bay = first->device->bay;
-        const auto last =
-            std::find_if(first, items.end(), [&](const Item& i) { return i.device->bay != bay; });
+    // Only devices of one bay can meet: a front and a rear device over the same holes (unless both
+    // are half width in different lanes) are too deep together when their depths pass the bay's.
+    // Each bay is swept from the bottom up with the devices over the current hole at hand, by face
+    // and kind, deepest first: a device that starts meets the deepest of them first, so it is
+    // compared with the few it conflicts with, not with every device of the bay.
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.device->bay != b.device->bay ? a.device->bay < b.device->bay : a.start < b.start;
+    });
+    using Deepest = std::set<std::pair<double, std::size_t>, std::greater<>>; // depth, item
+    for (std::size_t first = 0; first < items.size();) {
+        const int bay = items[first].device->bay;
+        std::size_t last = first;
+        while (last < items.size() && items[last].device->bay == bay) ++last;
         const double depth = depthOf(bay);
-        for (auto a = first; a != last; ++a) {
-            if (a->device->rear) continue;
-            for (auto b = first; b != last; ++b) {
-                if (!b->device->rear) continue;
-                if (a->end < b->start || b->end < a->start) continue;
-                if (a->half && b->half && a->lane != b->lane) continue;
-                if (depth < a->device->spec.depthMM + b->device->spec.depthMM) {
-                    conflicts.insert(a->device->id);
-                    conflicts.insert(b->device->id);
+        Deepest all[2][3], unmarked[2][3]; // [rear][kind]
+        std::priority_queue<std::pair<qint64, std::size_t>, std::vector<std::pair<qint64, std::size_t>>, std::greater<>>
+            ends;
+        for (std::size_t i = first; i < last; ++i) {
+            Item& x = items[i];
+            while (!ends.empty() && ends.top().first < x.start) {
+                const std::size_t gone = ends.top().second;
+                ends.pop();
+                const Item& g = items[gone];
+                all[g.device->rear][g.kind].erase({g.device->spec.depthMM, gone});
+                unmarked[g.device->rear][g.kind].erase({g.device->spec.depthMM, gone});
+            }
+            const int other = x.device->rear ? 0 : 1;
+            const double own = x.device->spec.depthMM;
+            for (int kind = 0; kind < 3; ++kind) {
+                if (x.kind != 0 && kind != 0 && kind != x.kind) continue; // half widths in two lanes
+                const Deepest& meeting = all[other][kind];
+                if (!meeting.empty() && depth < own + meeting.begin()->first) x.conflict = true;
+                Deepest& open = unmarked[other][kind];
+                while (!open.empty() && depth < own + open.begin()->first) {
+                    items[open.begin()->second].conflict = true;
+                    open.erase(open.begin());
                 }
             }
+            all[x.device->rear][x.kind].insert({own, i});
+            if (!x.conflict) unmarked[x.device->rear][x.kind].insert({own, i});
+            ends.push({x.end, i});
         }
         first = last;
     }
+    for (const Item& i : items)
+        if (i.conflict) conflicts.insert(i.device->id);
     return conflicts;
 }
 

@@ -207,16 +207,33 @@ bool readVersion(const Value& o, const Where& where, Version& v, QString& error)
            uniqueIds(v.racks, "racks", where, error);
 }
 
+// A project, or one of its versions, of more devices than any view is made for.
+bool withinDeviceLimit(const QList<Rack>& racks, const QString& what, QString& error) {
+    qint64 devices = 0;
+    for (const Rack& rack : racks)
+        devices += rack.devices.size();
+    if (devices <= limits::kDevices) return true;
+    return json::refuse(error, QStringLiteral("%1 compte %2 appareils, au-delà de la limite admise (%3)")
+                                   .arg(what)
+                                   .arg(devices)
+                                   .arg(limits::kDevices));
+}
+
 bool readProject(const Value& o, Project& p, QString& error) {
     const Where root;
     const Where infoWhere{"des infos du projet"};
     Reader r(o, root, error);
-    return r.optUuid("uid", p.uid) && r.optInteger("formatVersion", p.formatVersion) &&
-           r.list("racks", p.racks, json::recordElement<Rack>("du rack %1", root, readRack)) &&
-           uniqueIds(p.racks, "racks", root, error) &&
-           r.optList("versions", p.versions,
-                     json::recordElement<Version>("de la version %1", root, readVersion)) &&
-           r.optObject("info", p.info, infoWhere, readInfo);
+    if (!(r.optUuid("uid", p.uid) && r.optInteger("formatVersion", p.formatVersion) &&
+          r.list("racks", p.racks, json::recordElement<Rack>("du rack %1", root, readRack)) &&
+          uniqueIds(p.racks, "racks", root, error) &&
+          withinDeviceLimit(p.racks, QStringLiteral("le projet"), error) &&
+          r.optList("versions", p.versions,
+                    json::recordElement<Version>("de la version %1", root, readVersion))))
+        return false;
+    const QList<Version> versions = p.versions.value_or(QList<Version>{});
+    for (qsizetype i = 0; i < versions.size(); ++i)
+        if (!withinDeviceLimit(versions[i].racks, QStringLiteral("la version %1").arg(i + 1), error)) return false;
+    return r.optObject("info", p.info, infoWhere, readInfo);
 }
 
 QString unreadable(const QString& reason) {

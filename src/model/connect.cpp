@@ -81,9 +81,38 @@ std::optional<QString> Rack::connect(const PortRef& a, const PortRef& b) {
 
 const Device* Rack::device(const std::optional<QUuid>& id) const {
     if (!id) return nullptr;
-    for (const Device& d : devices)
-        if (d.id == *id) return &d;
-    return nullptr;
+    return devicePlaces.find(devices, *id);
+}
+
+DevicePlaces& DevicePlaces::operator=(const DevicePlaces&) {
+    const std::lock_guard lock(m_mutex);
+    m_at.clear();
+    return *this;
+}
+
+const Device* DevicePlaces::find(const QList<Device>& devices, const QUuid& id) const {
+    // A short list is scanned: that is quicker than a lookup.
+    constexpr qsizetype kScanned = 32;
+    const auto scan = [&]() -> qsizetype {
+        for (qsizetype i = 0; i < devices.size(); ++i)
+            if (devices[i].id == id) return i;
+        return -1;
+    };
+    if (devices.size() <= kScanned) {
+        const qsizetype i = scan();
+        return i < 0 ? nullptr : &devices[i];
+    }
+    const std::lock_guard lock(m_mutex);
+    const auto known = m_at.constFind(id);
+    if (known != m_at.constEnd() && *known < devices.size() && devices[*known].id == id) return &devices[*known];
+    const qsizetype found = scan();
+    if (found < 0) return nullptr;
+    // The list changed since the places were taken: take them again, the first of each identifier.
+    m_at.clear();
+    m_at.reserve(devices.size());
+    for (qsizetype i = devices.size() - 1; i >= 0; --i)
+        m_at.insert(devices[i].id, i);
+    return &devices[found];
 }
 
 const DeviceGroup* Rack::group(const std::optional<QUuid>& id) const {

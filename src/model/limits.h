@@ -15,6 +15,9 @@ constexpr qint64 kBays = 256;             // bays side by side in one rack
 constexpr qint64 kPortsPerGroup = 4096;   // ports in one port group
 constexpr qint64 kPortsPerModel = 8192;   // ports of one model, all groups together
 constexpr qint64 kSmallInteger = 1000000; // any other integer field (lanes, synoptic rows, format version)
+// Devices of a project, all racks together, and of each of its versions. A large show holds about
+// 600; every view of a project this size still answers within a second.
+constexpr qint64 kDevices = 100000;
 } // namespace limits
 
 } // namespace zr

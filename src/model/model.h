@@ -11,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <mutex>
 #include <optional>
 
 namespace zr {
@@ -312,6 +313,25 @@ struct LaneSlot {
     friend bool operator==(const LaneSlot&, const LaneSlot&) = default;
 };
 
+// Where each device of a rack's list was when the list was last scanned, so that finding a device
+// by its identifier does not walk the whole list each time: a remembered place is used only when
+// the device there still has that identifier, and a stale one is found again by a scan, after which
+// the places are taken again. A copy remembers nothing, and it never makes two racks differ. Safe
+// to use from several threads at once on one rack that does not change meanwhile.
+class DevicePlaces {
+public:
+    DevicePlaces() = default;
+    DevicePlaces(const DevicePlaces&) {}
+    DevicePlaces& operator=(const DevicePlaces&);
+    friend bool operator==(const DevicePlaces&, const DevicePlaces&) { return true; }
+
+    const Device* find(const QList<Device>& devices, const QUuid& id) const;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable QHash<QUuid, qsizetype> m_at;
+};
+
 struct Rack {
     using LinkProblem = zr::LinkProblem;
 
@@ -332,6 +352,7 @@ struct Rack {
     QList<DeviceGroup> groups;
     QString notes;
     std::optional<QList<Circuit>> circuits;
+    DevicePlaces devicePlaces; // what device() uses; no part of the record
 
     // The annotations of one face, in stacking order (`notes` is the rack's free text).
     QList<RackNote> notesRear(bool rear) const;

@@ -96,6 +96,19 @@ void AuditPanel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange && m_summaryMark) paintSummaryMark();
 }
 
+QList<Finding> AuditPanel::listed(QList<Finding> findings) {
+    // Each row is measured at every width the sidebar takes: a rack of thousands of devices lists
+    // its first findings and counts the others on a last row.
+    const qsizetype more = findings.size() - kMaxListed;
+    if (more <= 0) return findings;
+    findings.resize(kMaxListed);
+    Finding rest;
+    rest.level = Finding::Level::info;
+    rest.title = more == 1 ? QStringLiteral("… et 1 autre constat") : QStringLiteral("… et %1 autres constats").arg(more);
+    findings.append(rest);
+    return findings;
+}
+
 void AuditPanel::rebuild() {
     m_built = true;
     QList<Finding> errors, warnings, infos;
@@ -142,9 +155,9 @@ void AuditPanel::rebuild() {
                  : QStringLiteral("Rien à signaler");
     if (m_summary->text() != summary) m_summary->setText(summary);
 
-    m_list->setFindings(errors + warnings);
+    m_list->setFindings(listed(errors + warnings));
     m_list->setVisible(anything);
-    m_infoList->setFindings(infos);
+    m_infoList->setFindings(listed(infos));
     m_infoToggle->setVisible(!infos.isEmpty());
     const QString toggle = QStringLiteral("À savoir (%1)").arg(infos.size());
     if (m_infoToggle->text() != toggle) m_infoToggle->setText(toggle);

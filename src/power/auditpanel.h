@@ -39,6 +39,10 @@ public:
     QWidget* infoBox() const { return m_infoBox; }
     QLabel* emptyLabel() const { return m_empty; }
 
+    // Each list shows at most this many findings, then a row "… et 12 autres constats".
+    static constexpr qsizetype kMaxListed = 500;
+    static QList<Finding> listed(QList<Finding> findings);
+
 protected:
     void changeEvent(QEvent* event) override;
 

@@ -12,11 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 
 namespace zr {
@@ -112,6 +114,9 @@ PowerPanel::PowerPanel(const Rack& rack, RackEdit edit, Select onSelect, QWidget
     m_consumerList->setContentsMargins(0, 0, 0, 0);
     m_consumerList->setSpacing(4);
     content->addWidget(consumers);
+    m_moreConsumers = panel::label(QString(), TextStyle::caption, Theme::secondaryText(), false, m_content);
+    m_moreConsumers->hide();
+    content->addWidget(m_moreConsumers);
     QLabel* note = panel::label(QStringLiteral("Puissances nominales sous 230 V, hors appel de courant à l'allumage. Un "
                                                "appareil à double alimentation compte sur un seul départ."),
                                 TextStyle::caption, Theme::secondaryText(), false, m_content);
@@ -305,8 +310,11 @@ void PowerPanel::updateConsumer(Consumer& r, const Device& d, const QList<Circui
 
 void PowerPanel::refresh() {
     m_built = true;
-    QList<Device> list = zr::consumers(m_rack);
-    const bool none = list.isEmpty();
+    // The consumers in the rack's order, found without copying them.
+    std::vector<const Device*> list;
+    for (const Device& d : std::as_const(m_rack.devices))
+        if (isConsumer(d)) list.push_back(&d);
+    const bool none = list.empty();
     m_empty->setVisible(none);
     m_content->setVisible(!none);
     if (none) return;
@@ -324,7 +332,11 @@ void PowerPanel::refresh() {
     for (qsizetype i = 0; i < circuits.size(); ++i) updateBlock(m_blocks[static_cast<size_t>(i)], circuits[i]);
     m_blockList->parentWidget()->setVisible(!circuits.isEmpty());
 
-    const qsizetype unplugged = unassigned(m_rack).size();
+    QSet<QUuid> fed;
+    for (const Circuit& c : circuits) fed.insert(c.id);
+    const qsizetype unplugged = std::count_if(list.cbegin(), list.cend(), [&](const Device* d) {
+        return !(d->circuitID && fed.contains(*d->circuitID));
+    });
     const int missing = missingPowerCount(m_rack);
     const int estimated = estimatedPowerCount(m_rack);
     m_warningRows[0]->setVisible(!circuits.isEmpty() && unplugged > 0);
@@ -336,7 +348,7 @@ void PowerPanel::refresh() {
                                .arg(estimated)
                                .arg(list.size()));
 
-    refreshConsumers(std::move(list), circuits);
+    refreshConsumers(list, circuits);
 }
 
 void PowerPanel::placeRows() {
@@ -370,9 +382,24 @@ void PowerPanel::placeRows() {
         if (!stays[i]) m_consumerList->insertWidget(static_cast<int>(i), m_consumers[i].widget);
 }
 
-void PowerPanel::refreshConsumers(QList<Device> list, const QList<Circuit>& circuits) {
-    std::stable_sort(list.begin(), list.end(),
-                     [](const Device& a, const Device& b) { return a.spec.powerW > b.spec.powerW; });
+void PowerPanel::refreshConsumers(const std::vector<const Device*>& all, const QList<Circuit>& circuits) {
+    // The largest first, in the rack's order among equals. A row is a few widgets: past the largest
+    // consumers, the others are counted, not listed, so that a rack of thousands of devices still
+    // opens its panel at once.
+    const qsizetype hidden = std::max<qsizetype>(qsizetype(all.size()) - kMaxConsumerRows, 0);
+    std::vector<const Device*> order = all;
+    const auto before = [](const Device* a, const Device* b) {
+        const double pa = a->spec.powerW, pb = b->spec.powerW;
+        return pa > pb || (!(pb > pa) && a < b); // the list is in the rack's order, one block
+    };
+    const auto shown = order.begin() + (qsizetype(order.size()) - hidden);
+    std::partial_sort(order.begin(), shown, order.end(), before);
+    QList<Device> list;
+    list.reserve(qsizetype(order.size()) - hidden);
+    for (auto it = order.begin(); it != shown; ++it) list.append(**it);
+    m_moreConsumers->setVisible(hidden > 0);
+    setText(m_moreConsumers, hidden == 1 ? QStringLiteral("… et 1 autre appareil")
+                                         : QStringLiteral("… et %1 autres appareils").arg(hidden));
     // Each device keeps its row: a change moves the rows that changed places, and the others keep
     // their texts and their measures.
     QHash<QUuid, size_t> old;

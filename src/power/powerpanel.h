@@ -63,6 +63,11 @@ public:
     // The three warnings (shown or hidden) in order.
     QList<QLabel*> warnings() const { return m_warnings; }
 
+    // The consumers listed, the largest first; the others are counted below the list.
+    static constexpr qsizetype kMaxConsumerRows = 300;
+    // "… et 12 autres appareils" under the list when some are not listed; hidden otherwise.
+    QLabel* moreConsumers() const { return m_moreConsumers; }
+
     // "2000 W · 8,7 A sur 16 A", with " — SURCHARGE" or " — plus de marge".
     static QString loadLine(double watts, double amps, double ratio);
 
@@ -70,7 +75,7 @@ private:
     void refresh();
     void updateBlock(Block& block, const Circuit& circuit);
     void updateConsumer(Consumer& row, const Device& device, const QList<Circuit>& circuits);
-    void refreshConsumers(QList<Device> list, const QList<Circuit>& circuits);
+    void refreshConsumers(const std::vector<const Device*>& consumers, const QList<Circuit>& circuits);
     // Puts the rows of the layout in the order of m_consumers.
     void placeRows();
     Block makeBlock();
@@ -86,6 +91,7 @@ private:
     QWidget* m_content;
     QVBoxLayout* m_blockList;
     QVBoxLayout* m_consumerList;
+    QLabel* m_moreConsumers;
     QPushButton* m_distribute;
     QPushButton* m_add;
     QList<QLabel*> m_warnings;

@@ -215,3 +215,20 @@ TEST_F(ResultPanelsTest, AHiddenTabCatchesUpWhenShown) {
     EXPECT_EQ(m_panels->totals()[0]->text(), QStringLiteral("2"));
     EXPECT_EQ(m_panels->totals()[3]->text(), QStringLiteral("150 W"));
 }
+
+// A rack of more depth conflicts than the section lists names the first devices in the rack's order
+// and counts the others on its last line.
+TEST_F(ResultPanelsTest, PastTheLongestConflictListTheOthersAreCounted) {
+    const int count = int(ResultPanels::kMaxConflictLines) + 4;
+    QList<Device> devices;
+    for (int i = 0; i < count; ++i) devices << sized(QStringLiteral("Profond %1").arg(i), 10, 1, 700, 1 + i % 900);
+    Rack deep = rackOf(devices, 1000);
+    deep.depthMM = 600;
+    setRack(deep);
+    build();
+    const QList<QLabel*> lines = m_panels->conflictLines();
+    ASSERT_EQ(lines.size(), ResultPanels::kMaxConflictLines + 1);
+    EXPECT_EQ(lines.first()->text(), QStringLiteral("Profond 0 — 700 mm"));
+    EXPECT_EQ(lines[lines.size() - 2]->text(), QStringLiteral("Profond %1 — 700 mm").arg(ResultPanels::kMaxConflictLines - 1));
+    EXPECT_EQ(lines.last()->text(), QStringLiteral("… et 4 autres appareils"));
+}

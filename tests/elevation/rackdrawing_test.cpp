@@ -5,6 +5,9 @@
 
 #include <QBuffer>
 #include <QPdfWriter>
+#include <QRandomGenerator>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -385,4 +388,104 @@ TEST(RackDrawing, APdfPageGetsVectorsAndFullPhotosNotScreenPictures) {
     EXPECT_TRUE(pdf.data().startsWith("%PDF"));
     EXPECT_EQ(FaceCache::shared().paintings(), painted);
     EXPECT_EQ(bank.pictures.resamplings(), resampled);
+}
+
+namespace {
+
+// Whether rear device `p` hides front device `d` from behind, as the rule reads: same bay, holes
+// in common, and not two half-width devices on different physical halves.
+bool hidesFromBehind(const Device& p, const Device& d) {
+    if (p.bay != d.bay || p.start() > d.end() || d.start() > p.end()) return false;
+    if (!p.spec.isHalf() || !d.spec.isHalf()) return true;
+    const auto physical = [](const Device& x) {
+        const int lane = x.side && *x.side >= 1 ? 1 : 0;
+        return x.rear ? 1 - lane : lane;
+    };
+    return physical(p) == physical(d);
+}
+
+// A rack of `bays` bays piled with full and half-width devices on both faces, some cabled.
+Rack piledRack(QRandomGenerator& random, int bays, int count) {
+    Rack rack;
+    rack.units = 12;
+    rack.bays = bays;
+    for (int i = 0; i < count; ++i) {
+        const bool half = random.bounded(3) == 0;
+        const DeviceSpec s = spec("Marque", QStringLiteral("Modèle %1").arg(i % 5), FaceStyle(i % 16),
+                                  1 + int(random.bounded(3)), 100 + 50 * int(random.bounded(6)),
+                                  {ports(Signal::sdi, 4)}, half);
+        rack.devices.append(mount(s, QStringLiteral("Appareil %1").arg(i), int(random.bounded(bays)),
+                                  1 + int(random.bounded(10)), random.bounded(2) == 1,
+                                  half ? std::optional<int>(int(random.bounded(2))) : std::nullopt,
+                                  random.bounded(3) == 0 ? std::optional<int>(int(random.bounded(3))) : std::nullopt));
+    }
+    for (int i = 0; i + 1 < count; i += 3) {
+        Cable c;
+        c.from = {rack.devices[i].id, QStringLiteral("0.0")};
+        c.to = {rack.devices[i + 1].id, QStringLiteral("0.1")};
+        rack.cables.append(c);
+    }
+    return rack;
+}
+
+} // namespace
+
+// Piled racks as a fuzzer makes them: from behind, exactly the front devices that no rear device
+// hides show their backs, in the rack's order after the rear devices.
+TEST(RackDrawing, FromBehindTheFrontDevicesNoRearDeviceHides) {
+    QRandomGenerator random(20261227);
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(round);
+        const Rack rack = piledRack(random, 1 + int(random.bounded(3)), 2 + int(random.bounded(60)));
+        QList<QString> expected;
+        for (const Device& d : rack.devices)
+            if (d.rear) expected.append(d.name);
+        for (const Device& d : rack.devices) {
+            if (d.rear) continue;
+            const bool hidden = std::any_of(rack.devices.cbegin(), rack.devices.cend(),
+                                            [&](const Device& p) { return p.rear && hidesFromBehind(p, d); });
+            if (!hidden) expected.append(d.name + QStringLiteral(" (dos)"));
+        }
+        EXPECT_EQ(names(drawingOf(rack, true).visible()), expected);
+    }
+}
+
+// On screen a paint draws only what meets the painter's clip: inside any clip the pixels are those
+// of the whole drawing, whichever devices, labels, captions, holes and unit numbers it cuts through.
+TEST(RackDrawing, AClippedPaintDrawsInsideTheClipWhatTheWholePaintDraws) {
+    NoPhotos none;
+    QRandomGenerator random(7);
+    Rack rack = piledRack(random, 4, 50);
+    rack.units = 12;
+    for (bool rear : {false, true}) {
+        SCOPED_TRACE(rear ? "rear" : "front");
+        RackDrawing d = none(drawingOf(rack, rear));
+        d.selection = rack.devices[3].id;
+        const QImage whole = render(d, DrawStyle::dark(), 1);
+        const QSizeF size = d.size();
+        const QRectF bay = d.metrics.bayRect(rack, 1, rear);
+        const QRectF device = d.metrics.deviceRect(rack, rack.devices[5], rear);
+        const QRectF clips[] = {
+            {bay.left(), bay.top() - 18, bay.width(), 14},           // a bay's caption alone
+            {device.left() - 2, device.bottom() + 0.5, device.width() + 4, 3}, // just under a device
+            {0, 0, size.width() / 3, size.height()},                 // the unit numbers and a bay
+            {size.width() / 2 - 37, 0, 61, size.height()},           // a strip across a bay's middle
+            {0, size.height() / 2 - 13, size.width(), 29},           // across every bay
+            {size.width() * 0.6 + 0.5, 20.5, 83, 47},                // a corner with captions
+            {size.width() * 0.3, size.height() * 0.4, 5, 5},         // a few pixels
+        };
+        for (const QRectF& clip : clips) {
+            SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2 %3 %4").arg(clip.x()).arg(clip.y()).arg(clip.width()).arg(clip.height())));
+            const QImage part = picture(size, 1, [&](QPainter& p) {
+                p.setClipRect(clip);
+                Elevation::paint(p, d, DrawStyle::dark());
+            }, DrawStyle::dark().background());
+            const QRect inside = clip.toAlignedRect().adjusted(1, 1, -1, -1) & whole.rect();
+            int differing = 0;
+            for (int y = inside.top(); y <= inside.bottom(); ++y)
+                for (int x = inside.left(); x <= inside.right(); ++x)
+                    if (whole.pixel(x, y) != part.pixel(x, y)) ++differing;
+            EXPECT_EQ(differing, 0);
+        }
+    }
 }

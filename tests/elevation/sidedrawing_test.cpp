@@ -154,3 +154,35 @@ TEST(SideDrawing, DemoRackSide) {
     }
     EXPECT_NE(pictures[0], pictures[1]);
 }
+
+// The side view's size is that of its columns, whatever their depths; and a paint clipped to a part
+// of it draws there what the whole paint draws (on screen only the exposed part is painted).
+TEST(SideDrawing, TheSizeFitsTheColumnsAndAClippedPaintMatchesTheWhole) {
+    Rack rack = demoRack();
+    rack.bays = 3;
+    rack.bayDepths = QList<double>{800, 450.7, 1000};
+    rack.bayUnits = QList<int>{rack.units, 8, rack.units};
+    for (int i = 0; i < rack.devices.size(); ++i) rack.devices[i].bay = i % 3;
+    const SideDrawing d{rack, RackMetrics{1}, rack.devices[1].id, {}, std::nullopt};
+    const QList<Side::Column> columns = Side::layout(d, &device);
+    const QSizeF size = Side::size(d, &device);
+    EXPECT_DOUBLE_EQ(size.width(), columns.last().section.right() + columns.first().section.left());
+
+    const QImage whole = picture(size, 1, [&](QPainter& p) { Side::paint(p, d, DrawStyle::dark()); },
+                                 DrawStyle::dark().background());
+    const QRectF clips[] = {{0, 0, size.width() / 2, size.height()},
+                            {size.width() / 3, size.height() / 3, 71, 43},
+                            {0, size.height() - 30, size.width(), 30}};
+    for (const QRectF& clip : clips) {
+        const QImage part = picture(size, 1, [&](QPainter& p) {
+            p.setClipRect(clip);
+            Side::paint(p, d, DrawStyle::dark());
+        }, DrawStyle::dark().background());
+        const QRect inside = clip.toAlignedRect().adjusted(1, 1, -1, -1) & whole.rect();
+        int differing = 0;
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (whole.pixel(x, y) != part.pixel(x, y)) ++differing;
+        EXPECT_EQ(differing, 0) << clip.x() << " " << clip.y();
+    }
+}

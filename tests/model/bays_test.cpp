@@ -1,6 +1,9 @@
 #include "model/placement_fixtures.h"
+#include "model/placement_previous.h"
 
 #include <gtest/gtest.h>
+
+#include <QRandomGenerator>
 
 #include <cmath>
 #include <limits>
@@ -297,4 +300,33 @@ TEST(DepthConflicts, EachDeviceOnceAndOnlyItsPartners) {
     mount(rack, makeSpec({.depthMM = 200}), {.u = 2, .rear = true});
     mount(rack, makeSpec({.depthMM = 590}), {.u = 8});
     EXPECT_EQ(rack.depthConflicts(), (QSet<QUuid>{tall, r1, r2}));
+}
+
+// Racks as a fuzzer makes them: devices piled over each other on both faces, full and half width in
+// both lanes, tall and short, in few bays of different depths. The sweep finds exactly the devices
+// the all-pairs check finds.
+TEST(DepthConflicts, SameAsEveryPairOnPiledRacks) {
+    QRandomGenerator random(20261227);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        Rack rack = makeRack(12, 1 + int(random.bounded(3)), 500 + 50 * int(random.bounded(6)));
+        rack.bayDepths = QList<double>{};
+        for (int b = 0; b < rack.bays; ++b) rack.bayDepths->append(400 + 50 * int(random.bounded(8)));
+        const int count = 2 + int(random.bounded(round < 30 ? 12 : 80));
+        for (int i = 0; i < count; ++i) {
+            const bool half = random.bounded(3) == 0;
+            const DeviceSpec spec = makeSpec({.units = 1 + int(random.bounded(4)),
+                                              .holes = random.bounded(4) == 0 ? std::optional<int>(1 + int(random.bounded(5)))
+                                                                               : std::nullopt,
+                                              .half = half,
+                                              .depthMM = 50.0 * (1 + int(random.bounded(8))) + (random.bounded(5) == 0 ? 0.5 : 0.0)});
+            mount(rack, spec,
+                  {.bay = int(random.bounded(rack.bays)),
+                   .u = 1 + int(random.bounded(10)),
+                   .rear = random.bounded(2) == 1,
+                   .hole = random.bounded(3) == 0 ? std::optional<int>(int(random.bounded(3))) : std::nullopt,
+                   .side = half ? std::optional<int>(int(random.bounded(2))) : std::nullopt});
+        }
+        EXPECT_EQ(rack.depthConflicts(), previous::depthConflicts(rack));
+    }
 }

@@ -798,3 +798,43 @@ TEST(Coding, RefusesWhatIsNotStrictJson) {
     }
     EXPECT_TRUE(decodeProject(R"( {"racks" : [ ] , "x":[1e-400, -0, 0.5e+3, "\u00e9\ud83d\ude00"]} )").ok());
 }
+
+// A project, or one of its versions, of more devices than the limit is refused with the limit in the
+// sentence; at the limit it opens.
+TEST(Coding, AProjectPastTheDeviceLimitIsRefused) {
+    const auto racksOf = [](qint64 devices) {
+        QList<Rack> racks{Rack(), Rack()};
+        for (qint64 i = 0; i < devices; ++i) {
+            Device d;
+            d.name = QStringLiteral("A");
+            racks[i % 2].devices.append(d);
+        }
+        return racks;
+    };
+    Project atLimit;
+    atLimit.racks = racksOf(limits::kDevices);
+    const auto read = decodeProject(encodeProject(atLimit, false).value());
+    ASSERT_TRUE(read.ok()) << read.error().toStdString();
+    EXPECT_EQ(read.value().racks[0].devices.size() + read.value().racks[1].devices.size(), limits::kDevices);
+
+    Project over;
+    over.racks = racksOf(limits::kDevices + 1);
+    const auto refused = decodeProject(encodeProject(over, false).value());
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), QStringLiteral("Fichier illisible : le projet compte %1 appareils, au-delà de la limite "
+                                              "admise (%2).")
+                                   .arg(limits::kDevices + 1)
+                                   .arg(limits::kDevices));
+
+    Project version;
+    Version small, large;
+    small.racks = racksOf(3);
+    large.racks = racksOf(limits::kDevices + 1);
+    version.versions = QList<Version>{small, large};
+    const auto refusedVersion = decodeProject(encodeProject(version, false).value());
+    ASSERT_FALSE(refusedVersion.ok());
+    EXPECT_EQ(refusedVersion.error(),
+              QStringLiteral("Fichier illisible : la version 2 compte %1 appareils, au-delà de la limite admise (%2).")
+                  .arg(limits::kDevices + 1)
+                  .arg(limits::kDevices));
+}

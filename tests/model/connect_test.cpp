@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 using namespace zr;
 using zr::test::makeDevice;
 using zr::test::portGroup;
@@ -209,4 +212,60 @@ TEST(RackLookups, PortMatchesTheExpandedPorts) {
     EXPECT_EQ(bnc->name, "BNC 12");
     EXPECT_EQ(bnc->rate, "12G");
     EXPECT_EQ(rack.port({QUuid::createUuid(), QStringLiteral("0.0")}), std::nullopt);
+}
+
+// A rack of many devices finds them by identifier from remembered places: after each change of
+// its list, every lookup gives the device the list holds now (the first of a repeated identifier),
+// and one that left gives nothing. Copies and assignments find their own devices.
+TEST(RackLookups, ManyDevicesAfterEachChangeOfTheList) {
+    const auto filled = [] {
+        Rack rack;
+        for (int i = 0; i < 100; ++i) rack.devices.append(makeDevice(QStringLiteral("Appareil %1").arg(i), {}));
+        rack.devices[70].id = rack.devices[20].id; // a damaged file may repeat an identifier
+        return rack;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Rack&)> change;
+    };
+    const Device stranger = makeDevice(QStringLiteral("Nouveau"), {});
+    const Case cases[] = {
+        {"nothing", [](Rack&) {}},
+        {"first removed", [](Rack& r) { r.devices.removeFirst(); }},
+        {"one put first", [&](Rack& r) { r.devices.prepend(stranger); }},
+        {"two swapped", [](Rack& r) { std::swap(r.devices[3], r.devices[90]); }},
+        {"one replaced by another", [&](Rack& r) { r.devices[40] = stranger; }},
+        {"the first of a repeated identifier removed", [](Rack& r) { r.devices.removeAt(20); }},
+        {"reversed", [](Rack& r) { std::reverse(r.devices.begin(), r.devices.end()); }},
+        {"cut to a few", [](Rack& r) { r.devices.resize(5); }},
+        {"another rack assigned", [&](Rack& r) {
+             Rack other = filled();
+             other.devices.append(stranger);
+             r = other;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rack rack = filled();
+        const QList<Device> before = rack.devices;
+        for (const Device& d : before) ASSERT_NE(rack.device(d.id), nullptr); // the places are taken
+        c.change(rack);
+        QList<QUuid> all;
+        for (const Device& d : before) all.append(d.id);
+        all.append(stranger.id);
+        for (const QUuid& id : all) {
+            const auto first = std::find_if(rack.devices.cbegin(), rack.devices.cend(),
+                                            [&](const Device& d) { return d.id == id; });
+            const Device* expected = first == rack.devices.cend() ? nullptr : &*first;
+            EXPECT_EQ(rack.device(id), expected) << qPrintable(id.toString());
+        }
+    }
+    // A copy finds the devices of its own list, never those of the rack it came from.
+    Rack original = filled();
+    ASSERT_NE(original.device(original.devices[10].id), nullptr);
+    const Rack copy = original;
+    original.devices.removeAt(10);
+    EXPECT_EQ(copy.device(copy.devices[10].id), &copy.devices[10]);
+    EXPECT_EQ(copy.device(copy.devices[50].id), &copy.devices[50]);
+    EXPECT_EQ(original.device(copy.devices[10].id), nullptr);
 }

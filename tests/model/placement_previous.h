@@ -2,7 +2,7 @@
 
 // The first-free-slot search as the program did it before it grew no faster than n log n: for each
 // bay, each candidate unit asked Rack::isFree, which walks every device. Kept unchanged, so that
-// the tests check the program's search gives the same slot on every rack.
+// the tests check the program's search gives the same slot on every rack. The depth check likewise.
 
 #include "model/model.h"
 
@@ -38,6 +38,27 @@ inline std::optional<LaneSlot> firstFreeSlot(const Rack& rack, qint64 height, bo
                 if (rack.isFree(b, (u - 1) * 3, height * 3, rear, half, lane)) return LaneSlot{b, int(u), lane};
     }
     return std::nullopt;
+}
+
+// The depth check as it was before it swept each bay: every front device of a bay against every
+// rear device of that bay.
+inline QSet<QUuid> depthConflicts(const Rack& rack) {
+    QSet<QUuid> conflicts;
+    for (const Device& d : rack.devices)
+        if (rack.depthOf(d.bay) < d.spec.depthMM) conflicts.insert(d.id);
+    for (const Device& a : rack.devices) {
+        if (a.rear) continue;
+        for (const Device& b : rack.devices) {
+            if (!b.rear || b.bay != a.bay) continue;
+            if (a.end() < b.start() || b.end() < a.start()) continue;
+            if (a.spec.isHalf() && b.spec.isHalf() && a.physicalLane() != b.physicalLane()) continue;
+            if (rack.depthOf(a.bay) < a.spec.depthMM + b.spec.depthMM) {
+                conflicts.insert(a.id);
+                conflicts.insert(b.id);
+            }
+        }
+    }
+    return conflicts;
 }
 
 } // namespace zr::previous

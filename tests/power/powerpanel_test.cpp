@@ -216,3 +216,39 @@ TEST_F(PowerPanelTest, RowsFollowTheirDevicesThroughReorders) {
     for (const auto& row : m_panel->consumers())
         if (row.id == first) EXPECT_EQ(row.widget, firstRow);
 }
+
+// A rack of more consumers than the list holds lists the largest ones, in the order of a full list
+// (equal powers in the rack's order), and counts the others below; the totals count them all.
+TEST_F(PowerPanelTest, PastTheLongestListTheOthersAreCounted) {
+    const int count = int(PowerPanel::kMaxConsumerRows) + 7;
+    QList<Device> devices;
+    for (int i = 0; i < count; ++i)
+        devices << mainsDevice(QStringLiteral("D%1").arg(i), 10 + 5 * ((i * 37) % 90), 1 + i % 40);
+    m_rack = rackOf(devices, 1000);
+    build();
+    const auto check = [&](qsizetype hidden) {
+        QList<Device> expected = consumers(m_rack);
+        std::stable_sort(expected.begin(), expected.end(),
+                         [](const Device& a, const Device& b) { return a.spec.powerW > b.spec.powerW; });
+        const auto& rows = m_panel->consumers();
+        ASSERT_EQ(rows.size(), static_cast<size_t>(expected.size() - hidden));
+        for (size_t i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(rows[i].id, expected[static_cast<qsizetype>(i)].id) << i;
+        EXPECT_EQ(m_panel->moreConsumers()->isVisibleTo(m_panel.get()), hidden > 0);
+        if (hidden > 1) EXPECT_EQ(m_panel->moreConsumers()->text(), QStringLiteral("… et %1 autres appareils").arg(hidden));
+        EXPECT_TRUE(m_panel->warnings()[2]->text().endsWith(QStringLiteral("sur %1 : à vérifier sur les fiches").arg(expected.size())))
+            << m_panel->warnings()[2]->text().toStdString();
+    };
+    check(7);
+    m_rack.devices.removeLast();
+    m_rack.devices[0].spec.powerW = 5000;
+    refresh();
+    check(6);
+    m_rack.devices.resize(m_rack.devices.size() - 6);
+    refresh();
+    check(0);
+    m_rack.devices << mainsDevice(QStringLiteral("Un de plus"), 1);
+    refresh();
+    check(1);
+    EXPECT_EQ(m_panel->moreConsumers()->text(), QStringLiteral("… et 1 autre appareil"));
+}

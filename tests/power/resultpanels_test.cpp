@@ -1,3 +1,4 @@
+#include "power/audit.h"
 #include "power/auditpanel.h"
 #include "power/blankspanel.h"
 #include "power/findinglist.h"
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace zr;
 using namespace zr::test;
@@ -250,4 +253,31 @@ TEST_F(BlanksPanelTest, RunsPanelsAndTheToggle) {
     ASSERT_NE(panel.emptyLabel(), nullptr);
     EXPECT_EQ(panel.emptyLabel()->text(), QStringLiteral("Aucun U vide en façade"));
     EXPECT_EQ(panel.toggle(), nullptr);
+}
+
+// Past the longest list, the first findings are listed in the check's order and a last row counts
+// the others; the summary counts them all.
+TEST_F(AuditPanelTest, PastTheLongestListTheOthersAreCounted) {
+    QList<Device> devices;
+    for (int i = 0; i < 400; ++i) devices << mainsDevice(QStringLiteral("Appareil %1").arg(i), 0, 1 + i % 900);
+    const Rack rack = rackOf(devices, 1000);
+    QList<Finding> errorsAndWarnings;
+    for (const Finding& f : audit(rack))
+        if (f.level != Finding::Level::info) errorsAndWarnings << f;
+    ASSERT_GT(errorsAndWarnings.size(), AuditPanel::kMaxListed);
+    AuditPanel panel(rack, selector(), nullptr, m_folds.get());
+    showPanel(panel);
+    FindingList* list = panel.list();
+    ASSERT_EQ(list->count(), AuditPanel::kMaxListed + 1);
+    for (qsizetype i = 0; i < AuditPanel::kMaxListed; ++i) ASSERT_EQ(list->finding(i).title, errorsAndWarnings[i].title) << i;
+    const qsizetype more = errorsAndWarnings.size() - AuditPanel::kMaxListed;
+    EXPECT_EQ(list->finding(AuditPanel::kMaxListed).title, QStringLiteral("… et %1 autres constats").arg(more));
+    EXPECT_FALSE(list->finding(AuditPanel::kMaxListed).device);
+    EXPECT_TRUE(panel.summary()->text().contains(QStringLiteral("· %1 avertissement(s)").arg(
+                    std::count_if(errorsAndWarnings.cbegin(), errorsAndWarnings.cend(),
+                                  [](const Finding& f) { return f.level == Finding::Level::warning; }))));
+
+    EXPECT_EQ(AuditPanel::listed(errorsAndWarnings.mid(0, AuditPanel::kMaxListed)).size(), AuditPanel::kMaxListed);
+    const QList<Finding> oneMore = AuditPanel::listed(errorsAndWarnings.mid(0, AuditPanel::kMaxListed + 1));
+    EXPECT_EQ(oneMore.last().title, QStringLiteral("… et 1 autre constat"));
 }
