@@ -12,6 +12,9 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -147,8 +150,9 @@ PhotoStore::FolderImport PhotoStore::writeFolderImport(const QString& folder, co
         if (progress.report) progress.report(done, total);
     };
 
-    // Reading and encoding a photo take most of the time and share nothing, so a few pictures are
-    // prepared side by side; storing them stays here, one by one, in the folder's order.
+    // Reading and encoding a photo take most of the time and share nothing, so pictures are prepared
+    // side by side on worker threads, at most a batch ahead of what is stored; storing them stays
+    // here, one by one, in the folder's order, while the workers go on with the next ones.
     struct Item {
         QString name;
         QString path;
@@ -161,38 +165,68 @@ PhotoStore::FolderImport PhotoStore::writeFolderImport(const QString& folder, co
     const qsizetype count = qsizetype(items.size());
     report(0, count);
 
-    const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, kImportThreads);
-    for (qsizetype start = 0; start < count; start += kImportBatch) {
-        const qsizetype end = std::min<qsizetype>(count, start + kImportBatch);
-        std::atomic<qsizetype> next{start};
-        const auto prepare = [&] {
-            for (qsizetype i = next++; i < end && !cancelled(); i = next++) {
-                Item& item = items[size_t(i)];
-                if (!item.match) continue;
-                // A file that is already what the bank would write is copied as it is, once read
-                // whole as a picture; any other is decoded and encoded again.
-                const QImage picture = PictureFile::read(item.path);
-                if (picture.isNull()) continue;
-                QFile file(item.path);
-                if (picture.width() <= kMaxWidth && file.size() <= kMaxCopiedBytes &&
-                    file.open(QIODevice::ReadOnly)) {
-                    QByteArray bytes = file.readAll();
-                    if (storableAsIs(bytes)) {
-                        item.png = std::move(bytes);
-                        continue;
-                    }
-                }
-                item.png = encodedPhoto(picture);
+    const auto prepare = [&](Item& item) {
+        if (!item.match) return;
+        // A file that is already what the bank would write is copied as it is, once read whole as
+        // a picture; any other is decoded and encoded again.
+        const QImage picture = PictureFile::read(item.path);
+        if (picture.isNull()) return;
+        QFile file(item.path);
+        if (picture.width() <= kMaxWidth && file.size() <= kMaxCopiedBytes && file.open(QIODevice::ReadOnly)) {
+            QByteArray bytes = file.readAll();
+            if (storableAsIs(bytes)) {
+                item.png = std::move(bytes);
+                return;
             }
-        };
-        std::vector<std::thread> threads;
-        for (int t = 1; t < workers && t < end - start; ++t)
-            threads.emplace_back(prepare);
-        prepare();
+        }
+        item.png = encodedPhoto(picture);
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<char> ready(size_t(count), 0);
+    qsizetype next = 0, stored = 0;
+    bool stopping = false;
+    const auto work = [&] {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            changed.wait(lock, [&] { return stopping || next >= count || next < stored + kImportBatch; });
+            if (stopping || next >= count) return;
+            const qsizetype i = next++;
+            lock.unlock();
+            if (!cancelled()) prepare(items[size_t(i)]);
+            lock.lock();
+            ready[size_t(i)] = 1;
+            changed.notify_all();
+        }
+    };
+    const int workers = std::clamp(int(std::thread::hardware_concurrency()), 1, kImportThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < workers && t < count; ++t) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // those started do the work; with none, it is done here
+        }
+    }
+    const auto finish = [&] {
+        {
+            const std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
         for (std::thread& t : threads)
             t.join();
-        for (qsizetype i = start; i < end; ++i) {
+    };
+    {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (threads.empty()) {
+                if (!cancelled()) prepare(items[size_t(i)]);
+            } else {
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return ready[size_t(i)] != 0; });
+            }
             if (cancelled()) {
+                finish();
                 result.cancelled = true;
                 result.left = int(count - i);
                 return result;
@@ -213,9 +247,15 @@ PhotoStore::FolderImport PhotoStore::writeFolderImport(const QString& folder, co
             else if (!item.match || item.png.isEmpty())
                 result.missed.append(item.name);
             item.png.clear();
+            {
+                const std::lock_guard lock(mutex);
+                stored = i + 1;
+            }
+            changed.notify_all();
             report(i + 1, count);
         }
     }
+    finish();
     return result;
 }
 
