@@ -37,8 +37,10 @@ using namespace zr;
 
 namespace {
 
+// Sleeps between events as the program's own loop does: processEvents with a time limit never
+// waits, and its spinning would take a core from the renderer's threads.
 void waitUntil(const std::function<bool()>& done) {
-    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 double residentMB() {

@@ -5,6 +5,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <optional>
+#include <thread>
 
 namespace zr::Gpu {
 
@@ -12,11 +13,23 @@ namespace {
 
 bool forcedOff = false;
 QString rendererName;
+bool probed = false;
+// Loads the OpenGL driver (a software renderer takes about a tenth of a second) while the main
+// thread does other work; joined before the probe.
+std::thread warmer;
 
-bool probe() {
+bool openGLPlatform() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+void joinWarmer() {
+    if (warmer.joinable()) warmer.join();
+}
+
+bool probe() {
+    if (!openGLPlatform()) return false;
     QOpenGLContext context;
     if (!context.create()) return false;
     QOffscreenSurface surface;
@@ -36,8 +49,25 @@ bool probe() {
 
 bool available() {
     if (forcedOff) return false;
+    joinWarmer();
     static const bool answer = probe();
+    probed = true;
     return answer;
+}
+
+bool warmUp() {
+    if (forcedOff || !openGLPlatform()) return false;
+    if (probed) return available();
+    static bool once = false;
+    if (once) return true;
+    once = true;
+    // Joined at the latest as the application object goes, before what the context needs.
+    qAddPostRoutine(joinWarmer);
+    warmer = std::thread([] {
+        QOpenGLContext context;
+        (void)context.create();
+    });
+    return true;
 }
 
 QString renderer() {

@@ -10,6 +10,10 @@
 namespace zr::Gpu {
 
 bool available();
+// Starts loading the OpenGL driver on a thread of its own, so that available(), asked a little
+// later, answers without waiting for all of it. False when the answer is already known to be no
+// (under "offscreen" and "minimal", or once probed without success).
+bool warmUp();
 
 // Whether that OpenGL runs on hardware: its renderer is not one of Mesa's software rasterisers
 // ("llvmpipe", "softpipe"). False without a GPU.

@@ -186,20 +186,27 @@ void Rack3DView::start() {
     place();
     m_progress->show();
     m_progress->raise();
-    // Without a GPU, or without the 3D module that draws, a sentence says why.
+    // Without a GPU, or without the 3D module that draws, a sentence says why. The OpenGL driver
+    // loads on a thread while the module is loaded and its scene compiled here.
     QString reason = unavailableText();
-    if (!Gpu::available() || !Quick3D::module(&reason)) {
-        showUnavailable(reason);
+    const Quick3D::Table* module = Gpu::warmUp() ? Quick3D::module(&reason) : nullptr;
+    if (!module) {
+        showUnavailable(Gpu::available() ? reason : unavailableText());
         return;
     }
     m_pending = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this, module] {
         // What the tab's showing painted reaches the screen before the view is made.
         repaint();
         if (m_progress) m_progress->repaint();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_pending = false;
         if (!isVisible() || m_viewer) return;
+        if (module->prepare) module->prepare();
+        if (!Gpu::available()) {
+            showUnavailable(unavailableText());
+            return;
+        }
         emit makingView();
         makeViewer();
     });

@@ -101,8 +101,8 @@ Item {
                     textureData: modelData.normalTexture
                     tilingModeHorizontal: Texture.Repeat
                     tilingModeVertical: Texture.Repeat
-                    generateMipmaps: true
-                    mipFilter: Texture.Linear
+                    generateMipmaps: scene3d.mipmaps
+                    mipFilter: scene3d.mipmaps ? Texture.Linear : Texture.None
                 }
             }
         }
