@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -544,7 +545,10 @@ TEST(ArchiveImport, AKillAtAnyMomentLeavesTheBankAsItWasOrComplete) {
     const QByteArray old = photoPng(10, 10, Qt::red);
     int before = 0;
     int complete = 0;
-    for (const int delayMs : {0, 30, 80, 150, 250, 400, 600, 900, 1300, 1800}) {
+    // Killed after fixed delays, and last once the child has said the import is done, so that the
+    // late end is met however slow the machine is.
+    constexpr int kOnceImported = -1;
+    for (const int delayMs : {0, 30, 80, 150, 250, 400, 600, 900, 1300, 1800, kOnceImported}) {
         SCOPED_TRACE(delayMs);
         const QString folder = QDir(work.path()).filePath(QStringLiteral("Photos%1").arg(delayMs));
         writeBytes(QDir(folder).filePath(u"X.front.png"_qs), old);
@@ -556,7 +560,17 @@ TEST(ArchiveImport, AKillAtAnyMomentLeavesTheBankAsItWasOrComplete) {
         child.start(QCoreApplication::applicationFilePath(),
                     {u"--gtest_filter=ArchiveImportChild.ImportsWhatTheParentSays"_qs});
         ASSERT_TRUE(child.waitForStarted(10000));
-        QThread::msleep(ulong(delayMs));
+        if (delayMs == kOnceImported) {
+            QElapsedTimer waited;
+            waited.start();
+            QByteArray said;
+            while (!said.contains("imported") && waited.elapsed() < 120000) {
+                child.waitForReadyRead(1000);
+                said += child.readAllStandardOutput();
+            }
+        } else {
+            QThread::msleep(ulong(delayMs));
+        }
         child.kill();
         child.waitForFinished(10000);
 

@@ -112,7 +112,8 @@ TEST_F(SaveLoopTest, KillingASaveAtAnyMomentNeverLeavesABrokenProject) {
     total.start();
     QSet<QString> rounds;
     int kills = 0;
-    while (kills < 150 && total.elapsed() < 15000) {
+    // 15 s of kills, and at least 20 however slow a busy machine makes each round.
+    while (kills < 150 && (total.elapsed() < 15000 || (kills < 20 && total.elapsed() < 180000))) {
         pid = spawnChild(file);
         ASSERT_GT(pid, 0);
         QThread::msleep(delay(random));
