@@ -5,6 +5,7 @@
 #include "elevation/frontface.h"
 #include "elevation/rearface.h"
 #include "model/numbers.h"
+#include "model/spans.h"
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
@@ -324,38 +325,13 @@ void paintDevice(QPainter& p, const RackDrawing& d, const DeviceLayout& l, const
 
 } // namespace
 
-namespace {
-
-// Runs of holes, asked whether any of them meets a given run.
-class Runs {
-public:
-    void add(qint64 start, qint64 end) { m_runs.push_back({start, end}); }
-    void seal() {
-        std::sort(m_runs.begin(), m_runs.end());
-        qint64 reach = std::numeric_limits<qint64>::min();
-        for (auto& [start, end] : m_runs) {
-            reach = std::max(reach, end);
-            end = reach; // the furthest end of this run and of every run starting before it
-        }
-    }
-    bool meets(qint64 start, qint64 end) const {
-        const auto after = std::upper_bound(m_runs.begin(), m_runs.end(), end,
-                                            [](qint64 v, const std::pair<qint64, qint64>& r) { return v < r.first; });
-        return after != m_runs.begin() && std::prev(after)->second >= start;
-    }
-
-private:
-    std::vector<std::pair<qint64, qint64>> m_runs;
-};
-
-} // namespace
 
 QList<VisibleDevice> RackDrawing::visible() const {
     QList<VisibleDevice> out;
     // The rear devices of each bay: the full-width ones, and the half-width ones by the lane they
     // take as seen from the rear.
     struct Bay {
-        Runs full, half[2];
+        Spans full, half[2];
     };
     QHash<int, Bay> rearOf;
     const auto physical = [](const Device& x) {
@@ -371,9 +347,9 @@ QList<VisibleDevice> RackDrawing::visible() const {
     }
     if (!rearView) return out;
     for (Bay& bay : rearOf) {
-        bay.full.seal();
-        bay.half[0].seal();
-        bay.half[1].seal();
+        bay.full.prepare();
+        bay.half[0].prepare();
+        bay.half[1].prepare();
     }
     // A front device shows through the rear face unless a rear device covers it: any rear device
     // over the same holes, but for two half-width ones in different lanes.
@@ -383,9 +359,9 @@ QList<VisibleDevice> RackDrawing::visible() const {
         bool hidden = false;
         if (bay != rearOf.constEnd()) {
             const qint64 start = d.start(), end = d.end();
-            hidden = bay->full.meets(start, end) ||
-                     (d.spec.isHalf() ? bay->half[physical(d)].meets(start, end)
-                                      : bay->half[0].meets(start, end) || bay->half[1].meets(start, end));
+            hidden = bay->full.overlaps(start, end) ||
+                     (d.spec.isHalf() ? bay->half[physical(d)].overlaps(start, end)
+                                      : bay->half[0].overlaps(start, end) || bay->half[1].overlaps(start, end));
         }
         if (!hidden) out.append(VisibleDevice{d, true});
     }

@@ -1,4 +1,5 @@
 #include "model/model.h"
+#include "model/spans.h"
 
 #include <QHash>
 
@@ -96,42 +97,6 @@ bool Rack::isFreeUnits(int bay, qint64 u, qint64 height, bool rear, bool half, i
     return isFree(bay, (u - 1) * 3, height * 3, rear, half, lane, ignoring);
 }
 
-namespace {
-
-// The thirds a face's devices take in one bay that a lane may not use, in order of their first
-// third, with the furthest end reached so far: a range of thirds overlaps one of them exactly when
-// the last that starts no later than the range's end reaches past its start.
-class Taken {
-public:
-    void add(qint64 start, qint64 end) { m_spans.push_back({start, end}); }
-
-    void prepare() {
-        std::sort(m_spans.begin(), m_spans.end());
-        qint64 reach = std::numeric_limits<qint64>::min();
-        for (Span& s : m_spans) {
-            reach = std::max(reach, s.end);
-            s.end = reach;
-        }
-    }
-
-    bool overlaps(qint64 first, qint64 last) const {
-        const auto after = std::upper_bound(m_spans.begin(), m_spans.end(), last,
-                                            [](qint64 v, const Span& s) { return v < s.start; });
-        return after != m_spans.begin() && std::prev(after)->end >= first;
-    }
-
-private:
-    struct Span {
-        qint64 start;
-        qint64 end;
-        friend bool operator<(const Span& x, const Span& y) {
-            return x.start != y.start ? x.start < y.start : x.end < y.end;
-        }
-    };
-    std::vector<Span> m_spans;
-};
-
-} // namespace
 
 std::optional<LaneSlot> Rack::firstFreeSlot(qint64 height, bool rear, bool half) const {
     if (height < 1) return std::nullopt;
@@ -158,7 +123,7 @@ std::optional<LaneSlot> Rack::firstFreeSlot(qint64 height, bool rear, bool half)
         // blocked by the full-width devices and, for a half-width search, its own half-width ones.
         candidates.clear();
         candidates.push_back(top);
-        Taken taken[2];
+        Spans taken[2];
         for (const Device* d : *here) {
             const qint64 below = floorDiv3(d->start()) - height + 1;
             if (below >= 1 && below < top) candidates.push_back(below);

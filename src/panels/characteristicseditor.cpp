@@ -1,6 +1,7 @@
 #include "panels/characteristicseditor.h"
 
 #include "app/labels.h"
+#include "power/panelparts.h"
 #include "app/sheetscroll.h"
 #include "app/symbols.h"
 #include "app/theme.h"
@@ -34,18 +35,6 @@
 namespace zr {
 
 namespace {
-
-// The secondary colour follows the appearance; any other is kept legible on it.
-void setColour(QLabel* label, const QColor& colour) {
-    if (auto* ink = qobject_cast<InkLabel*>(label)) {
-        const bool secondary = colour == Theme::secondaryText();
-        ink->setInk(secondary ? QColor() : colour, secondary);
-        return;
-    }
-    QPalette p = label->palette();
-    p.setColor(QPalette::WindowText, colour);
-    label->setPalette(p);
-}
 
 // The datasheet box's background: a rounded rectangle in the window colour.
 class RoundedBox : public QWidget {
@@ -626,13 +615,13 @@ void SpecEditor::refreshBox() {
     m_busy->setVisible(reading);
     if (reading) {
         m_hint->setText(*m_read.reading);
-        setColour(m_hint, Theme::secondaryText());
+        panel::setColour(m_hint, Theme::secondaryText());
     } else if (!m_reader) {
         m_hint->setText(unavailableText());
-        setColour(m_hint, m_unavailableAsked ? Theme::orange() : Theme::secondaryText());
+        panel::setColour(m_hint, m_unavailableAsked ? Theme::orange() : Theme::secondaryText());
     } else {
         m_hint->setText(QStringLiteral("ou glissez le PDF ici. Tout reste sur cet ordinateur."));
-        setColour(m_hint, Theme::secondaryText());
+        panel::setColour(m_hint, Theme::secondaryText());
     }
     const bool read = m_read.sheet.has_value();
     m_sheetLine->setVisible(read);

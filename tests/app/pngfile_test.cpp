@@ -1,4 +1,5 @@
 #include "app/pngfile.h"
+#include "support/photoshots.h"
 
 #include <QBuffer>
 #include <QImageWriter>
@@ -145,55 +146,6 @@ QByteArray strongestPng(const QImage& image) {
     return bytes;
 }
 
-// A camera's shot: a lit background, a dark face with round controls, and grain on every pixel.
-QImage grainyShot(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    QPainter p(&image);
-    QLinearGradient light(0, 0, width, height);
-    light.setColorAt(0, QColor(52, 60, 78));
-    light.setColorAt(1, QColor(196, 182, 160));
-    p.fillRect(image.rect(), light);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(34, 34, 38));
-    p.drawRoundedRect(QRectF(width * 0.12, height * 0.28, width * 0.76, height * 0.44), 8, 8);
-    p.setBrush(QColor(96, 142, 204));
-    for (int i = 0; i < 14; ++i) p.drawEllipse(QRectF(width * (0.16 + i * 0.05), height * 0.44, width * 0.03, width * 0.03));
-    p.end();
-    QRandomGenerator grain(5);
-    for (int y = 0; y < height; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const quint32 r = grain.generate();
-            const int luma = int(r % 29) - 14;
-            const auto channel = [&](int v, int shift) { return std::clamp(v + luma + int((r >> shift) % 9) - 4, 0, 255); };
-            row[x] = qRgb(channel(qRed(row[x]), 8), channel(qGreen(row[x]), 16), channel(qBlue(row[x]), 24));
-        }
-    }
-    return image;
-}
-
-// A product on white: a shaded face and sparse grain, most of the picture plain.
-QImage productOnWhite(int width, int height) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    QLinearGradient face(0, 0, width, height);
-    face.setColorAt(0, QColor(40, 40, 48));
-    face.setColorAt(1, QColor(110, 115, 125));
-    p.fillRect(width / 10, height / 5, width * 8 / 10, height * 3 / 5, face);
-    p.end();
-    QRandomGenerator grain(7);
-    for (int y = 0; y < height; y += 3) {
-        QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; x += 5) {
-            const int d = int(grain.bounded(12)) - 6;
-            const QColor c = QColor::fromRgb(row[x]);
-            row[x] = qRgb(std::clamp(c.red() + d, 0, 255), std::clamp(c.green() + d, 0, 255), std::clamp(c.blue() + d, 0, 255));
-        }
-    }
-    return image;
-}
-
 } // namespace
 
 // A photo is written at the level that suits it: a grainy shot at zlib's fastest, where the slower
@@ -207,8 +159,8 @@ TEST(PngFile, PhotosAreWrittenFastWhenGrainyAndSmallWhenPlain) {
         double withinStrongest;
     };
     const Case cases[] = {
-        {"a camera's grainy shot", grainyShot(800, 450), 0, 1.3},
-        {"a product on white", productOnWhite(800, 450), 1, 1.6},
+        {"a camera's grainy shot", zr::test::cameraShot(800, 450, 5), 0, 1.3},
+        {"a product on white", zr::test::productShot(800, 450), 1, 1.6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,5 +171,5 @@ TEST(PngFile, PhotosAreWrittenFastWhenGrainyAndSmallWhenPlain) {
         EXPECT_EQ(QImage::fromData(png).convertToFormat(QImage::Format_ARGB32), c.image);
     }
     // Drawings keep the fast level they had.
-    EXPECT_EQ(firstIdatLevel(encodePng(productOnWhite(200, 100))), 1);
+    EXPECT_EQ(firstIdatLevel(encodePng(zr::test::productShot(200, 100))), 1);
 }
