@@ -1,6 +1,7 @@
 #include "photos/pngcheck.h"
 
 #include <algorithm>
+#include <libdeflate.h>
 #include <memory>
 #include <vector>
 #include <zlib.h>
@@ -17,6 +18,14 @@ constexpr qint64 kReaderChunkLimit = 8000000;
 constexpr quint32 kReaderSideLimit = 1000000;
 // The inflated rows are looked at in pieces of this size, and the stop asked for between two.
 constexpr int kOutputPiece = 64 << 10;
+// Rows of at most this many bytes in all are inflated at once by libdeflate, a few times zlib's speed
+// (twenty times on a plain area, where zlib copies byte by byte): a few tens of milliseconds, during
+// which the stop waits. Larger ones, and any stream libdeflate does not take whole, go through zlib
+// piece by piece, which also tells where a broken stream breaks.
+constexpr qint64 kWholeRows = qint64(32) << 20;
+// A buffer of rows this large is kept by each thread for its next picture (a bank photo of 1600 ×
+// 1250 in RGBA has 8 MB of rows): fresh memory costs more than inflating plain rows.
+constexpr qint64 kKeptRows = qint64(16) << 20;
 
 quint32 be32(const uchar* p) {
     return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
@@ -24,6 +33,12 @@ quint32 be32(const uchar* p) {
 
 bool letter(uchar c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Whether the checksum after a chunk of `length` bytes whose type is at `type` is right.
+bool sumRight(const uchar* type, qint64 length) {
+    const uchar* body = type + 4;
+    return quint32(crc32(crc32(0, type, 4), body, uInt(length))) == be32(body + length);
 }
 
 bool isType(const uchar* type, const char* name) {
@@ -94,8 +109,9 @@ public:
         : m_runs(std::move(runs)), m_stop(stop), m_piece(kOutputPiece) {
         for (const Run& run : m_runs)
             m_expected += run.length * run.count;
-        // Window bits 0: the window the stream's header names, as libpng takes it.
-        m_ready = inflateInit2(&m_z, 0) == Z_OK;
+        // A window of 32 KB whatever the stream's header names, as Qt has libpng read it (and as
+        // libdeflate does).
+        m_ready = inflateInit2(&m_z, 15) == Z_OK;
         if (!m_ready) m_state = State::fault;
     }
     ~ImageData() {
@@ -123,7 +139,7 @@ public:
             m_z.avail_out = uInt(m_piece.size());
             const int result = inflate(&m_z, Z_NO_FLUSH);
             const qint64 made = qint64(m_piece.size()) - qint64(m_z.avail_out);
-            look(made);
+            look(m_piece.data(), made);
             if (m_state != State::going) return;
             if (result == Z_STREAM_END) {
                 if (m_z.avail_in > 0)
@@ -144,9 +160,53 @@ public:
         }
     }
 
+    // The image data of `pieces`, the whole stream, inflated at once when the picture is small
+    // enough. False when it was not, or libdeflate found the stream broken: then it goes through
+    // `feed`, which says where it breaks.
+    bool inflateWhole(const std::vector<std::pair<const uchar*, qint64>>& pieces) {
+        if (m_state != State::going || m_produced > 0 || m_expected > kWholeRows) return false;
+        std::vector<uchar> joined;
+        const uchar* in = pieces.empty() ? nullptr : pieces.front().first;
+        size_t inLength = pieces.empty() ? 0 : size_t(pieces.front().second);
+        if (pieces.size() > 1) {
+            for (const auto& [data, length] : pieces)
+                joined.insert(joined.end(), data, data + length);
+            in = joined.data();
+            inLength = joined.size();
+        }
+        if (m_stop && m_stop->load()) {
+            m_state = State::stopped;
+            return true;
+        }
+        thread_local std::vector<uchar> kept;
+        std::vector<uchar> own;
+        std::vector<uchar>& rows = m_expected <= kKeptRows ? kept : own;
+        if (qint64(rows.size()) < m_expected) rows.resize(size_t(m_expected));
+        libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
+        if (!inflater) return false;
+        size_t used = 0;
+        size_t made = 0;
+        const libdeflate_result result = libdeflate_zlib_decompress_ex(inflater, in, inLength, rows.data(),
+                                                                       size_t(m_expected), &used, &made);
+        libdeflate_free_decompressor(inflater);
+        if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
+            m_state = State::excess;
+            return true;
+        }
+        if (result != LIBDEFLATE_SUCCESS) return false;
+        look(rows.data(), qint64(made));
+        if (m_state != State::going) return true;
+        if (m_produced < m_expected)
+            m_state = State::fault; // the rows end early
+        else if (used < inLength)
+            m_state = State::excess; // data after the stream
+        else
+            m_state = State::complete;
+        return true;
+    }
+
 private:
-    void look(qint64 made) {
-        const uchar* bytes = m_piece.data();
+    void look(const uchar* bytes, qint64 made) {
         qint64 at = 0;
         while (at < made) {
             if (m_run >= m_runs.size()) {
@@ -205,6 +265,8 @@ Result check(const QByteArray& file, const std::atomic<bool>* stop) {
     enum class Data { before, within, after } data = Data::before;
     qint64 idatLimit = 0;
     bool first = true;
+    qint64 checkedUpTo = 0;  // the chunks before this offset are whole and their checksums right
+    qint64 inflatedUpTo = 0; // the image data before this offset is inflated and looked at
     qint64 at = 8;
     for (;;) {
         // The file ends before its last chunk: a reader fails to read on.
@@ -215,8 +277,8 @@ Result check(const QByteArray& file, const std::atomic<bool>* stop) {
         if (length > kMaxChunkLength || length > size - at - 12) return verdict(Verdict::broken);
         if (!std::all_of(type, type + 4, letter)) return verdict(Verdict::decode);
         const bool critical = (type[0] & 0x20) == 0;
-        const quint32 crc = quint32(crc32(crc32(0, type, 4), body, uInt(length)));
-        if (crc != be32(body + length)) return verdict(critical ? Verdict::broken : Verdict::decode);
+        if (at >= checkedUpTo && !sumRight(type, length))
+            return verdict(critical ? Verdict::broken : Verdict::decode);
         const bool isData = isType(type, "IDAT");
         if (!isData && length > kReaderChunkLimit) return verdict(Verdict::decode);
         if (data == Data::within && !isData) data = Data::after;
@@ -251,8 +313,26 @@ Result check(const QByteArray& file, const std::atomic<bool>* stop) {
         } else if (isData) {
             if (data == Data::after || (colourType == 3 && !palette) || length > idatLimit)
                 return verdict(Verdict::decode);
+            if (data == Data::before) {
+                // The run of image data chunks, inflated at once when they are whole and their
+                // checksums right (else the walk finds what is wrong with them, in order).
+                std::vector<std::pair<const uchar*, qint64>> pieces;
+                qint64 next = at;
+                for (;;) {
+                    if (next + 12 > size) break;
+                    const qint64 n = be32(bytes + next);
+                    if (n > kMaxChunkLength || n > size - next - 12 || !isType(bytes + next + 4, "IDAT") ||
+                        n > idatLimit || (next != at && !sumRight(bytes + next + 4, n)))
+                        break;
+                    pieces.emplace_back(bytes + next + 8, n);
+                    next += 12 + n;
+                }
+                checkedUpTo = next;
+                if (next + 8 <= size && isType(bytes + next + 4, "IDAT")) pieces.clear(); // one is wrong
+                if (!pieces.empty() && image->inflateWhole(pieces)) inflatedUpTo = next;
+            }
             data = Data::within;
-            image->feed(body, length);
+            if (at >= inflatedUpTo) image->feed(body, length);
             switch (image->state()) {
             case ImageData::State::fault:
                 return verdict(Verdict::broken);

@@ -60,13 +60,20 @@ struct Png {
         h.append(char(depth)).append(char(colourType)).append('\0').append('\0').append(char(interlace));
         return h;
     }
-    static QByteArray zlibOf(const QByteArray& raw) {
-        QByteArray z(qsizetype(compressBound(uLong(raw.size()))), '\0');
-        uLongf size = uLongf(z.size());
-        compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(raw.constData()),
-                  uLong(raw.size()), 6);
-        z.resize(qsizetype(size));
-        return z;
+    // A zlib stream of `raw` whose window is 2^windowBits bytes (encoders use smaller windows on small
+    // pictures).
+    static QByteArray zlibOf(const QByteArray& raw, int windowBits = 15) {
+        z_stream z{};
+        deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+        QByteArray out(qsizetype(deflateBound(&z, uLong(raw.size()))), '\0');
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
+        z.avail_in = uInt(raw.size());
+        z.next_out = reinterpret_cast<Bytef*>(out.data());
+        z.avail_out = uInt(out.size());
+        deflate(&z, Z_FINISH);
+        out.resize(qsizetype(z.total_out));
+        deflateEnd(&z);
+        return out;
     }
     // The file, with the image data in chunks of at most `piece` bytes.
     QByteArray file(const QByteArray& data, qsizetype piece = 1 << 20, const QByteArray& extra = {}) const {
@@ -167,6 +174,15 @@ TEST(PngCheck, SaysWhatAReaderWouldMakeOfThePictureWithoutDecodingIt) {
              return file;
          },
          V::broken, false},
+        {"the third of its image data chunks with a wrong checksum",
+         [&] {
+             QByteArray file = rgb.file(Png::zlibOf(rgb.filtered()), 100);
+             const qsizetype third =
+                 file.indexOf("IDAT", file.indexOf("IDAT", chunkAt(file, "IDAT") + 8) + 4) + 4;
+             file[third + 100] = char(file[third + 100] ^ 1);
+             return file;
+         },
+         V::broken, false},
         {"a header with a wrong checksum",
          [&] {
              QByteArray file = rgb.file();
@@ -216,6 +232,74 @@ TEST(PngCheck, SaysWhatAReaderWouldMakeOfThePictureWithoutDecodingIt) {
              return file.remove(at, 12 + 3 * 16);
          },
          V::decode, false},
+        {"a stream with a window of 512 bytes", [&] { return rgb.file(Png::zlibOf(rgb.filtered(), 9)); },
+         V::sound, true},
+        // libdeflate refuses a stream whose checksum is wrong as a whole: zlib then says where it breaks.
+        {"a wrong stream checksum and a row with filter 6",
+         [&] {
+             QByteArray raw = rgb.filtered();
+             raw[qsizetype(20) * (1 + 40 * 3)] = 6;
+             QByteArray z = Png::zlibOf(raw);
+             z[z.size() - 1] = char(z[z.size() - 1] ^ 1);
+             return rgb.file(z);
+         },
+         V::broken, false},
+        {"a wrong stream checksum and one row short",
+         [&] {
+             Png other = rgb;
+             other.height = 29;
+             QByteArray z = Png::zlibOf(other.filtered());
+             z[z.size() - 1] = char(z[z.size() - 1] ^ 1);
+             return rgb.file(z);
+         },
+         V::broken, false},
+        {"a wrong stream checksum and one row longer",
+         [&] {
+             Png other = rgb;
+             other.height = 31;
+             QByteArray z = Png::zlibOf(other.filtered());
+             z[z.size() - 1] = char(z[z.size() - 1] ^ 1);
+             return rgb.file(z);
+         },
+         V::decode, true},
+        {"rows of 36 MB, inflated piece by piece",
+         [&] {
+             Png large;
+             large.width = 3000;
+             large.height = 1500;
+             large.colourType = 6;
+             large.depth = 16;
+             return large.file();
+         },
+         V::sound, true},
+        {"rows of 36 MB, one row short",
+         [&] {
+             Png large;
+             large.width = 3000;
+             large.height = 1500;
+             large.colourType = 6;
+             large.depth = 16;
+             Png other = large;
+             other.height = 1499;
+             return large.file(Png::zlibOf(other.filtered()));
+         },
+         V::broken, false},
+        // Qt has libpng read with a window of 32 KB whatever the header says, as libdeflate does.
+        {"a stream that reaches further back than the window its header names",
+         [&] {
+             // Rows of 1 201 bytes, all the same: each is found 1 201 bytes back, past 512.
+             Png wide = rgb;
+             wide.width = 400;
+             wide.height = 20;
+             QByteArray row(1 + 400 * 3, '\0');
+             for (qsizetype i = 1; i < row.size(); ++i)
+                 row[i] = char((i * 2654435761u) >> 24);
+             QByteArray z = Png::zlibOf(row.repeated(20));
+             z[0] = 0x18; // a window of 512 bytes
+             z[1] = 0x19; // the header's own check
+             return wide.file(z);
+         },
+         V::sound, true},
         {"an unknown critical chunk",
          [&] { return rgb.file(Png::zlibOf(rgb.filtered()), 1 << 20, chunk("ZZZZ", "x")); }, V::decode,
          false},
