@@ -23,9 +23,9 @@ constexpr int kOutputPiece = 64 << 10;
 // which the stop waits. Larger ones, and any stream libdeflate does not take whole, go through zlib
 // piece by piece, which also tells where a broken stream breaks.
 constexpr qint64 kWholeRows = qint64(32) << 20;
-// A buffer of rows this large is kept by each thread for its next picture (a bank photo of 1600 ×
-// 1250 in RGBA has 8 MB of rows): fresh memory costs more than inflating plain rows.
-constexpr qint64 kKeptRows = qint64(16) << 20;
+// Buffers this large are kept by each thread for its next picture (a bank photo of 1600 × 1250 in
+// RGBA has 8 MB of rows): fresh memory costs more than inflating plain rows.
+constexpr qint64 kKeptBytes = qint64(16) << 20;
 
 quint32 be32(const uchar* p) {
     return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | quint32(p[3]);
@@ -165,22 +165,31 @@ public:
     // `feed`, which says where it breaks.
     bool inflateWhole(const std::vector<std::pair<const uchar*, qint64>>& pieces) {
         if (m_state != State::going || m_produced > 0 || m_expected > kWholeRows) return false;
-        std::vector<uchar> joined;
+        // The chunks' data joined, and the rows, in buffers each thread keeps for its next picture
+        // when they are not too large.
+        thread_local std::vector<uchar> keptData;
+        thread_local std::vector<uchar> keptRows;
+        std::vector<uchar> ownData;
+        std::vector<uchar> ownRows;
         const uchar* in = pieces.empty() ? nullptr : pieces.front().first;
         size_t inLength = pieces.empty() ? 0 : size_t(pieces.front().second);
         if (pieces.size() > 1) {
+            qint64 total = 0;
+            for (const auto& piece : pieces)
+                total += piece.second;
+            std::vector<uchar>& joined = total <= kKeptBytes ? keptData : ownData;
+            if (qint64(joined.size()) < total) joined.resize(size_t(total));
+            uchar* to = joined.data();
             for (const auto& [data, length] : pieces)
-                joined.insert(joined.end(), data, data + length);
+                to = std::copy(data, data + length, to);
             in = joined.data();
-            inLength = joined.size();
+            inLength = size_t(total);
         }
         if (m_stop && m_stop->load()) {
             m_state = State::stopped;
             return true;
         }
-        thread_local std::vector<uchar> kept;
-        std::vector<uchar> own;
-        std::vector<uchar>& rows = m_expected <= kKeptRows ? kept : own;
+        std::vector<uchar>& rows = m_expected <= kKeptBytes ? keptRows : ownRows;
         if (qint64(rows.size()) < m_expected) rows.resize(size_t(m_expected));
         libdeflate_decompressor* inflater = libdeflate_alloc_decompressor();
         if (!inflater) return false;
