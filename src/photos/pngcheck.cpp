@@ -278,8 +278,12 @@ Result check(const QByteArray& file, const std::atomic<bool>* stop) {
     qint64 inflatedUpTo = 0; // the image data before this offset is inflated and looked at
     qint64 at = 8;
     for (;;) {
-        // The file ends before its last chunk: a reader fails to read on.
-        if (at + 12 > size) return verdict(Verdict::broken);
+        // The file ends before its last chunk: a reader fails to read on. Qt gives the end chunk its
+        // checksum when the file stops short of it (some writers leave it out).
+        if (at + 12 > size) {
+            const bool end = at + 8 <= size && be32(bytes + at) == 0 && isType(bytes + at + 4, "IEND");
+            return verdict(end ? Verdict::decode : Verdict::broken);
+        }
         const qint64 length = be32(bytes + at);
         const uchar* type = bytes + at + 4;
         const uchar* body = bytes + at + 8;

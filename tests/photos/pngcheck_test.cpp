@@ -211,6 +211,7 @@ TEST(PngCheck, SaysWhatAReaderWouldMakeOfThePictureWithoutDecodingIt) {
          },
          V::decode, false},
         {"no end chunk", [&] { return rgb.file().chopped(12); }, V::broken, false},
+        {"an end chunk without its checksum", [&] { return rgb.file().chopped(3); }, V::decode, true},
         {"cut in its image data",
          [&] {
              const QByteArray f = rgb.file();
