@@ -7,9 +7,9 @@
 //
 // The verdicts follow what Qt's PNG reader (libpng) does with the same bytes: a picture called
 // `broken` is one it refuses, and a `sound` one it reads (given the memory to hold its pixels, which
-// Qt limits: the caller looks at that). Whatever libpng only warns about (an
-// ancillary chunk's checksum, data after the last row, bytes after the end) or what this check does
-// not look into is left to the decoder: `decode`.
+// Qt limits: the caller looks at that). Whatever libpng only warns about (an ancillary chunk's
+// checksum, data after the last row, bytes after the end) or what this check does not look into is
+// left to the decoder: `decode`.
 
 #include <QByteArray>
 #include <QSize>
