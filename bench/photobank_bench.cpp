@@ -11,6 +11,7 @@
 #include "photos/photocommands.h"
 #include "photos/photoeditor.h"
 #include "photos/photostore.h"
+#include "photos/zipfiles.h"
 #include "support/photoshots.h"
 
 #include <QApplication>
@@ -337,6 +338,77 @@ static void ImportHostileZip(benchmark::State& state) {
     state.counters["bankMB"] = double(written) / 1e6;
 }
 BENCHMARK(ImportHostileZip)->DenseRange(0, 11)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Photos of 1600 × 1250 as the bank writes them, stored in a zip as the bank's export stores them:
+// 1 000 product shots (what a bank holds most), or 100 camera shots (a camera's grain on every
+// pixel: 4.7 MB each, so that 1 000 would pass the archive's limit). Each is taken as it is, the
+// picture checked on the import's threads. Beside it, its floor: the same entries only read out of
+// the archive, on one thread. `msPer1000` is the time for 1 000 entries.
+namespace {
+struct BankZip {
+    QTemporaryDir dir;
+    QString path;
+    int count = 0;
+    explicit BankZip(bool camera) {
+        count = camera ? 100 : 1000;
+        const QByteArray photo =
+            PhotoStore::encodedPhoto(camera ? cameraShot(1600, 1250, 5) : productShot(1600, 1250));
+        QList<zips::RawEntry> entries;
+        for (int i = 0; i < count; ++i)
+            entries.append(zips::stored("B" + QByteArray::number(i) + ".front.png", photo));
+        path = QDir(dir.path()).filePath(QStringLiteral("bank.zip"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(zips::archive(entries)) < 0) path.clear();
+    }
+    static BankZip& shared(bool camera) {
+        static BankZip products(false);
+        static BankZip cameras(true);
+        return camera ? cameras : products;
+    }
+};
+} // namespace
+
+static void ZipImportOfBankPhotos1600x1250(benchmark::State& state) {
+    BankZip& zip = BankZip::shared(state.range(0) == 1);
+    if (zip.path.isEmpty()) state.SkipWithError("no zip");
+    int added = 0;
+    double ms = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir other;
+        const QString folder = QDir(other.path()).filePath(QStringLiteral("Photos"));
+        QElapsedTimer timer;
+        timer.start();
+        state.ResumeTiming();
+        added = PhotoArchive::import(zip.path, folder, false).added;
+        state.PauseTiming();
+        ms += double(timer.nsecsElapsed()) / 1e6;
+        state.ResumeTiming();
+    }
+    if (added != zip.count) state.SkipWithError("not every photo was imported");
+    state.SetLabel(state.range(0) == 1 ? "camera shots" : "product shots");
+    state.counters["added"] = added;
+    state.counters["zipMB"] = double(QFileInfo(zip.path).size()) / 1e6;
+    state.counters["msPer1000"] = ms / double(state.iterations()) * 1000.0 / zip.count;
+}
+BENCHMARK(ZipImportOfBankPhotos1600x1250)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+static void ReadZipOfBankPhotos1600x1250(benchmark::State& state) {
+    BankZip& zip = BankZip::shared(state.range(0) == 1);
+    state.SetLabel("the floor: the entries read out of the archive alone");
+    qint64 bytes = 0;
+    for (auto _ : state) {
+        const ZipFiles::Reader reader(zip.path);
+        bytes = 0;
+        for (qsizetype i = 0; i < reader.entries().size(); ++i) {
+            QByteArray entry;
+            if (reader.read(i, reader.entries().at(i).declaredSize, &entry) == ZipFiles::Read::whole)
+                bytes += entry.size();
+        }
+    }
+    state.counters["readMB"] = double(bytes) / 1e6;
+}
+BENCHMARK(ReadZipOfBankPhotos1600x1250)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 // Cancelling an import of twenty camera pictures while they are decoded (as the progress window's
 // button does, from another thread): the time from the cancel to the end of the import, and a bank

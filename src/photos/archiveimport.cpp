@@ -2,6 +2,7 @@
 
 #include "app/filewrite.h"
 #include "photos/photostore.h"
+#include "photos/pngcheck.h"
 #include "photos/zipfiles.h"
 
 #include <QBuffer>
@@ -201,22 +202,6 @@ private:
     const std::atomic<bool>* m_stop;
 };
 
-// Whether PNG bytes end with their IEND chunk, every chunk in its place and nothing after it.
-bool endsAtLastChunk(const QByteArray& bytes) {
-    static const QByteArray signature("\x89PNG\r\n\x1a\n", 8);
-    if (!bytes.startsWith(signature)) return false;
-    qint64 at = signature.size();
-    while (at + 12 <= bytes.size()) {
-        const qint64 length = qint64(uchar(bytes[at])) << 24 | qint64(uchar(bytes[at + 1])) << 16 |
-                              qint64(uchar(bytes[at + 2])) << 8 | qint64(uchar(bytes[at + 3]));
-        if (length > bytes.size() - at - 12) return false;
-        const bool last = bytes.mid(at + 4, 4) == "IEND";
-        at += 12 + length;
-        if (last) return at == bytes.size();
-    }
-    return false;
-}
-
 // What a picture's header declares: its format and size, or why it is refused. With `whole` false
 // the bytes are the start of the file, and a size not found in them is left unknown.
 struct Header {
@@ -268,6 +253,17 @@ struct Prepared {
     qint64 pixels = 0;  // as the header declares them
 };
 
+// A picture written larger than a photo can be is refused.
+Prepared sizeChecked(Prepared out) {
+    if (out.written.size() > kMaxPictureBytes) {
+        out.problem = QStringLiteral("ferait ") + sizeText(out.written.size()) +
+                      QStringLiteral(" une fois écrite, plus qu'une photo (") + sizeText(kMaxPictureBytes) +
+                      QStringLiteral(" au plus)");
+        out.written.clear();
+    }
+    return out;
+}
+
 Prepared prepare(const QByteArray& bytes, bool output, const std::atomic<bool>* stop) {
     Prepared out;
     const Header header = readHeader(bytes, true);
@@ -283,16 +279,30 @@ Prepared prepare(const QByteArray& bytes, bool output, const std::atomic<bool>* 
     QImageReader reader(&buffer, header.format);
     reader.setDecideFormatFromContent(false);
     const QImage::Format format = reader.imageFormat();
+    const int depth = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 memory = out.pixels * std::max(1, depth) / 8;
+    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+    const bool decodable = limit <= 0 || memory <= limit;
+    // A PNG kept at its size is copied as it is when it is the picture and nothing else: that is
+    // checked without decoding it (the inflating alone, a fraction of the decoder's time). Any
+    // other picture is decoded and encoded again, as is a PNG the check leaves to the decoder.
+    if (header.format == "png" && kept == declared && decodable) {
+        const PngCheck::Verdict verdict = PngCheck::check(bytes, stop).verdict;
+        if (verdict == PngCheck::Verdict::sound) {
+            if (output) out.written = bytes;
+            return sizeChecked(std::move(out));
+        }
+        if (verdict != PngCheck::Verdict::decode) {
+            out.problem = QStringLiteral("n'est pas une image lisible");
+            return out;
+        }
+    }
     if (kept != declared) reader.setScaledSize(kept);
     const QImage image = reader.read();
     if (image.isNull() || image.size() != kept) {
         // Qt decodes some formats at their whole size first, and refuses a picture that would take
         // more memory than its limit: that picture is too large, not unreadable.
-        const int depth =
-            format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
-        const qint64 memory = out.pixels * std::max(1, depth) / 8;
-        const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
-        if (limit > 0 && memory > limit)
+        if (!decodable)
             out.problem =
                 QStringLiteral("fait %1 × %2 pixels, trop pour être décodée (%3 en mémoire, %4 au plus)")
                     .arg(declared.width())
@@ -303,20 +313,9 @@ Prepared prepare(const QByteArray& bytes, bool output, const std::atomic<bool>* 
         return out;
     }
     if (!output) return out;
-    // Copied only when the file is the picture and nothing else, at the size kept.
-    if (header.format == "png" && kept == declared && endsAtLastChunk(bytes)) {
-        out.written = bytes;
-    } else {
-        out.written = PhotoStore::encodedPhoto(image);
-        if (out.written.isEmpty()) out.problem = QStringLiteral("n'a pas pu être encodée de nouveau");
-    }
-    if (out.written.size() > kMaxPictureBytes) {
-        out.problem = QStringLiteral("ferait ") + sizeText(out.written.size()) +
-                      QStringLiteral(" une fois écrite, plus qu'une photo (") + sizeText(kMaxPictureBytes) +
-                      QStringLiteral(" au plus)");
-        out.written.clear();
-    }
-    return out;
+    out.written = PhotoStore::encodedPhoto(image);
+    if (out.written.isEmpty()) out.problem = QStringLiteral("n'a pas pu être encodée de nouveau");
+    return sizeChecked(std::move(out));
 }
 
 // Pictures read and decoded side by side, in the order they are given, each once its pixels fit

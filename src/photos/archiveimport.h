@@ -11,9 +11,9 @@
 //    more pixels in all than its share (kPixelsPerPhoto a photo, at least kMinArchivePixels) is
 //    refused before any picture is decoded.
 // 3. Each picture is then decoded, several side by side, at the size the bank keeps (at most
-//    PhotoStore::kMaxWidth wide), and written as what it decodes to: a PNG that ends at its last
-//    chunk and needs no scaling is copied byte for byte, any other is encoded again as the bank
-//    encodes its photos. An entry that is none, is larger than a photo can be, is encrypted, a link,
+//    PhotoStore::kMaxWidth wide), and written as what it decodes to: a PNG that needs no scaling and
+//    is the picture and nothing else is copied byte for byte (checked without decoding it: see
+//    PngCheck), any other is encoded again as the bank encodes its photos. An entry that is none, is larger than a photo can be, is encrypted, a link,
 //    or compressed in a way not read here, is refused (named, with its reason). A damaged entry makes
 //    the archive unreadable. What is written counts against the limits, not what was announced.
 // 4. The photos are written under staging names in a hidden folder of the bank's folder, all synced
