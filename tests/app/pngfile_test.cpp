@@ -98,6 +98,13 @@ TEST(PngFile, DecodesToThePixelsOfTheDefaultEncoding) {
         {"16-bit", noisy(QImage::Format_RGBA64, 31, 17, true)},
         {"palette", indexed},
         {"one pixel", noisy(QImage::Format_ARGB32, 1, 1, true)},
+        {"a camera's shot as the bank stores it",
+         zr::test::cameraShot(160, 90, 2).convertToFormat(QImage::Format_RGBA8888_Premultiplied)},
+        {"a camera's shot with one translucent pixel", [] {
+             QImage shot = zr::test::cameraShot(160, 90, 4).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+             shot.setPixelColor(159, 89, QColor(200, 100, 50, 7));
+             return shot;
+         }()},
     };
     for (const Case& c : cases) {
         for (const PngContent content : {PngContent::drawing, PngContent::photo}) {
