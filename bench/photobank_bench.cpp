@@ -126,9 +126,21 @@ qint64 folderBytes(const QString& path) {
     return total;
 }
 
+// The files of the folder that are what the bank keeps: PNGs of 8-bit RGBA.
+int rgbaPngs(const QString& path) {
+    int count = 0;
+    for (const QFileInfo& f : QDir(path).entryInfoList(QDir::Files)) {
+        QFile file(f.filePath());
+        const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(26) : QByteArray();
+        if (head.size() == 26 && head.startsWith("\x89PNG") && head.mid(12, 4) == "IHDR" && head[24] == 8 && head[25] == 6)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
-// The import of each folder, with every file counted as imported, and beside it what the pictures
+// The import of each folder, with every file counted as imported and found in the bank as an RGBA PNG, and beside it what the pictures
 // alone cost: the JPEGs decoded on as many threads as the import uses (its floor). `vsStrongest`
 // is the size of the bank's files over what zlib's strongest level gives for the same pictures.
 static void ImportFolderOf300Photos(benchmark::State& state) {
@@ -137,7 +149,7 @@ static void ImportFolderOf300Photos(benchmark::State& state) {
     state.SetLabel(kind == Incoming::cameraJpegs    ? "1600 x 900 camera JPEGs, encoded"
                    : kind == Incoming::productJpegs ? "1600 x 900 product JPEGs, encoded"
                                                     : "PNGs 1600 wide, as the bank writes them");
-    int done = 0;
+    int done = 0, files = 0, rgba = 0;
     qint64 written = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -148,9 +160,13 @@ static void ImportFolderOf300Photos(benchmark::State& state) {
         done = store.importImages(in.dir.path(), in.models).done;
         state.PauseTiming();
         written = folderBytes(folder);
+        files = int(QDir(folder).entryList(QDir::Files | QDir::Hidden).size());
+        rgba = rgbaPngs(folder);
         state.ResumeTiming();
     }
     if (done != in.files) state.SkipWithError("not every photo of the folder was imported");
+    // Nothing but the photos, each an RGBA PNG (no temporary file left beside them).
+    if (files != in.files || rgba != in.files) state.SkipWithError("the bank holds other files than its photos");
     state.counters["photos"] = done;
     state.counters["MB"] = double(in.bytes) / 1e6;
     state.counters["writtenMB"] = double(written) / 1e6;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 
 namespace zr {
 
@@ -31,8 +33,7 @@ const writefault::Fault& activeFault() {
 
 // Writes all of bytes to an unbuffered file, so that every failure of the system's write is seen
 // here and not later inside a flush.
-bool writeAll(QFileDevice& file, const QByteArray& bytes, int& error) {
-    const writefault::Fault& fault = activeFault();
+bool writeAll(QFileDevice& file, const QByteArray& bytes, int& error, const writefault::Fault& fault) {
     qint64 done = 0;
     const qint64 total = bytes.size();
     const qint64 failAfter = fault.half             ? total / 2
@@ -208,7 +209,7 @@ std::optional<QString> writeNewFile(const QString& path, const QByteArray& bytes
         return writeErrorSentence(error, path);
     }
     int error = 0;
-    const bool written = writeAll(file, bytes, error);
+    const bool written = writeAll(file, bytes, error, fault);
     if (written && (fault.at == writefault::At::Sync || fault.at == writefault::At::Rename)) error = fault.error;
     errno = 0;
     file.close();
@@ -243,7 +244,7 @@ std::optional<QString> writeFile(const QString& path, const QByteArray& bytes, b
         return writeErrorSentence(error, path);
     }
     int error = 0;
-    if (!writeAll(file, bytes, error)) {
+    if (!writeAll(file, bytes, error, fault)) {
         file.cancelWriting();
         return writeErrorSentence(error, path);
     }
@@ -273,6 +274,106 @@ std::optional<QString> writeFile(const QString& path, const QByteArray& bytes, b
     return std::nullopt;
 }
 
+// The name of a staged file: the target's, a dot and six letters that removeLeftovers takes for a
+// temporary file's (a small one first, a capital next, so never a word).
+QString temporaryName(const QString& path) {
+    QString suffix;
+    for (int i = 0; i < 6; ++i) {
+        const char base = i == 0 ? 'a' : i == 1 ? 'A' : QRandomGenerator::global()->bounded(2) ? 'a' : 'A';
+        suffix.append(QLatin1Char(char(base + QRandomGenerator::global()->bounded(26))));
+    }
+    return path + QLatin1Char('.') + suffix;
+}
+
+bool syncData(const QString& path, int& error) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno;
+        return false;
+    }
+    const bool ok = ::fdatasync(fd) == 0;
+    error = ok ? 0 : errno;
+    ::close(fd);
+    return ok;
+}
+
 } // namespace
+
+std::optional<QString> stageFile(const QString& path, const QByteArray& bytes, StagedFile& staged) {
+    ++g_calls;
+    const writefault::Fault fault = activeFault();
+    staged = StagedFile{};
+    QFileInfo target(path);
+    // Through a link, the file it points to is replaced, as writeFileSafely does.
+    if (target.isSymLink()) {
+        const QString pointed = target.canonicalFilePath();
+        target = QFileInfo(pointed.isEmpty() ? target.symLinkTarget() : pointed);
+    }
+    const QString file = target.filePath();
+    const QFileInfo folder(target.absolutePath());
+    if (path.isEmpty()) return writeErrorSentence(ENOENT, path);
+    if (target.isDir()) return writeErrorSentence(EISDIR, path);
+    if (!folder.isDir()) return writeErrorSentence(ENOENT, path);
+    if (target.exists() && !target.isWritable())
+        return QStringLiteral("Le fichier « %1 » est protégé en écriture.").arg(target.fileName());
+    if (fault.at == writefault::At::Open) return writeErrorSentence(fault.error, file);
+
+    QFile out;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        out.setFileName(temporaryName(file));
+        errno = 0;
+        if (out.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) break;
+        if (errno != EEXIST || attempt == 7) return writeErrorSentence(errno != 0 ? errno : EACCES, file);
+    }
+    int error = 0;
+    const bool written = writeAll(out, bytes, error, fault);
+    if (written && target.exists()) out.setPermissions(target.permissions());
+    errno = 0;
+    out.close();
+    if (written && error == 0 && out.error() != QFileDevice::NoError) error = errno != 0 ? errno : EIO;
+    if (!written || error != 0) {
+        QFile::remove(out.fileName());
+        return writeErrorSentence(error != 0 ? error : EIO, file);
+    }
+    staged.path = file;
+    staged.temporary = out.fileName();
+    if (fault.at == writefault::At::Sync || fault.at == writefault::At::Rename) {
+        staged.fault = int(fault.at);
+        staged.faultError = fault.error;
+    }
+    return std::nullopt;
+}
+
+QList<std::optional<QString>> syncStaged(const QList<StagedFile>& files) {
+    QList<std::optional<QString>> out(files.size());
+    // Each file is synced on its own, rather than the whole file system at once, so that a failure
+    // names its file and the other programs' writes are not waited for.
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const StagedFile& f = files[i];
+        int error = f.fault == int(writefault::At::Sync) ? f.faultError : 0;
+        if (error == 0 && !syncData(f.temporary, error) && error == 0) error = EIO;
+        if (error != 0) {
+            QFile::remove(f.temporary);
+            out[i] = writeErrorSentence(error, f.path);
+        }
+    }
+    return out;
+}
+
+std::optional<QString> placeStaged(const StagedFile& file) {
+    errno = 0;
+    const int error =
+        file.fault == int(writefault::At::Rename) ? file.faultError
+        : std::rename(QFile::encodeName(file.temporary).constData(), QFile::encodeName(file.path).constData()) == 0
+            ? 0
+            : (errno != 0 ? errno : EIO);
+    if (error == 0) return std::nullopt;
+    QFile::remove(file.temporary);
+    return writeErrorSentence(error, file.path);
+}
+
+void discardStaged(const StagedFile& file) {
+    if (!file.temporary.isEmpty()) QFile::remove(file.temporary);
+}
 
 } // namespace zr

@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QList>
 #include <functional>
 #include <optional>
 
@@ -29,6 +30,31 @@ std::optional<QString> writeFileSafely(const QString& path, const QByteArray& by
 // Puts on the disk everything written so far on the file system that holds `folder` (one sync for a
 // batch of files). Nothing on success, else a French sentence.
 std::optional<QString> syncFileSystem(const QString& folder);
+
+// A safe write in steps, for work that prepares many files side by side and puts them in place in
+// an order of its own (a folder imported into the photo bank): each file is first written and
+// checked, on any thread, under a temporary name beside the file it will replace (named as the
+// leftovers of an interrupted write are, so that an interrupted batch leaves only names that
+// `removeLeftovers` takes away); then, for a batch of them, every one's data is synced, then each
+// is renamed over its file in the batch's order, then the folder is synced (`syncFolder`). Until its
+// rename, a file is new and whole or not there at all, and the file it replaces is untouched.
+struct StagedFile {
+    QString path;      // the file it replaces (the file a link there points to)
+    QString temporary; // beside it, "name.XXXXXX"
+    int fault = 0;     // the seam's failure left for a later step (writefault::At), in tests
+    int faultError = 0;
+};
+// The first step: nothing on success (`staged` then names the temporary file), else the French
+// sentence writeFileSafely would give, with nothing left behind.
+std::optional<QString> stageFile(const QString& path, const QByteArray& bytes, StagedFile& staged);
+// The data of staged files on the disk: each one's outcome, in the order given (a sentence: that
+// file could not be synced, and its temporary file is gone).
+QList<std::optional<QString>> syncStaged(const QList<StagedFile>& files);
+// A synced staged file renamed over its path: nothing when it is in place, else why (its temporary
+// file is gone and the old file intact).
+std::optional<QString> placeStaged(const StagedFile& file);
+// Removes a staged file that will not be put in place.
+void discardStaged(const StagedFile& file);
 
 // Makes the renames done in `folder` last (best effort).
 void syncFolder(const QString& folder);

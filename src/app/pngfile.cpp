@@ -1,12 +1,14 @@
 #include "app/pngfile.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageWriter>
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace zr {
@@ -19,8 +21,9 @@ constexpr int kLevel1 = 89, kLevel4 = 50;
 // How much of its bytes a picture keeps through PNG's simplest filter and zlib's fastest level,
 // tried on 32 rows spread over it: near 0 for flat areas, over a quarter for a camera's grain.
 double grain(const QImage& image) {
-    const QImage rows = image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32 ||
-                                image.format() == QImage::Format_ARGB32_Premultiplied
+    // Pixels of four bytes are looked at as they are (their order does not matter here); any other
+    // kind is converted first.
+    const QImage rows = image.depth() == 32 && image.format() != QImage::Format_Indexed8
                             ? image
                             : image.convertToFormat(QImage::Format_ARGB32);
     const int samples = std::min(32, rows.height());
@@ -49,6 +52,108 @@ QByteArray written(const QImage& image, int quality) {
     return png;
 }
 
+void be32(QByteArray& out, quint32 v);
+void chunk(QByteArray& out, const char* type, const QByteArray& data);
+
+// Whether Qt's writer would make of the image an 8-bit RGBA file with no chunk but its resolution:
+// four bytes a pixel with alpha, no colour space, texts or offset.
+bool plainRgba(const QImage& image) {
+    switch (image.format()) {
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBA8888:
+    case QImage::Format_RGBA8888_Premultiplied:
+        break;
+    default:
+        return false;
+    }
+    return !image.colorSpace().isValid() && image.textKeys().isEmpty() && image.offset().isNull();
+}
+
+// Whether every pixel of a four-byte image is opaque (the alpha byte at `alphaByte` of each).
+bool opaque(const QImage& image, int alphaByte) {
+    const qsizetype stride = 4 * qsizetype(image.width());
+    for (int y = 0; y < image.height(); ++y) {
+        const quint8* line = image.constScanLine(y);
+        for (qsizetype b = alphaByte; b < stride; b += 4)
+            if (line[b] != 255) return false;
+    }
+    return true;
+}
+
+// A grainy photo as 8-bit RGBA (straight alpha): every row with the Sub filter (the one `grain`
+// measures) and the whole deflated in one stream at zlib's fastest level, with the chunks Qt's writer
+// gives such a picture. Written here rather than by libpng, whose choice among five filters for
+// each row is a third of the time on a camera's grain and wins nothing there: measured on a
+// 1600 × 900 camera JPEG, 85 ms against 135 ms, in a file 1.01 times level 9's (libpng's 1.03).
+// The rows are filtered and deflated a band at a time straight into the file, so that no other
+// copy of the picture is made (an opaque picture in RGBA bytes, as the bank's, is read as it is).
+// Empty when the image is too large for one stream.
+QByteArray grainyRgba(const QImage& image) {
+    const bool rgbaBytes =
+        image.format() == QImage::Format_RGBA8888 ||
+        (image.format() == QImage::Format_RGBA8888_Premultiplied && opaque(image, 3));
+    const QImage rgba = rgbaBytes ? image : image.convertToFormat(QImage::Format_RGBA8888);
+    if (rgba.isNull()) return {};
+    const int w = rgba.width(), h = rgba.height();
+    const qsizetype stride = 4 * qsizetype(w);
+    if (w <= 0 || h <= 0 || stride + 1 > std::numeric_limits<int>::max() / 2 / h) return {};
+    const qsizetype total = qsizetype(h) * (stride + 1);
+
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    be32(header, quint32(w));
+    be32(header, quint32(h));
+    header.append(char(8)); // bits per channel
+    header.append(char(6)); // RGBA
+    header.append(3, char(0)); // deflate, adaptive filters, not interlaced
+    chunk(png, "IHDR", header);
+    if (image.dotsPerMeterX() > 0 || image.dotsPerMeterY() > 0) {
+        QByteArray resolution;
+        be32(resolution, quint32(image.dotsPerMeterX()));
+        be32(resolution, quint32(image.dotsPerMeterY()));
+        resolution.append(char(1)); // per metre
+        chunk(png, "pHYs", resolution);
+    }
+
+    // One IDAT chunk: its length and type, the zlib stream, its CRC.
+    z_stream z{};
+    if (deflateInit(&z, 1) != Z_OK) return {};
+    const qsizetype idat = png.size();
+    const qsizetype room = qsizetype(deflateBound(&z, uLong(total)));
+    png.resize(idat + 8 + room); // not written yet: only what the stream fills is touched
+    std::memcpy(png.data() + idat + 4, "IDAT", 4);
+    z.next_out = reinterpret_cast<Bytef*>(png.data() + idat + 8);
+    z.avail_out = uInt(room);
+    constexpr int kBandRows = 16;
+    std::vector<quint8> band(size_t(kBandRows) * size_t(stride + 1));
+    int status = Z_OK;
+    for (int y0 = 0; y0 < h && status == Z_OK; y0 += kBandRows) {
+        const int rows = std::min(kBandRows, h - y0);
+        for (int r = 0; r < rows; ++r) {
+            const quint8* line = rgba.constScanLine(y0 + r);
+            quint8* out = band.data() + size_t(r) * size_t(stride + 1);
+            out[0] = 1; // Sub
+            std::copy_n(line, std::min<qsizetype>(4, stride), out + 1);
+            for (qsizetype b = 4; b < stride; ++b) out[1 + b] = quint8(line[b] - line[b - 4]);
+        }
+        z.next_in = band.data();
+        z.avail_in = uInt(size_t(rows) * size_t(stride + 1));
+        status = deflate(&z, y0 + rows >= h ? Z_FINISH : Z_NO_FLUSH);
+        if (z.avail_in != 0) status = Z_BUF_ERROR;
+    }
+    const qsizetype length = qsizetype(z.total_out);
+    deflateEnd(&z);
+    if (status != Z_STREAM_END || length > std::numeric_limits<qint32>::max()) return {};
+    png.resize(idat + 8 + length);
+    const quint32 n = quint32(length);
+    const char size[4] = {char(n >> 24), char((n >> 16) & 0xFF), char((n >> 8) & 0xFF), char(n & 0xFF)};
+    std::memcpy(png.data() + idat, size, 4);
+    be32(png, quint32(crc32(0, reinterpret_cast<const Bytef*>(png.constData() + idat + 4), uInt(length + 4))));
+    chunk(png, "IEND", {});
+    return png;
+}
+
 } // namespace
 
 QByteArray encodePng(const QImage& image, PngContent content) {
@@ -64,7 +169,10 @@ QByteArray encodePng(const QImage& image, PngContent content) {
     // measured on a 1600 × 900 camera JPEG, level 1 writes it in 0.6 times level 4's time, in a file
     // 1.03 times what level 9 gives (level 4: 1.24 times). A product on white, mostly plain, keeps
     // level 4 (1.29 times level 9's file; level 1 would give 1.8 times).
-    return written(image, grain(image) > 0.25 ? kLevel1 : kLevel4);
+    if (grain(image) <= 0.25) return written(image, kLevel4);
+    if (plainRgba(image))
+        if (QByteArray png = grainyRgba(image); !png.isEmpty()) return png;
+    return written(image, kLevel1);
 }
 
 namespace {

@@ -150,20 +150,33 @@ PhotoStore::FolderImport PhotoStore::writeFolderImport(const QString& folder, co
         if (progress.report) progress.report(done, total);
     };
 
-    // Reading and encoding a photo take most of the time and share nothing, so pictures are prepared
-    // side by side on worker threads, at most a batch ahead of what is stored; storing them stays
-    // here, one by one, in the folder's order, while the workers go on with the next ones.
+    // Reading, encoding and writing a photo take most of the time and share nothing, so pictures are
+    // prepared side by side on worker threads, each written whole under a temporary name beside its
+    // file, at most a batch ahead of what is put in place. Here, in the folder's order, the files
+    // ready are put in place a run at a time (their data synced together, then each renamed over its
+    // file), while the workers go on with the next ones.
     struct Item {
         QString name;
         QString path;
         std::optional<Match> match;
-        QByteArray png;
+        QString fileName;
+        StagedFile staged;
+        bool isStaged = false;
+        std::optional<QString> failure; // why a picture read could not be written
     };
     std::vector<Item> items;
     for (const QString& name : names)
-        if (PictureFile::hasImageExtension(name)) items.push_back({name, dir.filePath(name), index.find(name), {}});
+        if (PictureFile::hasImageExtension(name)) {
+            Item item;
+            item.name = name;
+            item.path = dir.filePath(name);
+            item.match = index.find(name);
+            items.push_back(std::move(item));
+        }
     const qsizetype count = qsizetype(items.size());
     report(0, count);
+    // What an interrupted import left under temporary names goes before this one writes its own.
+    if (QFileInfo(bankFolder).isDir()) removeLeftovers(bankFolder, &PhotoStore::isPhotoFileName);
 
     const auto prepare = [&](Item& item) {
         if (!item.match) return;
@@ -171,15 +184,17 @@ PhotoStore::FolderImport PhotoStore::writeFolderImport(const QString& folder, co
         // a picture; any other is decoded and encoded again.
         const QImage picture = PictureFile::read(item.path);
         if (picture.isNull()) return;
+        QByteArray png;
         QFile file(item.path);
         if (picture.width() <= kMaxWidth && file.size() <= kMaxCopiedBytes && file.open(QIODevice::ReadOnly)) {
             QByteArray bytes = file.readAll();
-            if (storableAsIs(bytes)) {
-                item.png = std::move(bytes);
-                return;
-            }
+            if (storableAsIs(bytes)) png = std::move(bytes);
         }
-        item.png = encodedPhoto(picture);
+        if (png.isEmpty()) png = encodedPhoto(picture);
+        if (png.isEmpty()) return;
+        item.fileName = userFileName(item.match->spec, item.match->side).value_or(QString());
+        item.failure = stageBankFile(bankFolder, item.fileName, png, item.staged);
+        item.isStaged = !item.failure;
     };
     std::mutex mutex;
     std::condition_variable changed;
@@ -217,43 +232,61 @@ PhotoStore::FolderImport PhotoStore::writeFolderImport(const QString& folder, co
         for (std::thread& t : threads)
             t.join();
     };
-    {
-        for (qsizetype i = 0; i < count; ++i) {
-            if (threads.empty()) {
-                if (!cancelled()) prepare(items[size_t(i)]);
-            } else {
-                std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return ready[size_t(i)] != 0; });
-            }
+    for (qsizetype i = 0; i < count;) {
+        // The run of pictures ready from here on, the next one at least.
+        qsizetype end = i + 1;
+        if (threads.empty()) {
+            if (!cancelled()) prepare(items[size_t(i)]);
+        } else {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return ready[size_t(i)] != 0; });
+            while (end < count && end < i + kImportBatch && ready[size_t(end)] != 0) ++end;
+        }
+        // The run's data on the disk first, then each file moved into place in order, as long as the
+        // import is not cancelled.
+        QList<StagedFile> run;
+        for (qsizetype k = i; k < end; ++k)
+            if (items[size_t(k)].isStaged) run.append(items[size_t(k)].staged);
+        const QList<std::optional<QString>> synced = syncStaged(run);
+        qsizetype inRun = 0;
+        bool placed = false;
+        for (qsizetype k = i; k < end; ++k) {
+            Item& item = items[size_t(k)];
+            if (item.isStaged) item.failure = synced.value(inRun++);
             if (cancelled()) {
+                if (placed) syncFolder(bankFolder);
                 finish();
+                // Nothing from here on is in place: the files the workers wrote ahead go too.
+                for (qsizetype rest = k; rest < count; ++rest)
+                    if (items[size_t(rest)].isStaged && !items[size_t(rest)].failure)
+                        discardStaged(items[size_t(rest)].staged);
                 result.cancelled = true;
-                result.left = int(count - i);
+                result.left = int(count - k);
                 return result;
             }
-            Item& item = items[size_t(i)];
-            std::optional<QString> failure;
-            if (item.match && !item.png.isEmpty()) {
-                const QString fileName = userFileName(item.match->spec, item.match->side).value_or(QString());
-                failure = writeBankFile(bankFolder, fileName, item.png);
-                if (!failure) {
-                    ++result.done;
-                    result.written.append(fileName);
-                }
-                if (failure && result.writeFailure.isEmpty()) result.writeFailure = *failure;
+            if (item.isStaged && !item.failure) {
+                item.failure = placeStaged(item.staged);
+                placed = placed || !item.failure;
             }
-            if (failure)
+            if (item.failure) {
                 result.unwritten.append(item.name);
-            else if (!item.match || item.png.isEmpty())
+                if (result.writeFailure.isEmpty()) result.writeFailure = *item.failure;
+            } else if (item.isStaged) {
+                ++result.done;
+                result.written.append(item.fileName);
+            } else {
                 result.missed.append(item.name);
-            item.png.clear();
-            {
-                const std::lock_guard lock(mutex);
-                stored = i + 1;
             }
-            changed.notify_all();
-            report(i + 1, count);
+            item.isStaged = false;
+            report(k + 1, count);
         }
+        if (placed) syncFolder(bankFolder);
+        {
+            const std::lock_guard lock(mutex);
+            stored = end;
+        }
+        changed.notify_all();
+        i = end;
     }
     finish();
     return result;
@@ -268,15 +301,26 @@ void PhotoStore::finishFolderImport(const FolderImport& result) {
     bump();
 }
 
-std::optional<QString> PhotoStore::writeBankFile(const QString& bankFolder, const QString& fileName,
-                                                 const QByteArray& bytes) {
+std::optional<QString> PhotoStore::bankFileRefusal(const QString& bankFolder, const QString& fileName) {
     if (fileName.isEmpty() || fileName.contains(QLatin1Char('/')) || fileName.contains(QChar(u'\0')) ||
         fileName == QLatin1String(".") || fileName == QLatin1String("..") ||
         fileName.toUtf8().size() > kMaxNameBytes)
         return QStringLiteral("Ce nom de fichier ne convient pas à la banque de photos.");
     if (!QDir().mkpath(bankFolder))
         return QStringLiteral("Le dossier des photos n'a pas pu être créé.");
+    return std::nullopt;
+}
+
+std::optional<QString> PhotoStore::writeBankFile(const QString& bankFolder, const QString& fileName,
+                                                 const QByteArray& bytes) {
+    if (std::optional<QString> refused = bankFileRefusal(bankFolder, fileName)) return refused;
     return writeFileSafely(QDir(bankFolder).filePath(fileName), bytes);
+}
+
+std::optional<QString> PhotoStore::stageBankFile(const QString& bankFolder, const QString& fileName,
+                                                 const QByteArray& bytes, StagedFile& staged) {
+    if (std::optional<QString> refused = bankFileRefusal(bankFolder, fileName)) return refused;
+    return stageFile(QDir(bankFolder).filePath(fileName), bytes, staged);
 }
 
 std::optional<QString> PhotoStore::writeFile(const QString& fileName, const QByteArray& bytes) {

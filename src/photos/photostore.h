@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/filewrite.h"
 #include "model/model.h"
 #include "photos/archiveimport.h"
 
@@ -128,7 +129,7 @@ public:
         QStringList written; // the bank's file names written, in the folder's order (a name again when rewritten)
     };
     static constexpr int kImportThreads = 4; // pictures read and encoded side by side
-    static constexpr int kImportBatch = 16;  // pictures held in memory at once
+    static constexpr int kImportBatch = 16;  // pictures prepared ahead of what is in place
     static constexpr qint64 kMaxCopiedBytes = qint64(64) << 20; // a larger file is encoded again
     FolderImport importImages(const QString& folder, const QList<DeviceSpec>& models);
     // The same in two halves, for work off the main thread. The first writes the files into the bank's
@@ -203,6 +204,10 @@ public:
     // The same into the bank folder `bankFolder`, without telling any store: any thread may call it.
     static std::optional<QString> writeBankFile(const QString& bankFolder, const QString& fileName,
                                                 const QByteArray& bytes);
+    // The first half of that write (see stageFile): the file written under a temporary name
+    // beside its place, to be put there with commitStaged.
+    static std::optional<QString> stageBankFile(const QString& bankFolder, const QString& fileName,
+                                                const QByteArray& bytes, StagedFile& staged);
 
     int revision() const { return m_revision; }
     QString folder() const { return m_folder; }
@@ -228,6 +233,8 @@ protected:
     FileChooser m_chooser;
 
 private:
+    // Why a file of that name cannot be written into `bankFolder` (created here when missing).
+    static std::optional<QString> bankFileRefusal(const QString& bankFolder, const QString& fileName);
     // The names of the entries of the user's folder and of the shipped folder.
     struct Index {
         QSet<QString> user;

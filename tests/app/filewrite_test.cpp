@@ -246,6 +246,52 @@ TEST_F(FileWriteTest, ABatchWritesWholeFilesAndCleansItsLeftoversOnce) {
                                                 QStringLiteral("notes.txt.aBcDeF")}));
 }
 
+// A staged write fails at each point like a plain one: the old file stays byte for byte, nothing
+// is left beside it, and the sentence names the file, not its temporary name. Once synced and
+// placed, the new bytes are there. Staged files never placed are leftovers that one pass removes.
+TEST_F(FileWriteTest, AStagedWriteReplacesTheFileWholeOrNotAtAll) {
+    const QByteArray old = pattern(20000, 'A');
+    const QByteArray next = pattern(30001, 'k');
+    const auto stagedWrite = [](const QString& file, const QByteArray& bytes) -> std::optional<QString> {
+        StagedFile staged;
+        if (std::optional<QString> refused = stageFile(file, bytes, staged)) return refused;
+        EXPECT_TRUE(QFileInfo(staged.temporary).isFile());
+        EXPECT_FALSE(fileBytes(file) == bytes) << "nothing is in place before the rename";
+        if (std::optional<QString> unsynced = syncStaged({staged}).value(0)) return unsynced;
+        return placeStaged(staged);
+    };
+    for (const auto& point : failurePoints()) {
+        SCOPED_TRACE(point.name);
+        put(QStringLiteral("A.front.png"), old);
+        writefault::Guard guard(point.fault);
+        const std::optional<QString> sentence = stagedWrite(path(QStringLiteral("A.front.png")), next);
+        ASSERT_TRUE(sentence);
+        EXPECT_TRUE(sentence->contains(QStringLiteral("plus de place sur le disque pour écrire « A.front.png »")))
+            << sentence->toStdString();
+        EXPECT_TRUE(sentence->contains(QStringLiteral("intact")));
+        EXPECT_EQ(fileBytes(path(QStringLiteral("A.front.png"))), old);
+        EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("A.front.png")});
+    }
+    EXPECT_EQ(stagedWrite(path(QStringLiteral("A.front.png")), next), std::nullopt);
+    EXPECT_EQ(fileBytes(path(QStringLiteral("A.front.png"))), next);
+    EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("A.front.png")});
+    EXPECT_TRUE(stagedWrite(path(QStringLiteral("absent/B.front.png")), next).has_value());
+
+    // Staged and then dropped, or left as an interrupted import leaves them.
+    StagedFile dropped;
+    ASSERT_EQ(stageFile(path(QStringLiteral("B.rear.png")), next, dropped), std::nullopt);
+    discardStaged(dropped);
+    EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("A.front.png")});
+    for (int i = 0; i < 60; ++i) {
+        StagedFile left;
+        ASSERT_EQ(stageFile(path(QStringLiteral("A.front.png")), "court", left), std::nullopt);
+    }
+    EXPECT_EQ(namesIn(dir.path()).size(), 61);
+    removeLeftovers(dir.path(), [](const QString& target) { return target.endsWith(QLatin1String(".png")); });
+    EXPECT_EQ(namesIn(dir.path()), QStringList{QStringLiteral("A.front.png")});
+    EXPECT_EQ(fileBytes(path(QStringLiteral("A.front.png"))), next);
+}
+
 // What the leftovers look like: the temporary file a write makes (named at once, or only just
 // before its rename where the system allows unnamed files) takes the target's name, a dot and six
 // letters, as any temporary file made from that name.

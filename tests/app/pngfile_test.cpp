@@ -2,6 +2,7 @@
 #include "support/photoshots.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImageWriter>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -52,6 +53,20 @@ int firstIdatLevel(const QByteArray& png) {
     return -1;
 }
 
+// The types of a PNG's chunks in order, one IDAT for any run of them.
+QList<QByteArray> chunkTypes(const QByteArray& png) {
+    QList<QByteArray> types;
+    qsizetype at = 8;
+    while (at + 12 <= png.size()) {
+        const quint32 length = quint32(uchar(png[at])) << 24 | quint32(uchar(png[at + 1])) << 16 |
+                               quint32(uchar(png[at + 2])) << 8 | quint32(uchar(png[at + 3]));
+        const QByteArray type = png.mid(at + 4, 4);
+        if (types.isEmpty() || type != "IDAT" || types.last() != "IDAT") types.append(type);
+        at += 12 + qsizetype(length);
+    }
+    return types;
+}
+
 } // namespace
 
 // The encoder's level is the fast one (zlib's 4): its header says "fast", where Qt's default says
@@ -83,18 +98,31 @@ TEST(PngFile, DecodesToThePixelsOfTheDefaultEncoding) {
         {"16-bit", noisy(QImage::Format_RGBA64, 31, 17, true)},
         {"palette", indexed},
         {"one pixel", noisy(QImage::Format_ARGB32, 1, 1, true)},
+        {"a camera's shot as the bank stores it",
+         zr::test::cameraShot(160, 90, 2).convertToFormat(QImage::Format_RGBA8888_Premultiplied)},
+        {"a camera's shot with one translucent pixel", [] {
+             QImage shot = zr::test::cameraShot(160, 90, 4).convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+             shot.setPixelColor(159, 89, QColor(200, 100, 50, 7));
+             return shot;
+         }()},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const QByteArray fast = encodePng(c.image);
-        ASSERT_FALSE(fast.isEmpty());
-        const QImage before = QImage::fromData(defaultPng(c.image), "png");
-        const QImage after = QImage::fromData(fast, "png");
-        ASSERT_FALSE(after.isNull());
-        EXPECT_EQ(after.format(), before.format());
-        EXPECT_EQ(after, before);
+        for (const PngContent content : {PngContent::drawing, PngContent::photo}) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(content == PngContent::photo ? "as a photo" : "as a drawing");
+            const QByteArray fast = encodePng(c.image, content);
+            ASSERT_FALSE(fast.isEmpty());
+            const QImage before = QImage::fromData(defaultPng(c.image), "png");
+            const QImage after = QImage::fromData(fast, "png");
+            ASSERT_FALSE(after.isNull());
+            EXPECT_EQ(after.format(), before.format());
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(after.dotsPerMeterX(), before.dotsPerMeterX());
+            EXPECT_EQ(after.dotsPerMeterY(), before.dotsPerMeterY());
+        }
     }
     EXPECT_TRUE(encodePng(QImage()).isEmpty());
+    EXPECT_TRUE(encodePng(QImage(), PngContent::photo).isEmpty());
 }
 
 // A picture encoded in bands of rows, each on its own, reads back whole: every filter (noise, flat
@@ -169,7 +197,18 @@ TEST(PngFile, PhotosAreWrittenFastWhenGrainyAndSmallWhenPlain) {
         EXPECT_EQ(firstIdatLevel(png), c.level);
         EXPECT_LE(double(png.size()), c.withinStrongest * double(strongestPng(c.image).size()));
         EXPECT_EQ(QImage::fromData(png).convertToFormat(QImage::Format_ARGB32), c.image);
+        // The chunks Qt's writer gives the same picture, whoever wrote it.
+        EXPECT_EQ(chunkTypes(png), chunkTypes(defaultPng(c.image)));
     }
+    // A photo with a colour profile, a text or an offset keeps them.
+    QImage tagged = zr::test::cameraShot(200, 100, 3);
+    tagged.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    tagged.setText(QStringLiteral("Auteur"), QStringLiteral("quelqu'un"));
+    tagged.setOffset(QPoint(3, 4));
+    const QImage back = QImage::fromData(encodePng(tagged, PngContent::photo), "png");
+    EXPECT_EQ(back.colorSpace(), tagged.colorSpace());
+    EXPECT_EQ(back.text(QStringLiteral("Auteur")), QStringLiteral("quelqu'un"));
+    EXPECT_EQ(back.offset(), QPoint(3, 4));
     // Drawings keep the fast level they had.
     EXPECT_EQ(firstIdatLevel(encodePng(zr::test::productShot(200, 100))), 1);
 }

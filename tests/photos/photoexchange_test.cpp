@@ -3,6 +3,7 @@
 #include "photos/photocommands.h"
 #include "photos/photostore.h"
 #include "photos/zipfiles.h"
+#include "support/writefaults.h"
 
 #include <QColorSpace>
 #include <QImageReader>
@@ -289,6 +290,52 @@ TEST_F(FolderImport, AFullDiskIsSaidInTheAlert) {
     EXPECT_TRUE(alert.informative.startsWith(u"Non écrites : Barco E2 Gen 2"_qs)) << alert.informative.toStdString();
     EXPECT_TRUE(alert.informative.contains(u"\nIl n'y a plus de place sur le disque pour écrire « Barco-E2-Gen-2."_qs))
         << alert.informative.toStdString();
+}
+
+// Pictures are written side by side under temporary names and moved into place in order: at every
+// point where the disk can fail, the bank's photo stays byte for byte as it was, no temporary file
+// is left, and each picture is named as not written with the French reason. What an interrupted
+// import left under temporary names goes at the next import, and only that.
+TEST_F(FolderImport, AFailedWriteKeepsTheOldPhotoAndLeavesNothingAside) {
+    for (int i = 0; i < 3; ++i) put(models[i].brand + u' ' + models[i].model + u".png"_qs, pngBytes(plainPicture(40 + i, 20)));
+    ASSERT_TRUE(bank.store.set(plainPicture(30, 10, Qt::red), models[0], Side::front));
+    const QString old = *bank.store.userFile(models[0], Side::front);
+    const QByteArray oldBytes = testsupport::fileBytes(old);
+    const QStringList before = testsupport::namesIn(bank.folder);
+    for (const auto& point : testsupport::failurePoints()) {
+        SCOPED_TRACE(point.name);
+        PhotoStore::FolderImport result;
+        {
+            const writefault::Guard guard(point.fault);
+            result = bank.store.importImages(source, models);
+        }
+        EXPECT_EQ(result.done, 0);
+        EXPECT_EQ(result.unwritten.size(), 3);
+        EXPECT_TRUE(testsupport::saysNoSpace(result.writeFailure) ||
+                    result.writeFailure.startsWith(u"Il n'y a plus de place sur le disque pour écrire « "_qs))
+            << result.writeFailure.toStdString();
+        EXPECT_FALSE(result.writeFailure.contains(u".png."_qs)) << "the file is named, not its temporary name";
+        EXPECT_EQ(testsupport::fileBytes(old), oldBytes);
+        EXPECT_EQ(testsupport::namesIn(bank.folder), before);
+    }
+
+    const QByteArray debris("debris");
+    for (const QString& name : {u"Barco-E2-Gen-2.front.png.aBcDeF"_qs, u"Autre.rear.png.QxwZty"_qs,
+                                u"notes.txt.aBcDeF"_qs, u"Barco-E2-Gen-2.front.png.backup"_qs})
+        writeBytes(bank.photo(name), debris);
+    const PhotoStore::FolderImport result = bank.store.importImages(source, models);
+    EXPECT_EQ(result.done, 3);
+    QStringList expected{*PhotoStore::userFileName(models[0], Side::front),
+                         *PhotoStore::userFileName(models[1], Side::front),
+                         *PhotoStore::userFileName(models[2], Side::front)};
+    QStringList written = result.written;
+    written.sort();
+    expected.sort();
+    EXPECT_EQ(written, expected);
+    expected += QStringList{u"Barco-E2-Gen-2.front.png.backup"_qs, u"notes.txt.aBcDeF"_qs};
+    expected.sort();
+    EXPECT_EQ(testsupport::namesIn(bank.folder), expected);
+    EXPECT_EQ(bank.store.image(models[0], Side::front).size(), QSize(40, 20));
 }
 
 TEST_F(FolderImport, FolderOfTextFilesOrMissingFolderStoresNothing) {
