@@ -4,12 +4,15 @@
 #include <QColorSpace>
 #include <QImageWriter>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace zr {
 
@@ -81,13 +84,83 @@ bool opaque(const QImage& image, int alphaByte) {
     return true;
 }
 
+// Rows y0 … y0 + rows of an RGBA picture, each with the Sub filter, into `out`.
+void subRows(const QImage& rgba, int y0, int rows, quint8* out) {
+    const qsizetype stride = 4 * qsizetype(rgba.width());
+    for (int r = 0; r < rows; ++r, out += stride + 1) {
+        const quint8* line = rgba.constScanLine(y0 + r);
+        out[0] = 1; // Sub
+        std::copy_n(line, std::min<qsizetype>(4, stride), out + 1);
+        for (qsizetype b = 4; b < stride; ++b) out[1 + b] = quint8(line[b] - line[b - 4]);
+    }
+}
+
+// Up to this many filtered bytes (a photo of 1600 × 5000) are deflated in one call by libdeflate,
+// which needs them all at once; a taller picture goes through zlib a band at a time, so that its
+// copy stays small.
+constexpr qsizetype kWholeDeflate = qsizetype(32) << 20;
+
+// Appends the IDAT chunk's length field, its type and the zlib stream of the picture's filtered
+// rows to `png`; the length field is left for the caller. Answers the stream's length, or 0.
+qsizetype deflateWhole(const QImage& rgba, QByteArray& png) {
+    const qsizetype stride = 4 * qsizetype(rgba.width());
+    const int h = rgba.height();
+    std::vector<quint8> filtered(size_t(h) * size_t(stride + 1));
+    subRows(rgba, 0, h, filtered.data());
+    // Each thread keeps its compressor: making one costs about as much as deflating a small photo.
+    thread_local std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor(
+        libdeflate_alloc_compressor(1), libdeflate_free_compressor);
+    if (!compressor) return 0;
+    const qsizetype idat = png.size();
+    const size_t room = libdeflate_zlib_compress_bound(compressor.get(), filtered.size());
+    png.resize(idat + 8 + qsizetype(room)); // not written yet: only what the stream fills is touched
+    std::memcpy(png.data() + idat + 4, "IDAT", 4);
+    const size_t length =
+        libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(), png.data() + idat + 8, room);
+    png.resize(idat + 8 + qsizetype(length));
+    return qsizetype(length);
+}
+
+qsizetype deflateInBands(const QImage& rgba, QByteArray& png) {
+    const qsizetype stride = 4 * qsizetype(rgba.width());
+    const int h = rgba.height();
+    z_stream z{};
+    if (deflateInit(&z, 1) != Z_OK) return 0;
+    const qsizetype idat = png.size();
+    const qsizetype room = qsizetype(deflateBound(&z, uLong(qsizetype(h) * (stride + 1))));
+    if (room > std::numeric_limits<qint32>::max() - idat - 64) {
+        deflateEnd(&z);
+        return 0;
+    }
+    png.resize(idat + 8 + room); // not written yet: only what the stream fills is touched
+    std::memcpy(png.data() + idat + 4, "IDAT", 4);
+    z.next_out = reinterpret_cast<Bytef*>(png.data() + idat + 8);
+    z.avail_out = uInt(room);
+    constexpr int kBandRows = 16;
+    std::vector<quint8> band(size_t(kBandRows) * size_t(stride + 1));
+    int status = Z_OK;
+    for (int y0 = 0; y0 < h && status == Z_OK; y0 += kBandRows) {
+        const int rows = std::min(kBandRows, h - y0);
+        subRows(rgba, y0, rows, band.data());
+        z.next_in = band.data();
+        z.avail_in = uInt(size_t(rows) * size_t(stride + 1));
+        status = deflate(&z, y0 + rows >= h ? Z_FINISH : Z_NO_FLUSH);
+        if (z.avail_in != 0) status = Z_BUF_ERROR;
+    }
+    const qsizetype length = qsizetype(z.total_out);
+    deflateEnd(&z);
+    if (status != Z_STREAM_END) return 0;
+    png.resize(idat + 8 + length);
+    return length;
+}
+
 // A grainy photo as 8-bit RGBA (straight alpha): every row with the Sub filter (the one `grain`
-// measures) and the whole deflated in one stream at zlib's fastest level, with the chunks Qt's writer
-// gives such a picture. Written here rather than by libpng, whose choice among five filters for
-// each row is a third of the time on a camera's grain and wins nothing there: measured on a
-// 1600 × 900 camera JPEG, 85 ms against 135 ms, in a file 1.01 times level 9's (libpng's 1.03).
-// The rows are filtered and deflated a band at a time straight into the file, so that no other
-// copy of the picture is made (an opaque picture in RGBA bytes, as the bank's, is read as it is).
+// measures) and the whole deflated in one zlib stream by libdeflate at its fastest level, with the
+// chunks Qt's writer gives such a picture. Written here rather than by libpng, whose choice among
+// five filters for each row is a third of the time on a camera's grain and wins nothing there, and
+// whose zlib takes twice libdeflate's time for the same size: measured on a 1600 × 900 camera JPEG,
+// libpng 135 ms, zlib's level 1 over Sub rows 76 ms, libdeflate's 38 ms, in a file 1.004 times
+// zlib's level 9 (libpng's 1.03). An opaque picture in RGBA bytes, as the bank's, is read as it is.
 // Empty when the image is too large for one stream.
 QByteArray grainyRgba(const QImage& image) {
     const bool rgbaBytes =
@@ -117,35 +190,9 @@ QByteArray grainyRgba(const QImage& image) {
     }
 
     // One IDAT chunk: its length and type, the zlib stream, its CRC.
-    z_stream z{};
-    if (deflateInit(&z, 1) != Z_OK) return {};
     const qsizetype idat = png.size();
-    const qsizetype room = qsizetype(deflateBound(&z, uLong(total)));
-    png.resize(idat + 8 + room); // not written yet: only what the stream fills is touched
-    std::memcpy(png.data() + idat + 4, "IDAT", 4);
-    z.next_out = reinterpret_cast<Bytef*>(png.data() + idat + 8);
-    z.avail_out = uInt(room);
-    constexpr int kBandRows = 16;
-    std::vector<quint8> band(size_t(kBandRows) * size_t(stride + 1));
-    int status = Z_OK;
-    for (int y0 = 0; y0 < h && status == Z_OK; y0 += kBandRows) {
-        const int rows = std::min(kBandRows, h - y0);
-        for (int r = 0; r < rows; ++r) {
-            const quint8* line = rgba.constScanLine(y0 + r);
-            quint8* out = band.data() + size_t(r) * size_t(stride + 1);
-            out[0] = 1; // Sub
-            std::copy_n(line, std::min<qsizetype>(4, stride), out + 1);
-            for (qsizetype b = 4; b < stride; ++b) out[1 + b] = quint8(line[b] - line[b - 4]);
-        }
-        z.next_in = band.data();
-        z.avail_in = uInt(size_t(rows) * size_t(stride + 1));
-        status = deflate(&z, y0 + rows >= h ? Z_FINISH : Z_NO_FLUSH);
-        if (z.avail_in != 0) status = Z_BUF_ERROR;
-    }
-    const qsizetype length = qsizetype(z.total_out);
-    deflateEnd(&z);
-    if (status != Z_STREAM_END || length > std::numeric_limits<qint32>::max()) return {};
-    png.resize(idat + 8 + length);
+    const qsizetype length = total <= kWholeDeflate ? deflateWhole(rgba, png) : deflateInBands(rgba, png);
+    if (length <= 0) return {};
     const quint32 n = quint32(length);
     const char size[4] = {char(n >> 24), char((n >> 16) & 0xFF), char((n >> 8) & 0xFF), char(n & 0xFF)};
     std::memcpy(png.data() + idat, size, 4);

@@ -200,6 +200,12 @@ TEST(PngFile, PhotosAreWrittenFastWhenGrainyAndSmallWhenPlain) {
         // The chunks Qt's writer gives the same picture, whoever wrote it.
         EXPECT_EQ(chunkTypes(png), chunkTypes(defaultPng(c.image)));
     }
+    // A shot too tall to be deflated in one call goes a band at a time, to the same pixels.
+    const QImage tall = zr::test::cameraShot(1600, 5300, 6).convertToFormat(QImage::Format_RGBA8888);
+    const QByteArray tallPng = encodePng(tall, PngContent::photo);
+    EXPECT_EQ(firstIdatLevel(tallPng), 0);
+    EXPECT_EQ(QImage::fromData(tallPng, "png").convertToFormat(QImage::Format_ARGB32),
+              tall.convertToFormat(QImage::Format_ARGB32));
     // A photo with a colour profile, a text or an offset keeps them.
     QImage tagged = zr::test::cameraShot(200, 100, 3);
     tagged.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
