@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    zr::ZelvarRackApp::startEarly(argc, argv);
     QApplication qapp(argc, argv);
     zr::bench::StartupMark mark([](QWidget* w) { return qobject_cast<zr::DocumentWindow*>(w->window()) != nullptr; });
     qapp.installEventFilter(&mark);
