@@ -5,6 +5,8 @@
 //   bench_startup_app --write-large-show FILE   writes the large show's project file and ends
 
 #include "app/filewrite.h"
+#include "editor/editorview.h"
+#include "editor/mainarea.h"
 #include "model/coding.h"
 #include "shell/application.h"
 #include "shell/documentwindow.h"
@@ -16,7 +18,9 @@
 #include "large_show.h"
 #pragma GCC diagnostic pop
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QEnterEvent>
 #include <cstdio>
 
 int main(int argc, char** argv) {
@@ -29,11 +33,20 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    zr::ZelvarRackApp::startEarly(argc, argv);
     QApplication qapp(argc, argv);
-    zr::bench::StartupMark mark([](QWidget* w) { return qobject_cast<zr::DocumentWindow*>(w->window()) != nullptr; });
+    zr::DocumentWindow* window = nullptr;
+    zr::bench::StartupMark mark([](QWidget* w) { return qobject_cast<zr::DocumentWindow*>(w->window()) != nullptr; },
+                                [&window] {
+                                    // The pointer comes over the 3D tab's button, as the user moves to it.
+                                    QAbstractButton* tab = window->editor()->mainArea()->tabButton(zr::Tab::view3D);
+                                    QEnterEvent over(QPointF(2, 2), QPointF(2, 2), tab->mapToGlobal(QPointF(2, 2)));
+                                    QCoreApplication::sendEvent(tab, &over);
+                                });
     qapp.installEventFilter(&mark);
     zr::setApplicationNames(QStringLiteral("bench"));
     zr::ZelvarRackApp app;
     if (!app.start(zr::ZelvarRackApp::filesFrom(QApplication::arguments()))) return 1;
+    window = app.documents().windows().first();
     return QApplication::exec();
 }

@@ -1,7 +1,7 @@
 // Start-up time, from the start of the process to the first painted project window, against a bare
 // Qt Widgets window built and measured the same way, on two platforms: "offscreen", and X ("xcb"),
 // with how long each loop stays deaf after it and the memory each holds; and the same with the
-// large show opened, on X.
+// large show opened, on X; and how long the window stays deaf once the pointer comes over its 3D tab.
 // Without an X server the program runs itself again under xvfb-run, so that one run measures both.
 // Each platform reports the medians of both programs and their ratio.
 
@@ -134,6 +134,16 @@ BENCHMARK_CAPTURE(BM_StartupVersusBareQt, offscreen, "offscreen")
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30);
 BENCHMARK_CAPTURE(BM_StartupVersusBareQt, xcb, "xcb")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The pointer coming over the 3D tab's button just after the large show's window appeared: how long
+// the loop stays deaf in the 3 s after it (the tab's module made ready meanwhile), against the bare
+// window's loop watched as long.
+void BM_Hover3DVersusBareQt(benchmark::State& state, const char* platform) {
+    qputenv("ZR_STARTUP_HOVER_3D", "1");
+    startup(state, platform, true);
+    qunsetenv("ZR_STARTUP_HOVER_3D");
+}
+BENCHMARK_CAPTURE(BM_Hover3DVersusBareQt, xcb, "xcb")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The large show (16 racks, about 600 devices), the 3D tab never opened.
 void BM_LargeShowVersusBareQt(benchmark::State& state, const char* platform) {

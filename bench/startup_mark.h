@@ -5,6 +5,8 @@
 // program queued before or during it. Then, for kWatchMs, the loop is watched: the longest it took
 // to come back to a timer due every kTickMs (how long a click or a key would have waited), and the
 // resident memory at the end, as one line "stall_ms rss_mb"; then the process ends at once.
+// With ZR_STARTUP_HOVER_3D set, the watch lasts kHoverWatchMs and begins with the program's
+// `onWatch` (the editor's: the pointer coming over its 3D tab's button).
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,9 +26,12 @@ class StartupMark : public QObject {
 public:
     static constexpr int kWatchMs = 600;
     static constexpr int kTickMs = 5;
+    static constexpr int kHoverWatchMs = 3000;
 
     // `ours`: whether a painted widget belongs to the window whose first paint is timed.
-    explicit StartupMark(std::function<bool(QWidget*)> ours) : m_ours(std::move(ours)) {}
+    explicit StartupMark(std::function<bool(QWidget*)> ours, std::function<void()> onWatch = {})
+        : m_ours(std::move(ours)), m_onWatch(std::move(onWatch)),
+          m_watchMs(qEnvironmentVariableIsSet("ZR_STARTUP_HOVER_3D") ? kHoverWatchMs : kWatchMs) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint && !m_seen) {
@@ -61,12 +66,13 @@ private:
             const qint64 now = m_clock.elapsed();
             m_stall = std::max(m_stall, now - m_last);
             m_last = now;
-            if (now < kWatchMs) return;
+            if (now < m_watchMs) return;
             const QByteArray line = QByteArray::number(m_stall) + ' ' + QByteArray::number(residentMB(), 'f', 1) + '\n';
             (void)::write(STDOUT_FILENO, line.constData(), size_t(line.size()));
             std::_Exit(0);
         });
         m_timer.start();
+        if (m_watchMs == kHoverWatchMs && m_onWatch) m_onWatch();
     }
 
     static double residentMB() {
@@ -78,6 +84,8 @@ private:
     }
 
     std::function<bool(QWidget*)> m_ours;
+    std::function<void()> m_onWatch;
+    int m_watchMs;
     bool m_seen = false;
     QTimer m_timer;
     QElapsedTimer m_clock;

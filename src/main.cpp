@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv) {
     zr::SelfTest::prepareIfRequested(argc, argv);
+    zr::ZelvarRackApp::startEarly(argc, argv);
     QApplication qapp(argc, argv);
     zr::setApplicationNames(QStringLiteral(ZR_VERSION));
     zr::ZelvarRackApp app;

@@ -11,7 +11,11 @@
 #include <QPointer>
 #include <QSettings>
 #include <QUndoCommand>
+#include <QMutex>
 #include <QUndoStack>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace zr {
 
@@ -55,6 +59,29 @@ private:
 namespace {
 
 constexpr qint64 kMaxFileSize = kMaxReadSize;
+
+// The reads started ahead, by path; each is taken once. Never destroyed: a read still under way at
+// the end of the process is not waited for.
+struct ReadsAhead {
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<std::future<Result<Project>>>> reads;
+};
+
+ReadsAhead& readsAhead() {
+    static ReadsAhead* r = new ReadsAhead;
+    return *r;
+}
+
+std::optional<Result<Project>> takeReadAhead(const QString& path) {
+    ReadsAhead& r = readsAhead();
+    std::shared_ptr<std::future<Result<Project>>> read;
+    {
+        QMutexLocker lock(&r.mutex);
+        read = r.reads.take(path);
+    }
+    if (!read) return std::nullopt;
+    return read->get();
+}
 
 QString sizeText(qint64 bytes) {
     static const QLocale french(QLocale::French, QLocale::France);
@@ -114,8 +141,25 @@ Result<Project> RackDocument::read(const QString& path) {
     return project;
 }
 
+void RackDocument::readAhead(const QString& path) {
+    ReadsAhead& r = readsAhead();
+    QMutexLocker lock(&r.mutex);
+    if (r.reads.contains(path)) return;
+    // A thread of its own that ends with its read: the future waits for nothing when it goes.
+    auto task = std::make_shared<std::packaged_task<Result<Project>()>>([path] { return read(path); });
+    r.reads.insert(path, std::make_shared<std::future<Result<Project>>>(task->get_future()));
+    std::thread([task] { (*task)(); }).detach();
+}
+
+void RackDocument::dropReadAhead() {
+    ReadsAhead& r = readsAhead();
+    QMutexLocker lock(&r.mutex);
+    r.reads.clear();
+}
+
 RackDocument* RackDocument::open(const QString& path, QString* error, QObject* parent) {
-    Result<Project> project = read(path);
+    std::optional<Result<Project>> ahead = takeReadAhead(path);
+    Result<Project> project = ahead ? std::move(*ahead) : read(path);
     if (!project) {
         if (error) *error = project.error();
         return nullptr;

@@ -45,6 +45,12 @@ public:
     // A document for the file, holding the newer-format warning when there is one; nullptr and the
     // reason in `error` when the file cannot be read.
     static RackDocument* open(const QString& path, QString* error, QObject* parent = nullptr);
+    // Starts reading `path` (as read() does) on a thread of its own, so that the program's start-up
+    // reads the files named on its command line while Qt starts; needs no application object. The
+    // next open() of exactly that path takes what was read, waiting for the end of the read if
+    // needed. dropReadAhead() forgets every read not taken (after the start-up's files are open).
+    static void readAhead(const QString& path);
+    static void dropReadAhead();
 
     const Project& project() const { return m_project; }
     const std::optional<QString>& openWarning() const { return m_openWarning; }

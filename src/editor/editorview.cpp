@@ -40,7 +40,7 @@ public:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Enter && !m_done) {
             m_done = true;
-            QTimer::singleShot(0, this, [] { Rack3DView::prepare(); });
+            QTimer::singleShot(0, this, [] { Rack3DView::prepareAhead(); });
         }
         return false;
     }

@@ -558,6 +558,22 @@ void paint(QPainter& p, const RackDrawing& d, const DrawStyle& style, const Rack
         spans = merged(spans);
     frame(p, d, style, hidden, exposed);
 
+    // The faces this paint copies, those not kept yet painted side by side first.
+    if (isRaster(p)) {
+        QList<FaceCache::Wanted> wanted;
+        for (const DeviceLayout& l : layouts) {
+            const Device& dev = l.item.device;
+            if (state.dragging == dev.id || !(l.box.width() > 0) || !(l.box.height() > 0)) continue;
+            const PhotoStore::Side side = l.item.showRear ? PhotoStore::Side::rear : PhotoStore::Side::front;
+            if (!pictures.photo(dev.spec, side).isNull()) continue;
+            const std::optional<Snapped> at = snapped(p, l.box);
+            if (!at) continue;
+            wanted.append({&dev.spec, l.item.showRear, l.item.showRear ? shared.cabled.value(dev.id) : QSet<QString>(),
+                           at->size, at->ratio});
+        }
+        FaceCache::shared().prepare(wanted);
+    }
+
     const DeviceLayout* lifted = nullptr;
     for (const DeviceLayout& l : layouts) {
         if (state.dragging == l.item.device.id) {

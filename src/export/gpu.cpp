@@ -4,6 +4,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <atomic>
 #include <optional>
 #include <thread>
 
@@ -17,6 +18,7 @@ bool probed = false;
 // Loads the OpenGL driver (a software renderer takes about a tenth of a second) while the main
 // thread does other work; joined before the probe.
 std::thread warmer;
+std::atomic<bool> warming{false};
 
 bool openGLPlatform() {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return false;
@@ -63,11 +65,19 @@ bool warmUp() {
     once = true;
     // Joined at the latest as the application object goes, before what the context needs.
     qAddPostRoutine(joinWarmer);
+    warming = true;
     warmer = std::thread([] {
-        QOpenGLContext context;
-        (void)context.create();
+        {
+            QOpenGLContext context;
+            (void)context.create();
+        }
+        warming = false;
     });
     return true;
+}
+
+bool warmedUp() {
+    return !warming;
 }
 
 QString renderer() {

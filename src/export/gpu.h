@@ -14,6 +14,9 @@ bool available();
 // later, answers without waiting for all of it. False when the answer is already known to be no
 // (under "offscreen" and "minimal", or once probed without success).
 bool warmUp();
+// Whether the loading warmUp() started is over (true when none was started): available() then
+// answers without waiting for the driver.
+bool warmedUp();
 
 // Whether that OpenGL runs on hardware: its renderer is not one of Mesa's software rasterisers
 // ("llvmpipe", "softpipe"). False without a GPU.

@@ -14,7 +14,9 @@
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <malloc.h>
 
 namespace zr {
@@ -158,6 +160,34 @@ Rack3DView::Rack3DView(QWidget* parent) : QWidget(parent) {
 void Rack3DView::prepare() {
     if (!Gpu::available()) return;
     if (const Quick3D::Table* module = Quick3D::module()) module->prepare();
+}
+
+void Rack3DView::prepareAhead() {
+    static bool started = false;
+    if (started) return;
+    started = true;
+    // Without a GPU (known already, or under a platform without OpenGL) there is nothing to make.
+    if (!Gpu::warmUp()) return;
+    static std::atomic<bool> loaded{false};
+    static std::thread loader;
+    loader = std::thread([] {
+        (void)Quick3D::module();
+        loaded = true;
+    });
+    // Joined at the latest as the application object goes.
+    qAddPostRoutine([] {
+        if (loader.joinable()) loader.join();
+    });
+    auto* watch = new QTimer(QCoreApplication::instance());
+    watch->setInterval(10);
+    QObject::connect(watch, &QTimer::timeout, watch, [watch] {
+        if (!loaded || !Gpu::warmedUp()) return;
+        watch->stop();
+        watch->deleteLater();
+        // The probe now, with the driver loaded; the scene at the next turn.
+        if (Gpu::available()) QTimer::singleShot(0, QCoreApplication::instance(), [] { prepare(); });
+    });
+    watch->start();
 }
 
 void Rack3DView::showUnavailable(const QString& reason) {

@@ -54,6 +54,11 @@ public:
     // view's scene compiled, so that the tab's first opening does not wait for them. Nothing
     // without a GPU; once per process.
     static void prepare();
+    // The same in steps that leave the window's thread free for input: the OpenGL driver and the
+    // module's libraries are loaded on threads of their own, then the probe and the scene's
+    // compilation run on the window's thread, each at a turn of its loop of its own. Once per
+    // process.
+    static void prepareAhead();
 
     struct Key {
         Rack rack;

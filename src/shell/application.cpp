@@ -1,5 +1,6 @@
 #include "shell/application.h"
 
+#include "app/document.h"
 #include "app/settings.h"
 #include "app/templates.h"
 #include "app/theme.h"
@@ -18,6 +19,7 @@
 #include <QPixmap>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QThread>
 #include <QThreadPool>
 #include <algorithm>
 #include <chrono>
@@ -163,13 +165,33 @@ bool ZelvarRackApp::start(const QStringList& files) {
         keepOffThisProcessor(m_warmUp);
     }
     if (files.isEmpty()) {
+        RackDocument::dropReadAhead();
         m_documents->newDocument();
         return true;
     }
     bool opened = false;
     for (const QString& file : files)
         opened = m_documents->openFile(file) != nullptr || opened;
+    // A file read later (from the menu) is read again then.
+    RackDocument::dropReadAhead();
     return opened;
+}
+
+void ZelvarRackApp::startEarly(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    for (const QString& a : arguments.mid(1)) {
+        if (a == QLatin1String("--")) break;
+        if (a.startsWith(QLatin1String("--"))) return;
+    }
+    // Qt takes the first thread that touches it for the main thread: this one, before the others.
+    (void)QThread::currentThread();
+    // Joined at the end of the process, long after it is done.
+    static std::jthread catalogue([] { (void)BuiltinLibrary::all(); });
+    keepOffThisProcessor(catalogue);
+    for (const QString& file : filesFrom(arguments))
+        RackDocument::readAhead(file);
 }
 
 QStringList ZelvarRackApp::filesFrom(const QStringList& arguments) {

@@ -35,6 +35,12 @@ public:
     // and everything after "--".
     static QStringList filesFrom(const QStringList& arguments);
 
+    // Before the application object is made: starts building the catalogue and reading the project
+    // files named on the command line (RackDocument::readAhead) on threads of their own, so that both
+    // are done while Qt starts; start() then takes what was read. Nothing is started for a
+    // command-line mode (an option starting with "--").
+    static void startEarly(int argc, char** argv);
+
 private:
     QTranslator m_qtTexts;
     std::unique_ptr<DocumentController> m_documents;

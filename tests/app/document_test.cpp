@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <cmath>
+#include <memory>
+#include <thread>
 #include <gtest/gtest.h>
 
 using zr::Archives;
@@ -173,6 +175,56 @@ TEST_F(DocumentTest, AFileKeepsItsIdentifierAndRacks) {
     ASSERT_TRUE(read);
     EXPECT_EQ(read->uid, p.uid);
     EXPECT_EQ(read->racks, p.racks);
+}
+
+TEST_F(DocumentTest, AFileReadAheadOpensAsTheSameFileReadThenAndOnlyOnce) {
+    Project p;
+    p.racks.first().name = QStringLiteral("Avant");
+    const QByteArray before = RackDocument::encode(p).value();
+    p.racks.first().name = QStringLiteral("Après");
+    const QByteArray after = RackDocument::encode(p).value();
+    QDir(m_dir.path()).mkdir(QStringLiteral("dossier"));
+    struct Case {
+        const char* name;
+        QString file;
+    };
+    const QList<Case> cases{
+        {"a project", write(QStringLiteral("bon.zlrack"), before)},
+        {"a damaged file", write(QStringLiteral("abîmé.zlrack"), R"({"racks": [{"name": "incomplet"}]})")},
+        {"an empty file", write(QStringLiteral("vide.zlrack"), "")},
+        {"a folder", path(QStringLiteral("dossier"))},
+        {"no file", path(QStringLiteral("absent.zlrack"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString plainError, aheadError;
+        std::unique_ptr<RackDocument> plain(RackDocument::open(c.file, &plainError));
+        RackDocument::readAhead(c.file);
+        std::unique_ptr<RackDocument> ahead(RackDocument::open(c.file, &aheadError));
+        ASSERT_EQ(bool(ahead), bool(plain));
+        EXPECT_EQ(aheadError, plainError);
+        if (plain) EXPECT_EQ(ahead->project().racks, plain->project().racks);
+    }
+    // Taken by the first open: the next one reads the file as it is then.
+    const QString file = cases.first().file;
+    RackDocument::readAhead(file);
+    QString error;
+    std::unique_ptr<RackDocument> first(RackDocument::open(file, &error));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(firstRackName(*first), QStringLiteral("Avant"));
+    write(QStringLiteral("bon.zlrack"), after);
+    std::unique_ptr<RackDocument> second(RackDocument::open(file, &error));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(firstRackName(*second), QStringLiteral("Après"));
+    // A read dropped, even one over long before, is never used.
+    write(QStringLiteral("bon.zlrack"), before);
+    RackDocument::readAhead(file);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RackDocument::dropReadAhead();
+    write(QStringLiteral("bon.zlrack"), after);
+    std::unique_ptr<RackDocument> third(RackDocument::open(file, &error));
+    ASSERT_TRUE(third);
+    EXPECT_EQ(firstRackName(*third), QStringLiteral("Après"));
 }
 
 TEST_F(DocumentTest, TheNewerFormatWarningNamesBothFormats) {

@@ -390,6 +390,63 @@ TEST(RackDrawing, APdfPageGetsVectorsAndFullPhotosNotScreenPictures) {
     EXPECT_EQ(bank.pictures.resamplings(), resampled);
 }
 
+TEST(FaceCache, FacesPaintedSideBySideAreThePicturesEachCallPaintsAlone) {
+    // Models of every face style, fronts and backs (with and without cabled ports), some asked for
+    // twice, at a few sizes.
+    QList<DeviceSpec> specs;
+    for (int i = 0; i < 16; ++i)
+        specs.append(spec("Côte à côte", QStringLiteral("Modèle %1").arg(i), FaceStyle(i), 1 + i % 3, 300,
+                          {ports(Signal::sdi, 2 + i % 3), ports(Signal::hdmi, 1)}, i % 5 == 0));
+    QList<FaceCache::Wanted> wanted;
+    for (qsizetype i = 0; i < specs.size(); ++i) {
+        const QSize pixels(300 + 40 * int(i % 4), 44 * (1 + int(i % 3)));
+        const double ratio = i % 2 ? 2.0 : 1.0;
+        wanted.append({&specs[i], false, {}, pixels, ratio});
+        wanted.append({&specs[i], true, i % 3 ? QSet<QString>{QStringLiteral("SDI 1")} : QSet<QString>(), pixels, ratio});
+        if (i % 4 == 0) wanted.append(wanted.last());
+    }
+    FaceCache prepared, alone;
+    prepared.prepare(wanted);
+    const int painted = prepared.paintings();
+    EXPECT_EQ(painted, 2 * specs.size());
+    for (const FaceCache::Wanted& w : wanted) {
+        SCOPED_TRACE(qPrintable(w.spec->model + (w.rear ? QStringLiteral(" (dos)") : QString())));
+        const QImage kept = w.rear ? prepared.rear(*w.spec, w.cabled, w.pixels, w.pixelRatio)
+                                   : prepared.front(*w.spec, w.pixels, w.pixelRatio);
+        const QImage made = w.rear ? alone.rear(*w.spec, w.cabled, w.pixels, w.pixelRatio)
+                                   : alone.front(*w.spec, w.pixels, w.pixelRatio);
+        EXPECT_EQ(kept.size(), w.pixels);
+        EXPECT_EQ(kept.devicePixelRatio(), w.pixelRatio);
+        EXPECT_EQ(kept.format(), made.format());
+        EXPECT_TRUE(kept == made) << "not the picture painted alone";
+    }
+    // Every face was taken from those prepared, and preparing them again paints nothing.
+    EXPECT_EQ(prepared.paintings(), painted);
+    prepared.prepare(wanted);
+    EXPECT_EQ(prepared.paintings(), painted);
+}
+
+TEST(RackDrawing, AFullRackPaintsEachOfItsFacesOnce) {
+    // A rack of many models: the paint prepares their faces side by side, then copies them.
+    Rack rack;
+    rack.units = 20;
+    for (int i = 0; i < 20; ++i)
+        rack.devices.append(mount(spec("Pile", QStringLiteral("Modèle %1").arg(i), FaceStyle(i % 16), 1, 300,
+                                       {ports(Signal::sdi, 4)}),
+                                  QStringLiteral("Appareil %1").arg(i), 0, 1 + i));
+    NoPhotos none;
+    const RackDrawing d = none(drawingOf(rack));
+    const int before = FaceCache::shared().paintings();
+    const QImage first = render(d);
+    const int painted = FaceCache::shared().paintings() - before;
+    // A face per model and a picture per label, each painted once.
+    EXPECT_EQ(painted, 2 * 20);
+    // The same pixels as a paint that finds every face kept, and nothing painted again.
+    const QImage second = render(d);
+    EXPECT_EQ(FaceCache::shared().paintings() - before, painted);
+    EXPECT_TRUE(first == second);
+}
+
 namespace {
 
 // Whether rear device `p` hides front device `d` from behind, as the rule reads: same bay, holes

@@ -12,6 +12,9 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 using zr::DocumentWindow;
 using zr::ZelvarRackApp;
@@ -151,6 +154,53 @@ TEST_F(ApplicationTest, FilesNamedOnTheCommandLineOpenAsDocuments) {
     ASSERT_EQ(app->documents().windows().size(), 1);
     EXPECT_EQ(app->documents().windows().first()->windowTitle(), QStringLiteral("Régie[*]"));
     EXPECT_EQ(alerts.size(), 1);
+}
+
+TEST_F(ApplicationTest, TheFilesNamedAreReadAheadOfTheApplicationUnlessAModeIsAsked) {
+    struct Case {
+        const char* name;
+        QStringList options; // before the file
+        bool readAhead;
+    };
+    const QList<Case> cases{
+        {"a file alone", {}, true},
+        {"after a Qt option", {QStringLiteral("-style"), QStringLiteral("Fusion")}, true},
+        {"after the end of the options", {QStringLiteral("--")}, true},
+        {"after a mode", {QStringLiteral("--photo-report")}, false},
+    };
+    const auto named = [](const QString& name) {
+        zr::Project p;
+        p.racks.first().name = name;
+        return zr::RackDocument::encode(p).value();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = write(QStringLiteral("Régie.zlrack"), named(QStringLiteral("Avant")));
+        QList<QByteArray> arguments{"zelvar-rack"};
+        for (const QString& o : c.options)
+            arguments.append(o.toLocal8Bit());
+        arguments.append(file.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& a : arguments)
+            argv.push_back(a.data());
+        ZelvarRackApp::startEarly(int(argv.size()), argv.data());
+        // The read ahead is over long before; the file changes after it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        write(QStringLiteral("Régie.zlrack"), named(QStringLiteral("Après")));
+        auto app = startApp();
+        ASSERT_TRUE(app->start({file}));
+        ASSERT_EQ(app->documents().windows().size(), 1);
+        DocumentWindow* w = app->documents().windows().first();
+        EXPECT_EQ(w->document()->project().racks.first().name,
+                  c.readAhead ? QStringLiteral("Avant") : QStringLiteral("Après"));
+        w->close();
+        // What was read ahead served that start only: the file opened again is read again.
+        auto again = startApp();
+        ASSERT_TRUE(again->start({file}));
+        ASSERT_EQ(again->documents().windows().size(), 1);
+        EXPECT_EQ(again->documents().windows().first()->document()->project().racks.first().name,
+                  QStringLiteral("Après"));
+    }
 }
 
 TEST_F(ApplicationTest, ANewerFormatFileShowsItsWarningOnce) {

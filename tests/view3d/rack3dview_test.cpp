@@ -635,13 +635,16 @@ TEST_F(Window3DTest, TheModuleIsPreparedWhenThePointerComesOverTheTabAndNotBefor
     QCoreApplication::sendEvent(other, &overOther);
     QTest::qWait(100);
     EXPECT_EQ(preparations, 0);
-    // Over the 3D tab: prepared once, after the pointer's event, however often it comes back.
+    // Over the 3D tab: prepared once, after the pointer's event (the driver and the module loaded
+    // on threads first), however often it comes back.
     for (int i = 0; i < 3; ++i) {
         QEnterEvent over(QPointF(2, 2), tab->mapTo(window, QPointF(2, 2)), tab->mapToGlobal(QPointF(2, 2)));
         QCoreApplication::sendEvent(tab, &over);
         if (i == 0) EXPECT_EQ(preparations, 0);
         QTest::qWait(50);
     }
+    EXPECT_TRUE(QTest::qWaitFor([] { return preparations == 1; }, 10000));
+    QTest::qWait(100);
     EXPECT_EQ(loads, 1);
     EXPECT_EQ(preparations, 1);
     Module::registerBuiltIn(QStringLiteral("test-3d-counting"), nullptr);
