@@ -157,6 +157,17 @@ void RackDocument::dropReadAhead() {
     r.reads.clear();
 }
 
+void RackDocument::waitForReadsAhead() {
+    ReadsAhead& r = readsAhead();
+    QList<std::shared_ptr<std::future<Result<Project>>>> reads;
+    {
+        QMutexLocker lock(&r.mutex);
+        reads = r.reads.values();
+    }
+    for (const auto& read : reads)
+        read->wait();
+}
+
 RackDocument* RackDocument::open(const QString& path, QString* error, QObject* parent) {
     std::optional<Result<Project>> ahead = takeReadAhead(path);
     Result<Project> project = ahead ? std::move(*ahead) : read(path);

@@ -51,6 +51,9 @@ public:
     // needed. dropReadAhead() forgets every read not taken (after the start-up's files are open).
     static void readAhead(const QString& path);
     static void dropReadAhead();
+    // Waits for the end of every read started ahead and not yet taken (or dropped). Not to be called
+    // while another thread may open a document.
+    static void waitForReadsAhead();
 
     const Project& project() const { return m_project; }
     const std::optional<QString>& openWarning() const { return m_openWarning; }

@@ -14,7 +14,6 @@
 #include <QUndoStack>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <gtest/gtest.h>
 
 using zr::Archives;
@@ -219,7 +218,7 @@ TEST_F(DocumentTest, AFileReadAheadOpensAsTheSameFileReadThenAndOnlyOnce) {
     // A read dropped, even one over long before, is never used.
     write(QStringLiteral("bon.zlrack"), before);
     RackDocument::readAhead(file);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    RackDocument::waitForReadsAhead();
     RackDocument::dropReadAhead();
     write(QStringLiteral("bon.zlrack"), after);
     std::unique_ptr<RackDocument> third(RackDocument::open(file, &error));

@@ -12,8 +12,6 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 using zr::DocumentWindow;
@@ -184,8 +182,8 @@ TEST_F(ApplicationTest, TheFilesNamedAreReadAheadOfTheApplicationUnlessAModeIsAs
         for (QByteArray& a : arguments)
             argv.push_back(a.data());
         ZelvarRackApp::startEarly(int(argv.size()), argv.data());
-        // The read ahead is over long before; the file changes after it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The read ahead is over; the file changes after it.
+        zr::RackDocument::waitForReadsAhead();
         write(QStringLiteral("Régie.zlrack"), named(QStringLiteral("Après")));
         auto app = startApp();
         ASSERT_TRUE(app->start({file}));
