@@ -68,6 +68,17 @@ QImage pictureImage(const QRect& area, double ratio) {
     return image;
 }
 
+// The rows [top, top + count) of a picture, sharing its pixels: the part keeps the whole alive.
+QImage rowsOf(QImage&& whole, int top, int count) {
+    if (whole.isNull() || top < 0 || count <= 0 || top + count > whole.height()) return whole;
+    auto* keep = new QImage(std::move(whole));
+    uchar* first = keep->bits() + qsizetype(top) * keep->bytesPerLine();
+    QImage part(first, keep->width(), count, keep->bytesPerLine(), keep->format(),
+                [](void* info) { delete static_cast<QImage*>(info); }, keep);
+    part.setDevicePixelRatio(keep->devicePixelRatio());
+    return part;
+}
+
 // What a picture shows: a diagram on a layout at a zoom, without the boxes of `moving`.
 struct Scene {
     const LinkDiagram& d;
@@ -379,12 +390,29 @@ bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d,
         // The active port dims the rows: they are all drawn again, over the zones and cables kept.
         overAll = still.active != active;
         still.active = active;
+        // A change is drawn again only a little beyond what is shown: the picture lets go of the
+        // reach drawn at rest, keeping its rows where they are, and rest draws it again.
+        if (&slot == &m_still && !redo.isEmpty() && !m_ahead && wholeRatio) {
+            const QRect core = widened(visibleRegion().boundingRect(), ratio) & still.area;
+            if (!core.isEmpty() && core != still.area && core.left() == still.area.left() &&
+                core.width() == still.area.width()) {
+                const int top = int(ratio) * (core.top() - still.area.top()), rows = int(ratio) * core.height();
+                still.image = rowsOf(std::move(still.image), top, rows);
+                still.under = rowsOf(std::move(still.under), top, rows);
+                still.area = core;
+                changes();
+                QList<QRect> within;
+                for (const QRect& r : std::as_const(redo))
+                    if (const QRect in = r & core; !in.isEmpty()) within.append(in);
+                redo = within;
+            }
+        }
     }
     Still& still = *slot;
     still.dim = d.selection.has_value();
     if (redo.isEmpty() && !overAll) return true;
     changes();
-    drawPieces(still.image, still.under, area, redo, overAll ? QList<QRect>{area} : redo,
+    drawPieces(still.image, still.under, still.area, redo, overAll ? QList<QRect>{still.area} : redo,
                Scene{d, m_state, layout, m_style, m_zoom, moving});
     return true;
 }
