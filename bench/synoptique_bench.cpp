@@ -522,6 +522,7 @@ struct EditorWindow {
     LinksView* links = nullptr;
     LinkCanvas* canvas = nullptr;
     WindowFrames watch;
+    double worst = 0; // the slowest interaction timed, in milliseconds
 
     EditorWindow() {
         Project project;
@@ -557,6 +558,15 @@ struct EditorWindow {
         QAbstractEventDispatcher* dispatcher = QCoreApplication::eventDispatcher();
         for (int i = 0; i < 100 && dispatcher->processEvents(QEventLoop::AllEvents); ++i) {
         }
+    }
+    // Until the canvas has prepared, at rest, what a click or a scroll step will want.
+    void rest() {
+        settle();
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3 * LinkCanvas::restDelay() || (canvas->drawsAhead() && t.elapsed() < 10000))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        settle();
     }
     QWindow* handle() const { return window->windowHandle(); }
     QPointF inWindow(QPointF canvasPoint) const {
@@ -618,12 +628,14 @@ void timeFrame(benchmark::State& state, EditorWindow& w, Act act) {
     t.start();
     act();
     w.settle(before);
+    w.worst = std::max(w.worst, t.nsecsElapsed() / 1e6);
     state.SetIterationTime(t.nsecsElapsed() / 1e9);
 }
 
 void describe(benchmark::State& state, const EditorWindow& w) {
     state.counters["devices"] = double(w.canvas->diagram().rack.devices.size());
     state.counters["cables"] = double(w.canvas->diagram().rack.cables.size());
+    state.counters["worst_ms"] = w.worst;
     state.SetLabel(QGuiApplication::platformName().toStdString());
 }
 
@@ -747,23 +759,21 @@ static void WindowPendingPort200(benchmark::State& state) {
 BENCHMARK(WindowPendingPort200)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // One notch of the wheel over the canvas, from a canvas at rest (0), and each notch of a scroll
-// that goes on without a pause (1), six notches down then six up.
+// that goes on without a pause, from the middle of the canvas once it rests there: six notches
+// down then six up (1), and twenty-four down then twenty-four up (2), beyond what rest prepares.
 static void WindowScrollStep200(benchmark::State& state) {
     EditorWindow w;
     w.links->scrollArea()->verticalScrollBar()->setValue(w.links->scrollArea()->verticalScrollBar()->maximum() / 2);
-    w.settle();
+    w.rest();
     const bool goesOn = state.range(0) != 0;
     int n = 0;
     for (auto _ : state) {
-        if (!goesOn) {
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 3 * LinkCanvas::restDelay()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            w.settle();
-        }
-        timeFrame(state, w, [&] { w.wheel(goesOn ? (n++ / 6 % 2 ? 1 : -1) : (n++ % 2 ? 1 : -1)); });
+        if (!goesOn) w.rest();
+        const int run = state.range(0) == 2 ? 24 : 6;
+        timeFrame(state, w, [&] { w.wheel(goesOn ? (n++ / run % 2 ? 1 : -1) : (n++ % 2 ? 1 : -1)); });
     }
     describe(state, w);
-    state.SetLabel(std::string(goesOn ? "a scroll going on" : "from rest") + ", " + QGuiApplication::platformName().toStdString());
+    state.SetLabel(std::string(!goesOn ? "from rest" : state.range(0) == 2 ? "a long scroll going on" : "a scroll going on") +
+                   ", " + QGuiApplication::platformName().toStdString());
 }
-BENCHMARK(WindowScrollStep200)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowScrollStep200)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond);

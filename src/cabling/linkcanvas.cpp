@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QThreadPool>
 #include <cmath>
+#include <memory>
 
 namespace zr {
 
@@ -23,7 +25,14 @@ LinkCanvas::LinkCanvas(QWidget* parent) : QWidget(parent) {
     m_sharp.setSingleShot(true);
     m_sharp.setInterval(kSharpDelay);
     connect(&m_sharp, &QTimer::timeout, this, &LinkCanvas::endScaled);
+    m_painter.setMaxThreadCount(1);
     rebase();
+}
+
+LinkCanvas::~LinkCanvas() {
+    // A picture drawn ahead holds nothing of the canvas but its address, which it posts its result to.
+    m_painter.clear();
+    m_painter.waitForDone();
 }
 
 namespace {
@@ -52,12 +61,89 @@ qint64 pixelsOf(const QRect& area, double ratio) {
     return qint64(std::ceil(area.width() * ratio)) * qint64(std::ceil(area.height() * ratio));
 }
 
+QImage pictureImage(const QRect& area, double ratio) {
+    QImage image(QSize(int(ceiledInteger(area.width() * ratio)), int(ceiledInteger(area.height() * ratio))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+// The rows [top, top + count) of a picture, sharing its pixels: the part keeps the whole alive.
+QImage rowsOf(QImage&& whole, int top, int count) {
+    if (whole.isNull() || top < 0 || count <= 0 || top + count > whole.height()) return whole;
+    auto* keep = new QImage(std::move(whole));
+    uchar* first = keep->bits() + qsizetype(top) * keep->bytesPerLine();
+    QImage part(first, keep->width(), count, keep->bytesPerLine(), keep->format(),
+                [](void* info) { delete static_cast<QImage*>(info); }, keep);
+    part.setDevicePixelRatio(keep->devicePixelRatio());
+    return part;
+}
+
+// What a picture shows: a diagram on a layout at a zoom, without the boxes of `moving`.
+struct Scene {
+    const LinkDiagram& d;
+    const LinkDiagramState& state;
+    const LinkLayout& layout;
+    const DrawStyle& style;
+    double zoom;
+    const QSet<QUuid>& moving;
+};
+
+// Draws pieces (widget pixels) of a picture over `area` again: the zones and cables of `underPieces`
+// in the picture under the boxes, then, in `overPieces`, that picture copied and the boxes and rows
+// drawn over it. One pass for each, under the clip the pieces make, drawing only what touches one of
+// them, or everything when a piece is the whole area.
+void drawPieces(QImage& image, QImage& under, const QRect& area, const QList<QRect>& underPieces,
+                const QList<QRect>& overPieces, const Scene& s) {
+    const auto clipOf = [&area, &s](const QList<QRect>& pieces, QRegion& clip, QList<QRectF>& within) {
+        if (pieces.contains(area)) {
+            clip = area;
+            return;
+        }
+        for (const QRect& r : pieces) {
+            clip += r;
+            within.append(QRectF(QPointF(r.topLeft()) / s.zoom, QSizeF(r.size()) / s.zoom).adjusted(-2, -2, 2, 2));
+        }
+    };
+    if (!underPieces.isEmpty()) {
+        QRegion clip;
+        QList<QRectF> within;
+        clipOf(underPieces, clip, within);
+        QPainter p(&under);
+        p.translate(-area.topLeft());
+        p.setClipRegion(clip);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : clip)
+            p.fillRect(r, s.style.background());
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.scale(s.zoom, s.zoom);
+        Diagram::Layer layer = Diagram::Layer::stillUnder(s.moving);
+        layer.within = within;
+        Diagram::paint(p, s.d, s.state, s.layout, s.style, layer);
+    }
+    if (overPieces.isEmpty()) return;
+    QRegion clip;
+    QList<QRectF> within;
+    clipOf(overPieces, clip, within);
+    QPainter p(&image);
+    p.translate(-area.topLeft());
+    p.setClipRegion(clip);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPointF(area.topLeft()), under);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.scale(s.zoom, s.zoom);
+    Diagram::Layer layer = Diagram::Layer::stillOver(s.moving);
+    layer.within = within;
+    Diagram::paint(p, s.d, s.state, s.layout, s.style, layer);
+}
+
 } // namespace
 
 void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
     // Another selection, multiple selection or zone selection, boxes placed elsewhere or another
     // pending port, in the same drawing, change only what they touch; anything else draws the
     // whole picture again.
+    ++m_revision;
     const LinkDiagram& old = m_diagram;
     const bool alike = drawnAlike(old.rack, diagram.rack);
     const bool sameRows = alike && old.rack.nodePos == diagram.rack.nodePos && old.signalSet == diagram.signalSet;
@@ -112,6 +198,7 @@ void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
 void LinkCanvas::setZoom(double zoom) {
     if (!std::isfinite(zoom) || zoom <= 0) zoom = 1;
     if (zoom == m_zoom) return;
+    ++m_revision;
     // The picture of the zoom left is shown scaled at once, and drawn sharp once the zoom rests.
     if (!m_scaled && m_keepsPicture && m_still && m_still->generation == m_generation)
         m_scaled = Scaled{m_still->image, m_still->area, m_zoom};
@@ -132,11 +219,13 @@ void LinkCanvas::endScaled() {
 void LinkCanvas::setDrawStyle(const DrawStyle& style) {
     m_style = style;
     ++m_generation;
+    ++m_revision;
     update();
 }
 
 void LinkCanvas::setKeepsPicture(bool keeps) {
     m_keepsPicture = keeps;
+    ++m_revision;
     m_scaled.reset();
     m_still.reset();
     m_spare.reset();
@@ -159,6 +248,7 @@ void LinkCanvas::rebase(bool sameRows) {
 }
 
 void LinkCanvas::relayout() {
+    ++m_revision;
     m_layout = m_state.deviceDrag.isEmpty()
                    ? m_base
                    : LinkLayout::make(m_diagram.rack, m_diagram.selection, m_diagram.signalSet, m_state.deviceDrag,
@@ -194,6 +284,8 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
     const std::optional<PortRef> active = m_state.wire ? std::optional<PortRef>(m_state.wire->from) : m_diagram.pending;
     QRect area = shown.united(needed) & rect();
     const bool current = m_still && m_still->ratio == ratio && m_still->generation == m_generation;
+    // A scroll that outruns the picture takes what the canvas has drawn ahead if it is done.
+    if (current && m_ahead && m_ahead->done.load() && !m_still->area.contains(area)) takeAhead(m_ahead);
     const bool rowsChange = current && m_still->active != active;
     if (rowsChange) {
         // kept as it is
@@ -215,13 +307,12 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
 bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d, const LinkLayout& layout,
                                const QRect& area, double ratio, const QSet<QUuid>& moving,
                                const std::optional<PortRef>& active) {
-    const QSize pixels(int(ceiledInteger(area.width() * ratio)), int(ceiledInteger(area.height() * ratio)));
-    if (qint64(pixels.width()) * pixels.height() > kMaxStillPixels) return false;
+    if (pixelsOf(area, ratio) > kMaxStillPixels) return false;
     const QList<QRectF> zones = Diagram::zoneFrames(d, layout, m_state);
-    const auto newImage = [&pixels, ratio] {
-        QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        return image;
+    const auto newImage = [&area, ratio] { return pictureImage(area, ratio); };
+    // What the kept picture shows changes: a picture being drawn ahead from it is of no more use.
+    const auto changes = [this, &slot] {
+        if (&slot == &m_still) ++m_revision;
     };
     // A picture at a whole pixel ratio can be moved by whole pixels when the view scrolls.
     const bool wholeRatio = ratio == std::floor(ratio);
@@ -234,12 +325,14 @@ bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d,
         if (const QRect in = r & area; !in.isEmpty()) redo.append(in);
     };
     if (whole) {
+        changes();
         slot = Still{newImage(), newImage(), area, ratio, m_generation, moving, active, zones, layout, {}, false};
         if (slot->image.isNull() || slot->under.isNull()) return false;
         add(area);
     } else {
         Still& still = *slot;
         if (still.area != area) {
+            changes();
             // Scrolled or resized: what both cover is moved, the rest drawn.
             QImage next = newImage(), nextUnder = newImage();
             if (next.isNull() || nextUnder.isNull()) return false;
@@ -297,57 +390,128 @@ bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d,
         // The active port dims the rows: they are all drawn again, over the zones and cables kept.
         overAll = still.active != active;
         still.active = active;
+        // A change is drawn again only a little beyond what is shown: the picture lets go of the
+        // reach drawn at rest, keeping its rows where they are, and rest draws it again.
+        if (&slot == &m_still && !redo.isEmpty() && !m_ahead && wholeRatio) {
+            const QRect core = widened(visibleRegion().boundingRect(), ratio) & still.area;
+            if (!core.isEmpty() && core != still.area && core.left() == still.area.left() &&
+                core.width() == still.area.width()) {
+                const int top = int(ratio) * (core.top() - still.area.top()), rows = int(ratio) * core.height();
+                still.image = rowsOf(std::move(still.image), top, rows);
+                still.under = rowsOf(std::move(still.under), top, rows);
+                still.area = core;
+                changes();
+                QList<QRect> within;
+                for (const QRect& r : std::as_const(redo))
+                    if (const QRect in = r & core; !in.isEmpty()) within.append(in);
+                redo = within;
+            }
+        }
     }
     Still& still = *slot;
     still.dim = d.selection.has_value();
     if (redo.isEmpty() && !overAll) return true;
-    // One pass for each half under the clip the pieces make, drawing only what touches one of them:
-    // the zones and cables in the picture under the boxes, then that picture copied and the boxes
-    // and rows drawn over it.
-    QRegion clip;
-    QList<QRectF> within;
-    if (redo.contains(area)) {
-        clip = area;
-    } else {
-        for (const QRect& r : redo) {
-            clip += r;
-            within.append(QRectF(QPointF(r.topLeft()) / m_zoom, QSizeF(r.size()) / m_zoom).adjusted(-2, -2, 2, 2));
-        }
-    }
-    if (!redo.isEmpty()) {
-        QPainter p(&still.under);
-        p.translate(-area.topLeft());
-        p.setClipRegion(clip);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& r : clip)
-            p.fillRect(r, m_style.background());
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.scale(m_zoom, m_zoom);
-        Diagram::Layer layer = Diagram::Layer::stillUnder(moving);
-        layer.within = within;
-        Diagram::paint(p, d, m_state, layout, m_style, layer);
-    }
-    QPainter p(&still.image);
-    p.translate(-area.topLeft());
-    if (overAll) {
-        clip = area;
-        within.clear();
-    }
-    p.setClipRegion(clip);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPointF(area.topLeft()), still.under);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.scale(m_zoom, m_zoom);
-    Diagram::Layer layer = Diagram::Layer::stillOver(moving);
-    layer.within = within;
-    Diagram::paint(p, d, m_state, layout, m_style, layer);
+    changes();
+    drawPieces(still.image, still.under, still.area, redo, overAll ? QList<QRect>{still.area} : redo,
+               Scene{d, m_state, layout, m_style, m_zoom, moving});
     return true;
 }
 
-QRect LinkCanvas::widened(const QRect& shown, double ratio) const {
-    // Above and below, where the wheel scrolls.
-    const QRect wider = shown.adjusted(0, -kRestMargin, 0, kRestMargin) & rect();
-    return pixelsOf(wider, ratio) <= kMaxExtraPixels ? wider : shown;
+QRect LinkCanvas::widened(const QRect& shown, double ratio, int above, int below) const {
+    // Above and below, where the wheel scrolls; nearer when the pixels it would take are too many.
+    for (const auto& [up, down] : {std::pair{above, below}, std::pair{kRestMargin, kRestMargin}}) {
+        const QRect wider = shown.adjusted(0, -up, 0, down) & rect();
+        if (pixelsOf(wider, ratio) <= kMaxExtraPixels) return wider;
+    }
+    return shown;
+}
+
+void LinkCanvas::drawAhead(const QRect& target) {
+    const bool gesture = m_press.active || !m_state.deviceDrag.isEmpty() || m_state.zoneDrag || m_state.marquee ||
+                         m_state.wire;
+    if (m_ahead || !m_keepsPicture || gesture || !m_still || m_still->generation != m_generation ||
+        m_revision != m_paintedRevision || !m_still->dirty.isEmpty() || !m_still->moving.isEmpty())
+        return;
+    const double ratio = m_still->ratio;
+    if (ratio != std::floor(ratio) || target.isEmpty() || target == m_still->area ||
+        pixelsOf(target, ratio) > kMaxExtraPixels)
+        return;
+    // The thread draws from copies: the pictures are shared until one side writes to its own.
+    struct Job {
+        LinkDiagram d;
+        LinkDiagramState state;
+        LinkLayout layout;
+        DrawStyle style;
+        double zoom;
+        QImage image, under;
+    };
+    auto job = std::make_shared<Job>(Job{m_diagram, m_state, m_layout, m_style, m_zoom, m_still->image,
+                                         m_still->under});
+    m_ahead = std::make_shared<Ahead>();
+    m_ahead->from = m_still->area;
+    m_ahead->area = target;
+    m_ahead->generation = m_generation;
+    m_ahead->revision = m_revision;
+    m_ahead->ratio = ratio;
+    LinkCanvas* canvas = this;
+    m_painter.start([job, ahead = m_ahead, canvas] {
+        Ahead& a = *ahead;
+        a.image = pictureImage(a.area, a.ratio);
+        a.under = pictureImage(a.area, a.ratio);
+        if (!a.image.isNull() && !a.under.isNull()) {
+            // What both cover is moved, the rest drawn.
+            const QRect kept = a.from & a.area;
+            if (!kept.isEmpty())
+                for (auto [from, to] : {std::pair{&job->image, &a.image}, std::pair{&job->under, &a.under}}) {
+                    QPainter copy(to);
+                    copy.setCompositionMode(QPainter::CompositionMode_Source);
+                    copy.drawImage(QPointF(a.from.topLeft() - a.area.topLeft()), *from);
+                }
+            // Let go at once, so that the canvas writes to its picture without copying it.
+            job->image = QImage();
+            job->under = QImage();
+            QList<QRect> pieces;
+            for (const QRect& r : QRegion(a.area).subtracted(QRegion(kept)))
+                pieces.append(r);
+            const QSet<QUuid> none;
+            drawPieces(a.image, a.under, a.area, pieces, pieces,
+                       Scene{job->d, job->state, job->layout, job->style, job->zoom, none});
+        } else {
+            a.image = QImage();
+        }
+        ahead->done.store(true);
+        // The canvas waits for this thread before it goes, so it is there to take the picture.
+        QMetaObject::invokeMethod(canvas, [canvas, ahead] { canvas->takeAhead(ahead); }, Qt::QueuedConnection);
+    });
+}
+
+void LinkCanvas::takeAhead(std::shared_ptr<Ahead> ahead) {
+    if (!ahead || ahead != m_ahead) return;
+    m_ahead.reset();
+    const Ahead& a = *ahead;
+    // Taken only when the picture it was drawn from is still the one kept, showing the same.
+    if (a.image.isNull() || !m_still || m_still->generation != a.generation || m_revision != a.revision ||
+        m_still->area != a.from || m_still->ratio != a.ratio)
+        return;
+    m_still->image = a.image;
+    m_still->under = a.under;
+    m_still->area = a.area;
+    m_paintedRevision = ++m_revision;
+    // What rest prepares is looked at again with this picture.
+    m_rest.start();
+}
+
+void LinkCanvas::reachAhead(const QRect& shown) {
+    const int dy = shown.top() - m_lastTop;
+    m_lastTop = shown.top();
+    if (dy == 0 || !m_still || m_still->area.isEmpty()) return;
+    // Drawn again once what lies ahead is less than half the reach.
+    const QRect& area = m_still->area;
+    const int ahead = dy > 0 ? area.bottom() - shown.bottom() : shown.top() - area.top();
+    const bool end = dy > 0 ? area.bottom() >= rect().bottom() : area.top() <= 0;
+    if (end || ahead >= kAheadMargin / 2) return;
+    // A band costs little more to draw than a strip: the whole reach is drawn at once.
+    drawAhead(widened(shown, m_still->ratio, dy > 0 ? kRestMargin : kAheadMargin, dy > 0 ? kAheadMargin : kRestMargin));
 }
 
 void LinkCanvas::prepareAtRest() {
@@ -358,20 +522,21 @@ void LinkCanvas::prepareAtRest() {
     const QRect shown = visibleRegion().boundingRect();
     if (shown.isEmpty()) return;
     const double ratio = m_still->ratio;
-    // The picture reaches a little beyond what is shown, so that a scroll step finds it drawn.
-    const QRect area = ratio == std::floor(ratio) ? widened(shown, ratio) : m_still->area;
-    if (area != m_still->area) {
-        if (!bringUpToDate(m_still, m_diagram, m_layout, area, ratio, m_still->moving, m_still->active)) {
-            m_still.reset();
-            m_spare.reset();
-            return;
-        }
-        update();
+    const bool wholeRatio = ratio == std::floor(ratio);
+    // The picture reaches far beyond what is shown, drawn on the canvas's thread, so that the steps of
+    // a scroll find it drawn.
+    if (wholeRatio) {
+        const QRect& area = m_still->area;
+        const bool near = shown.top() - area.top() < kAheadMargin / 2 && area.top() > 0;
+        const bool far = area.bottom() - shown.bottom() < kAheadMargin / 2 && area.bottom() < rect().bottom();
+        if (near || far) drawAhead(widened(shown, ratio, kAheadMargin, kAheadMargin));
     }
     // The picture in the other state of the cables: every one bright, or every one dimmed but those
-    // of the selection (none yet: a selection that matches no box).
+    // of the selection (none yet: a selection that matches no box). It reaches a little beyond what
+    // is shown.
     if (m_spare && m_spare->generation == m_generation && m_spare->dim != m_still->dim) return;
-    if (pixelsOf(m_still->area, ratio) > kMaxExtraPixels) return;
+    const QRect area = wholeRatio ? widened(shown, ratio) : m_still->area;
+    if (pixelsOf(area, ratio) > kMaxExtraPixels) return;
     LinkDiagram other = m_diagram;
     if (m_still->dim) other.selection.reset();
     else other.selection = QUuid(0x5e1ec7ed, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
@@ -380,7 +545,7 @@ void LinkCanvas::prepareAtRest() {
                                   : LinkLayout::make(other.rack, other.selection, other.signalSet, {}, m_rows,
                                                      other.allPorts);
     m_spare.reset();
-    if (!bringUpToDate(m_spare, other, layout, m_still->area, ratio, {}, m_still->active)) m_spare.reset();
+    if (!bringUpToDate(m_spare, other, layout, area, ratio, {}, m_still->active)) m_spare.reset();
 }
 
 void LinkCanvas::paintEvent(QPaintEvent* event) {
@@ -408,6 +573,9 @@ void LinkCanvas::paintEvent(QPaintEvent* event) {
         p.setClipRect(needed);
         p.scale(m_zoom, m_zoom);
         Diagram::paint(p, m_diagram, m_state, m_layout, m_style, Diagram::Layer::live(still.moving));
+        p.end();
+        m_paintedRevision = m_revision;
+        reachAhead(visibleRegion().boundingRect());
         m_rest.start();
         return;
     }

@@ -13,14 +13,19 @@
 // a zone that moves, the strips a scroll uncovers), and whole when the diagram, the zoom or the
 // style changes. Once the canvas rests, the picture reaches a little above and below what is shown
 // and a spare one is drawn in the other state of the cables (all lit, or dimmed but the
-// selection's), which a first selection or its clearing takes up. A zoom step shows the picture
-// scaled until the zoom rests.
+// selection's), which a first selection or its clearing takes up. What lies beyond the screen is
+// drawn on a thread of the canvas's own, at rest and ahead of a scroll that goes on, so that the
+// scroll's steps find it drawn; the picture takes it up when nothing changed meanwhile. A zoom step
+// shows the picture scaled until the zoom rests.
 
 #include "app/drawstyle.h"
 #include "cabling/linkdiagram.h"
 
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 
 class QMenu;
 
@@ -32,6 +37,7 @@ class LinkCanvas : public QWidget {
     Q_OBJECT
 public:
     explicit LinkCanvas(QWidget* parent = nullptr);
+    ~LinkCanvas() override;
 
     const LinkDiagram& diagram() const { return m_diagram; }
     void setDiagram(const LinkDiagram& diagram);
@@ -63,6 +69,12 @@ public:
     // Whether the canvas shows the picture of the zoom it left, scaled, until the zoom rests.
     bool showsScaled() const { return m_scaled.has_value(); }
     static constexpr int sharpDelay() { return kSharpDelay; }
+    // The widget's rectangle the kept picture covers (empty without one), and whether a part of it
+    // beyond the screen is being drawn on the canvas's thread.
+    QRect pictureArea() const { return m_still ? m_still->area : QRect(); }
+    bool drawsAhead() const { return bool(m_ahead); }
+    // How far the picture reaches beyond the screen, above and below, once drawn ahead.
+    static constexpr int aheadReach() { return kAheadMargin; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -105,8 +117,22 @@ private:
     // it whole when it is absent or of another scene; false when it cannot be kept.
     bool bringUpToDate(std::optional<Still>& still, const LinkDiagram& d, const LinkLayout& layout, const QRect& area,
                        double ratio, const QSet<QUuid>& moving, const std::optional<PortRef>& active);
-    // The widget's rectangle a picture covers around what is shown, within the pixels it may take.
-    QRect widened(const QRect& shown, double ratio) const;
+    // The widget's rectangle a picture covers around what is shown, within the pixels it may take,
+    // reaching `above` and `below` beyond it.
+    QRect widened(const QRect& shown, double ratio, int above = kRestMargin, int below = kRestMargin) const;
+    // Draws the picture over `target` on the canvas's thread, from the one kept, when nothing stands
+    // in the way (a gesture, a part waiting to be drawn again, a drawing already under way).
+    void drawAhead(const QRect& target);
+    // Where a scroll that goes on wants the picture: far ahead in its direction.
+    void reachAhead(const QRect& shown);
+    struct Ahead {
+        QImage image, under;
+        QRect from, area;
+        quint64 generation = 0, revision = 0;
+        double ratio = 1;
+        std::atomic<bool> done = false; // set by the thread once it has drawn the picture
+    };
+    void takeAhead(std::shared_ptr<Ahead> ahead);
     // Once the canvas rests: the picture widened around what is shown, and the spare drawn.
     void prepareAtRest();
     static constexpr int kRestDelay = 150;  // ms
@@ -114,6 +140,7 @@ private:
     // Draws the canvas sharp again after a zoom.
     void endScaled();
     static constexpr int kRestMargin = 240; // widget pixels
+    static constexpr int kAheadMargin = 720; // widget pixels
 
     LinkDiagram m_diagram;
     LinkDiagramState m_state;
@@ -137,6 +164,12 @@ private:
     std::optional<Scaled> m_scaled;
     QTimer m_sharp;
     quint64 m_generation = 1; // bumped by whatever redraws the whole picture
+    quint64 m_revision = 0;   // bumped by whatever changes the kept picture or what it should show
+    quint64 m_paintedRevision = 0; // the revision the picture was last brought up to date at
+    // The thread that draws beyond the screen, one picture at a time.
+    QThreadPool m_painter;
+    std::shared_ptr<Ahead> m_ahead; // the picture being drawn there, which the thread fills in
+    int m_lastTop = 0; // of what was shown at the last frame, to tell a scroll's direction
     bool m_keepsPicture = true;
 };
 

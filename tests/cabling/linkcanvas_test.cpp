@@ -363,6 +363,81 @@ TEST_F(CanvasFixture, ASelectionMovedBetweenFullyCabledBoxesLeavesNothingBehind)
     }
 }
 
+// A scroll that goes on, down then up, without a pause and past what the picture reached at rest:
+// at each step the window shows what a paint from scratch draws. The canvas draws ahead of the
+// scroll on its own thread; once it has, the picture reaches far beyond the window in the scroll's
+// direction. A canvas that goes while it draws ahead waits for its thread.
+TEST_F(CanvasFixture, AScrollThatGoesOnShowsWhatAPaintFromScratchDraws) {
+    canvas->setZoom(3);
+    QScrollBar* bar = scroll.verticalScrollBar();
+    const auto view = [this] { return QRect(-canvas->pos(), scroll.viewport()->size()); };
+    const auto ahead = [&](int direction) {
+        const QRect area = canvas->pictureArea();
+        return direction > 0 ? std::min(area.bottom() - view().bottom(), canvas->height() - 1 - view().bottom())
+                             : std::min(view().top() - area.top(), view().top());
+    };
+    const auto drawnAhead = [this] {
+        QElapsedTimer t;
+        t.start();
+        while (canvas->drawsAhead() && t.elapsed() < 10000)
+            QTest::qWait(5);
+        return !canvas->drawsAhead();
+    };
+    shown();
+    QTest::qWait(2 * LinkCanvas::restDelay());
+    ASSERT_TRUE(drawnAhead());
+    QTest::qWait(2 * LinkCanvas::restDelay());
+    ASSERT_TRUE(drawnAhead());
+    ASSERT_GT(bar->maximum(), 3 * LinkCanvas::aheadReach());
+    // At rest the picture reaches far below the window.
+    EXPECT_GE(ahead(1), std::min(LinkCanvas::aheadReach(), canvas->height() - 1 - view().bottom()));
+    bool drewAhead = false;
+    for (const int direction : {1, -1}) {
+        SCOPED_TRACE(direction);
+        for (int step = 0; step < 30; ++step) {
+            SCOPED_TRACE(step);
+            bar->setValue(bar->value() + 60 * direction);
+            QImage window = shown();
+            if (canvas->drawsAhead() && !drewAhead) {
+                // Another selection, drawn at once, while the canvas draws ahead: what it draws
+                // shows the old one and is left.
+                drewAhead = true;
+                LinkDiagram d = canvas->diagram();
+                for (const Device& device : rack.devices) {
+                    const QRectF f = canvas->layout().frames.value(device.id);
+                    if (view().intersects(QRectF(f.topLeft() * 3, f.size() * 3).toRect()) && d.selection != device.id)
+                        d.selection = device.id;
+                }
+                canvas->setDiagram(d);
+                scroll.viewport()->repaint();
+                ASSERT_TRUE(drawnAhead());
+                window = shown();
+            }
+            EXPECT_EQ(differing(window, drawn(), 1), 0);
+            if (step == 12) {
+                // What the canvas drew ahead, taken up: the scroll finds it drawn far ahead.
+                ASSERT_TRUE(drawnAhead());
+                shown();
+                EXPECT_GE(ahead(direction), LinkCanvas::aheadReach() / 2);
+            }
+        }
+    }
+    EXPECT_TRUE(drewAhead);
+    {
+        QScrollArea other;
+        auto* going = new LinkCanvas;
+        going->setDiagram(canvas->diagram());
+        going->setZoom(3);
+        other.setWidget(going);
+        other.resize(640, 420);
+        other.show();
+        other.viewport()->grab();
+        other.verticalScrollBar()->setValue(600);
+        other.viewport()->grab();
+        EXPECT_TRUE(going->drawsAhead());
+    }
+}
+
 // Racks a file can hold but no show does: the layout holds every place within reach, the numbers
 // turned into pixels stay in range, and the canvas shows at once.
 TEST(CanvasOfAbsurdRacks, GeometryIsHeldWhenTheLayoutIsMade) {
