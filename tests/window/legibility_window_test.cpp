@@ -314,7 +314,7 @@ TEST_F(Legibility, TheResultTabAndTheSidebarTabsReadWellInBothAppearances) {
         settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     };
-    for (const QString scheme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    for (const QString& scheme : {QStringLiteral("light"), QStringLiteral("dark")}) {
         SCOPED_TRACE(scheme.toStdString());
         // The result tab built in the other appearance, then seen in this one, as after a change
         // in the preferences.
@@ -438,8 +438,11 @@ TEST_F(Legibility, TheSheetsFitTheSmallestWindowAndScrollWithin) {
     // The datasheet sheet is taller than the window: its body scrolls, its buttons stay in view.
     EXPECT_GT(model->bodyScroll()->verticalScrollBar()->maximum(), 0);
     EXPECT_TRUE(model->bodyScroll()->verticalScrollBar()->isVisible());
-    for (QPushButton* b : model->findChildren<QPushButton*>())
-        if (b->text() == QStringLiteral("Enregistrer")) EXPECT_TRUE(wholeIn(b, model));
+    for (QPushButton* b : model->findChildren<QPushButton*>()) {
+        if (b->text() == QStringLiteral("Enregistrer")) {
+            EXPECT_TRUE(wholeIn(b, model));
+        }
+    }
     model->bodyScroll()->verticalScrollBar()->setValue(model->bodyScroll()->verticalScrollBar()->maximum());
     shot(model, QStringLiteral("sheet-model-scrolled-1100x700"));
     model->reject();
