@@ -221,16 +221,22 @@ std::optional<QString> writeNewFile(const QString& path, const QByteArray& bytes
     return std::nullopt;
 }
 
+// Why the file `target` (that of `path`, or the one it links to) cannot be written, found before
+// anything is: no name, a folder in its place, no folder for it, or protected.
+std::optional<QString> refusal(const QString& path, const QFileInfo& target) {
+    if (path.isEmpty()) return writeErrorSentence(ENOENT, path);
+    if (target.isDir()) return writeErrorSentence(EISDIR, path);
+    if (!QFileInfo(target.absolutePath()).isDir()) return writeErrorSentence(ENOENT, path);
+    if (target.exists() && !target.isWritable())
+        return QStringLiteral("Le fichier « %1 » est protégé en écriture.").arg(target.fileName());
+    return std::nullopt;
+}
+
 std::optional<QString> writeFile(const QString& path, const QByteArray& bytes, bool batch) {
     ++g_calls;
     const writefault::Fault& fault = activeFault();
     const QFileInfo target(path);
-    const QFileInfo folder(target.absolutePath());
-    if (path.isEmpty()) return writeErrorSentence(ENOENT, path);
-    if (target.isDir()) return writeErrorSentence(EISDIR, path);
-    if (!folder.isDir()) return writeErrorSentence(ENOENT, path);
-    if (target.exists() && !target.isWritable())
-        return QStringLiteral("Le fichier « %1 » est protégé en écriture.").arg(target.fileName());
+    if (std::optional<QString> refused = refusal(path, target)) return refused;
 
     if (batch) return writeNewFile(path, bytes, fault);
 
@@ -310,12 +316,7 @@ std::optional<QString> stageFile(const QString& path, const QByteArray& bytes, S
         target = QFileInfo(pointed.isEmpty() ? target.symLinkTarget() : pointed);
     }
     const QString file = target.filePath();
-    const QFileInfo folder(target.absolutePath());
-    if (path.isEmpty()) return writeErrorSentence(ENOENT, path);
-    if (target.isDir()) return writeErrorSentence(EISDIR, path);
-    if (!folder.isDir()) return writeErrorSentence(ENOENT, path);
-    if (target.exists() && !target.isWritable())
-        return QStringLiteral("Le fichier « %1 » est protégé en écriture.").arg(target.fileName());
+    if (std::optional<QString> refused = refusal(path, target)) return refused;
     if (fault.at == writefault::At::Open) return writeErrorSentence(fault.error, file);
 
     QFile out;

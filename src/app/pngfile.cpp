@@ -84,6 +84,29 @@ bool opaque(const QImage& image, int alphaByte) {
     return true;
 }
 
+constexpr char kRgb = 2, kRgba = 6; // PNG colour types
+
+// A PNG's signature, its header for 8 bits per channel, not interlaced, and its resolution when it
+// has one.
+QByteArray pngStart(quint32 width, quint32 height, char colourType, int dotsPerMeterX, int dotsPerMeterY) {
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    be32(header, width);
+    be32(header, height);
+    header.append(char(8)); // bits per channel
+    header.append(colourType);
+    header.append(3, char(0)); // deflate, adaptive filters, not interlaced
+    chunk(png, "IHDR", header);
+    if (dotsPerMeterX > 0 || dotsPerMeterY > 0) {
+        QByteArray resolution;
+        be32(resolution, quint32(dotsPerMeterX));
+        be32(resolution, quint32(dotsPerMeterY));
+        resolution.append(char(1)); // per metre
+        chunk(png, "pHYs", resolution);
+    }
+    return png;
+}
+
 // Rows y0 … y0 + rows of an RGBA picture, each with the Sub filter, into `out`.
 void subRows(const QImage& rgba, int y0, int rows, quint8* out) {
     const qsizetype stride = 4 * qsizetype(rgba.width());
@@ -173,21 +196,7 @@ QByteArray grainyRgba(const QImage& image) {
     if (w <= 0 || h <= 0 || stride + 1 > std::numeric_limits<int>::max() / 2 / h) return {};
     const qsizetype total = qsizetype(h) * (stride + 1);
 
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
-    QByteArray header;
-    be32(header, quint32(w));
-    be32(header, quint32(h));
-    header.append(char(8)); // bits per channel
-    header.append(char(6)); // RGBA
-    header.append(3, char(0)); // deflate, adaptive filters, not interlaced
-    chunk(png, "IHDR", header);
-    if (image.dotsPerMeterX() > 0 || image.dotsPerMeterY() > 0) {
-        QByteArray resolution;
-        be32(resolution, quint32(image.dotsPerMeterX()));
-        be32(resolution, quint32(image.dotsPerMeterY()));
-        resolution.append(char(1)); // per metre
-        chunk(png, "pHYs", resolution);
-    }
+    QByteArray png = pngStart(quint32(w), quint32(h), kRgba, image.dotsPerMeterX(), image.dotsPerMeterY());
 
     // One IDAT chunk: its length and type, the zlib stream, its CRC.
     const qsizetype idat = png.size();
@@ -338,21 +347,7 @@ QByteArray joinPngBands(int width, const std::vector<PngBand>& bands, int dotsPe
         height += b.rows;
     }
     if (width <= 0 || height <= 0 || height > std::numeric_limits<qint32>::max()) return {};
-    QByteArray out("\x89PNG\r\n\x1a\n", 8);
-    QByteArray header;
-    be32(header, quint32(width));
-    be32(header, quint32(height));
-    header.append(char(8)); // bits per channel
-    header.append(char(2)); // RGB
-    header.append(3, char(0)); // deflate, adaptive filters, not interlaced
-    chunk(out, "IHDR", header);
-    if (dotsPerMeter > 0) {
-        QByteArray resolution;
-        be32(resolution, quint32(dotsPerMeter));
-        be32(resolution, quint32(dotsPerMeter));
-        resolution.append(char(1)); // per metre
-        chunk(out, "pHYs", resolution);
-    }
+    QByteArray out = pngStart(quint32(width), quint32(height), kRgb, dotsPerMeter, dotsPerMeter);
     // One zlib stream over the bands: its header (the fastest level) in the first chunk, the bands'
     // data as they are, the combined checksum at the end of the last.
     quint32 adler = 1;

@@ -3,13 +3,11 @@
 #include "elevation/frontface.h"
 #include "elevation/rearface.h"
 #include "model/numbers.h"
+#include "model/threads.h"
 
 #include <QPainter>
 #include <algorithm>
 #include <atomic>
-#include <sched.h>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace zr {
@@ -66,14 +64,6 @@ QImage painted(const QSize& pixels, double pixelRatio, const std::function<void(
     if (opaque(image)) image.convertTo(QImage::Format_RGB32);
     image.setDevicePixelRatio(pixelRatio);
     return image;
-}
-
-// The processors this process may run on.
-int processorsAllowed() {
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1;
-    return std::max(1, CPU_COUNT(&allowed));
 }
 
 } // namespace
@@ -140,18 +130,7 @@ void FaceCache::prepare(const QList<Wanted>& wanted) {
             });
         }
     };
-    const int threads = std::min({processorsAllowed(), kMostThreads, int(missing.size())});
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: those running, this one included, paint every face
-        }
-    }
-    work();
-    for (std::thread& t : helpers)
-        t.join();
+    workSideBySide(std::min({processorsAllowed(), kMostThreads, int(missing.size())}), work);
     for (qsizetype i = 0; i < missing.size(); ++i)
         if (!images[size_t(i)].isNull()) keep(keys[i], images[size_t(i)]);
 }

@@ -12,6 +12,7 @@
 #include "export/pdfpages.h"
 
 #include "model/numbers.h"
+#include "model/threads.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -22,8 +23,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace zr {
@@ -309,17 +308,7 @@ QByteArray SynoptiquePng::run() {
             m_done.fetch_add(1);
         }
     };
-    const int threads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::min(8, m_bands));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) {
-        try {
-            pool.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // no more threads to be had: those running, this one included, do every band
-        }
-    }
-    work();
-    for (std::thread& t : pool) t.join();
+    workSideBySide(std::clamp(processorsAllowed(), 1, std::min(8, m_bands)), work);
     if (failed.load() || m_cancelled.load()) {
         m_picture = QImage();
         return {};

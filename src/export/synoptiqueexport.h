@@ -48,7 +48,7 @@ struct SynoptiqueImage {
     QColor ground = background();
     QString company = companyName();
     // The diagram's layout when made beforehand (painting in bands lays it out once).
-    std::shared_ptr<const LinkLayout> prepared;
+    std::shared_ptr<const LinkLayout> prepared = nullptr;
 
     // The signals every exported synoptic draws: all but power.
     static SignalSet signalSet() { return SignalSet::exported(); }
