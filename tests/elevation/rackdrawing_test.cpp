@@ -537,12 +537,7 @@ TEST(RackDrawing, AClippedPaintDrawsInsideTheClipWhatTheWholePaintDraws) {
                 p.setClipRect(clip);
                 Elevation::paint(p, d, DrawStyle::dark());
             }, DrawStyle::dark().background());
-            const QRect inside = clip.toAlignedRect().adjusted(1, 1, -1, -1) & whole.rect();
-            int differing = 0;
-            for (int y = inside.top(); y <= inside.bottom(); ++y)
-                for (int x = inside.left(); x <= inside.right(); ++x)
-                    if (whole.pixel(x, y) != part.pixel(x, y)) ++differing;
-            EXPECT_EQ(differing, 0);
+            EXPECT_EQ(differingInside(whole, part, clip), 0);
         }
     }
 }

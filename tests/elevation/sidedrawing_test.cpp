@@ -178,11 +178,6 @@ TEST(SideDrawing, TheSizeFitsTheColumnsAndAClippedPaintMatchesTheWhole) {
             p.setClipRect(clip);
             Side::paint(p, d, DrawStyle::dark());
         }, DrawStyle::dark().background());
-        const QRect inside = clip.toAlignedRect().adjusted(1, 1, -1, -1) & whole.rect();
-        int differing = 0;
-        for (int y = inside.top(); y <= inside.bottom(); ++y)
-            for (int x = inside.left(); x <= inside.right(); ++x)
-                if (whole.pixel(x, y) != part.pixel(x, y)) ++differing;
-        EXPECT_EQ(differing, 0) << clip.x() << " " << clip.y();
+        EXPECT_EQ(differingInside(whole, part, clip), 0) << clip.x() << " " << clip.y();
     }
 }

@@ -84,6 +84,17 @@ inline QImage picture(const QSizeF& size, double scale, const std::function<void
     return img;
 }
 
+// How many pixels differ between two pictures of one size within `clip` less its edge pixels (which
+// antialiasing shares with what lies outside).
+inline int differingInside(const QImage& whole, const QImage& part, const QRectF& clip) {
+    const QRect inside = clip.toAlignedRect().adjusted(1, 1, -1, -1) & whole.rect();
+    int differing = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (whole.pixel(x, y) != part.pixel(x, y)) ++differing;
+    return differing;
+}
+
 inline QImage render(const RackDrawing& d, const DrawStyle& style = DrawStyle::dark(), double scale = 1,
                      bool onBackground = true, const RackDrawingState& state = RackDrawingState()) {
     return picture(

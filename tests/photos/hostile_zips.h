@@ -33,10 +33,11 @@ inline RawEntry stored(const QByteArray& name, const QByteArray& content) {
     return {name, content, 0, crcOf(content), quint64(content.size()), false, false};
 }
 
-// A raw deflate stream of `content` (zlib, level 9).
-inline QByteArray deflated(const QByteArray& content) {
+// A deflate stream of `content` at zlib's `level`: raw for a negative `windowBits`, with zlib's header
+// and checksum otherwise, its window 2^|windowBits| bytes.
+inline QByteArray deflateStream(const QByteArray& content, int level, int windowBits) {
     z_stream z{};
-    deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY);
+    deflateInit2(&z, level, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
     QByteArray out(qsizetype(deflateBound(&z, uLong(content.size()))), '\0');
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(content.constData()));
     z.avail_in = uInt(content.size());
@@ -47,6 +48,9 @@ inline QByteArray deflated(const QByteArray& content) {
     deflateEnd(&z);
     return out;
 }
+
+// A raw deflate stream of `content` (zlib, level 9), as a zip's entry holds it.
+inline QByteArray deflated(const QByteArray& content) { return deflateStream(content, 9, -15); }
 
 inline RawEntry deflatedEntry(const QByteArray& name, const QByteArray& content) {
     return {name, deflated(content), 8, crcOf(content), quint64(content.size()), false, false};

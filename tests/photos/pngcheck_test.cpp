@@ -63,17 +63,13 @@ struct Png {
     // A zlib stream of `raw` whose window is 2^windowBits bytes (encoders use smaller windows on small
     // pictures).
     static QByteArray zlibOf(const QByteArray& raw, int windowBits = 15) {
-        z_stream z{};
-        deflateInit2(&z, 6, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-        QByteArray out(qsizetype(deflateBound(&z, uLong(raw.size()))), '\0');
-        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.constData()));
-        z.avail_in = uInt(raw.size());
-        z.next_out = reinterpret_cast<Bytef*>(out.data());
-        z.avail_out = uInt(out.size());
-        deflate(&z, Z_FINISH);
-        out.resize(qsizetype(z.total_out));
-        deflateEnd(&z);
-        return out;
+        return zr::test::zips::deflateStream(raw, 6, windowBits);
+    }
+    // The same, its checksum made wrong.
+    static QByteArray zlibWithWrongChecksum(const QByteArray& raw) {
+        QByteArray z = zlibOf(raw);
+        z[z.size() - 1] = char(z[z.size() - 1] ^ 1);
+        return z;
     }
     // The file, with the image data in chunks of at most `piece` bytes.
     QByteArray file(const QByteArray& data, qsizetype piece = 1 << 20, const QByteArray& extra = {}) const {
@@ -205,9 +201,7 @@ TEST(PngCheck, SaysWhatAReaderWouldMakeOfThePictureWithoutDecodingIt) {
          V::sound, true},
         {"a wrong stream checksum",
          [&] {
-             QByteArray z = Png::zlibOf(rgb.filtered());
-             z[z.size() - 1] = char(z[z.size() - 1] ^ 1);
-             return rgb.file(z);
+             return rgb.file(Png::zlibWithWrongChecksum(rgb.filtered()));
          },
          V::decode, false},
         {"no end chunk", [&] { return rgb.file().chopped(12); }, V::broken, false},
@@ -240,27 +234,21 @@ TEST(PngCheck, SaysWhatAReaderWouldMakeOfThePictureWithoutDecodingIt) {
          [&] {
              QByteArray raw = rgb.filtered();
              raw[qsizetype(20) * (1 + 40 * 3)] = 6;
-             QByteArray z = Png::zlibOf(raw);
-             z[z.size() - 1] = char(z[z.size() - 1] ^ 1);
-             return rgb.file(z);
+             return rgb.file(Png::zlibWithWrongChecksum(raw));
          },
          V::broken, false},
         {"a wrong stream checksum and one row short",
          [&] {
              Png other = rgb;
              other.height = 29;
-             QByteArray z = Png::zlibOf(other.filtered());
-             z[z.size() - 1] = char(z[z.size() - 1] ^ 1);
-             return rgb.file(z);
+             return rgb.file(Png::zlibWithWrongChecksum(other.filtered()));
          },
          V::broken, false},
         {"a wrong stream checksum and one row longer",
          [&] {
              Png other = rgb;
              other.height = 31;
-             QByteArray z = Png::zlibOf(other.filtered());
-             z[z.size() - 1] = char(z[z.size() - 1] ^ 1);
-             return rgb.file(z);
+             return rgb.file(Png::zlibWithWrongChecksum(other.filtered()));
          },
          V::decode, true},
         {"rows of 36 MB, inflated piece by piece",
