@@ -3,12 +3,14 @@
 #include "app/filewrite.h"
 #include "photos/archiveimport.h"
 #include "photos/picturefile.h"
+#include "photos/pngcheck.h"
 #include "photos/photostore.h"
 #include "photos/zipfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
@@ -180,18 +182,26 @@ PhotoStore::FolderImport PhotoStore::writeFolderImport(const QString& folder, co
 
     const auto prepare = [&](Item& item) {
         if (!item.match) return;
-        // A file that is already what the bank would write is copied as it is, once read whole as
-        // a picture; any other is decoded and encoded again.
-        const QImage picture = PictureFile::read(item.path);
-        if (picture.isNull()) return;
+        // A file that is already what the bank would write, and checks out whole, is copied as it
+        // is without decoding it; any other is decoded and encoded again.
         QByteArray png;
         QFile file(item.path);
-        if (picture.width() <= kMaxWidth && file.size() <= kMaxCopiedBytes && file.open(QIODevice::ReadOnly)) {
+        if (file.size() <= kMaxCopiedBytes && file.open(QIODevice::ReadOnly)) {
             QByteArray bytes = file.readAll();
-            if (storableAsIs(bytes)) png = std::move(bytes);
+            if (storableAsIs(bytes)) {
+                const PngCheck::Result checked = PngCheck::check(bytes);
+                const qint64 memory = 4 * qint64(checked.size.width()) * checked.size.height();
+                const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+                if (checked.verdict == PngCheck::Verdict::sound && (limit <= 0 || memory <= limit))
+                    png = std::move(bytes);
+            }
         }
-        if (png.isEmpty()) png = encodedPhoto(picture);
-        if (png.isEmpty()) return;
+        if (png.isEmpty()) {
+            const QImage picture = PictureFile::read(item.path);
+            if (picture.isNull()) return;
+            png = encodedPhoto(picture);
+            if (png.isEmpty()) return;
+        }
         item.fileName = userFileName(item.match->spec, item.match->side).value_or(QString());
         item.failure = stageBankFile(bankFolder, item.fileName, png, item.staged);
         item.isStaged = !item.failure;

@@ -268,6 +268,16 @@ TEST_F(FolderImport, APhotoAlreadyAsTheBankWritesItIsCopiedUnchanged) {
         EXPECT_EQ(int(bytes[25]), 6);
         EXPECT_EQ(int(bytes[28]), 0);
     }
+    // The bank's own kind of PNG whose image data is damaged is neither copied nor imported.
+    QDir(source).removeRecursively();
+    QFile::remove(*bank.store.userFile(model, Side::front));
+    QByteArray damaged = pngBytes(plainPicture(200, 100));
+    const qsizetype idat = damaged.indexOf("IDAT");
+    ASSERT_GT(idat, 0);
+    damaged[idat + 10] = char(damaged[idat + 10] ^ 0x55);
+    put(model.brand + QLatin1Char(' ') + model.model + u".png"_qs, damaged);
+    EXPECT_EQ(bank.store.importImages(source, models).done, 0);
+    EXPECT_FALSE(QFile::exists(*bank.store.userFile(model, Side::front)));
 }
 
 
