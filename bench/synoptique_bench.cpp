@@ -714,7 +714,8 @@ static void WindowZoomStep200(benchmark::State& state) {
 BENCHMARK(WindowZoomStep200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A click on a free port of the selected box starts a click wiring (0); a second click on it
-// gives it up (1).
+// gives it up (1). Clicked as a user does, after a pause once the canvas rests (second argument
+// 1), or at once after the previous click (0).
 static void WindowPendingPort200(benchmark::State& state) {
     EditorWindow w;
     // A box on screen with a free port the filter shows.
@@ -740,10 +741,12 @@ static void WindowPendingPort200(benchmark::State& state) {
     const QRectF row = Diagram::portRowRect(dot, w.canvas->layout().frames.value(box));
     const QPointF at = row.center();
     const bool cancel = state.range(0) != 0;
+    const bool pause = state.range(1) != 0;
     for (auto _ : state) {
         // Started and given up in turn; one of the two timed.
         for (int k = 0; k < 2; ++k) {
             if (k == int(cancel)) {
+                if (pause) w.rest();
                 timeFrame(state, w, [&] { w.click(at); });
             } else {
                 const int before = w.watch.canvasPaints;
@@ -754,9 +757,16 @@ static void WindowPendingPort200(benchmark::State& state) {
         if (!w.canvas->diagram().selection) w.select(box);
     }
     describe(state, w);
-    state.SetLabel(std::string(cancel ? "cancelled" : "started") + ", " + QGuiApplication::platformName().toStdString());
+    state.SetLabel(std::string(cancel ? "cancelled" : "started") + (pause ? " after a pause" : " at once") + ", " +
+                   QGuiApplication::platformName().toStdString());
 }
-BENCHMARK(WindowPendingPort200)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(WindowPendingPort200)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // One notch of the wheel over the canvas, from a canvas at rest (0), and each notch of a scroll
 // that goes on without a pause, from the middle of the canvas once it rests there: six notches

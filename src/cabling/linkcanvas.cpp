@@ -1,5 +1,6 @@
 #include "cabling/linkcanvas.h"
 
+#include "app/paintpool.h"
 #include "app/settings.h"
 #include "model/numbers.h"
 
@@ -41,6 +42,8 @@ namespace {
 constexpr qint64 kMaxStillPixels = 24LL * 1000 * 1000;
 // Beyond this many pixels the picture neither reaches beyond what is shown nor has a spare.
 constexpr qint64 kMaxExtraPixels = 8LL * 1000 * 1000;
+// From this many pixels a piece of a picture is drawn on a thread of Qt's pool (see paintOnPoolThread).
+constexpr qint64 kSharedPixels = 250 * 1000;
 // The widest and tallest canvas, in widget pixels.
 constexpr qint64 kMaxSide = 100000;
 
@@ -87,6 +90,7 @@ struct Scene {
     const DrawStyle& style;
     double zoom;
     const QSet<QUuid>& moving;
+    bool dimRows = false; // every row dimmed, with no port active
 };
 
 // Draws pieces (widget pixels) of a picture over `area` again: the zones and cables of `underPieces`
@@ -105,36 +109,48 @@ void drawPieces(QImage& image, QImage& under, const QRect& area, const QList<QRe
             within.append(QRectF(QPointF(r.topLeft()) / s.zoom, QSizeF(r.size()) / s.zoom).adjusted(-2, -2, 2, 2));
         }
     };
-    if (!underPieces.isEmpty()) {
+    // A large piece is hundreds of thin strokes: drawn where Qt does not share each one out to its
+    // threads. A small one is drawn on the spot, where handing it over would cost more.
+    const double ratio = image.devicePixelRatio();
+    const auto paintPass = [&clipOf, ratio](const QList<QRect>& pieces,
+                                            const std::function<void(const QRegion&, const QList<QRectF>&)>& pass) {
         QRegion clip;
         QList<QRectF> within;
-        clipOf(underPieces, clip, within);
-        QPainter p(&under);
+        clipOf(pieces, clip, within);
+        qint64 pixels = 0;
+        for (const QRect& r : clip)
+            pixels += pixelsOf(r, ratio);
+        if (pixels >= kSharedPixels) paintOnPoolThread([&] { pass(clip, within); });
+        else pass(clip, within);
+    };
+    if (!underPieces.isEmpty())
+        paintPass(underPieces, [&](const QRegion& clip, const QList<QRectF>& within) {
+            QPainter p(&under);
+            p.translate(-area.topLeft());
+            p.setClipRegion(clip);
+            p.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& r : clip)
+                p.fillRect(r, s.style.background());
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.scale(s.zoom, s.zoom);
+            Diagram::Layer layer = Diagram::Layer::stillUnder(s.moving);
+            layer.within = within;
+            Diagram::paint(p, s.d, s.state, s.layout, s.style, layer);
+        });
+    if (overPieces.isEmpty()) return;
+    paintPass(overPieces, [&](const QRegion& clip, const QList<QRectF>& within) {
+        QPainter p(&image);
         p.translate(-area.topLeft());
         p.setClipRegion(clip);
         p.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& r : clip)
-            p.fillRect(r, s.style.background());
+        p.drawImage(QPointF(area.topLeft()), under);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         p.scale(s.zoom, s.zoom);
-        Diagram::Layer layer = Diagram::Layer::stillUnder(s.moving);
+        Diagram::Layer layer = Diagram::Layer::stillOver(s.moving);
         layer.within = within;
+        layer.dimRows = s.dimRows;
         Diagram::paint(p, s.d, s.state, s.layout, s.style, layer);
-    }
-    if (overPieces.isEmpty()) return;
-    QRegion clip;
-    QList<QRectF> within;
-    clipOf(overPieces, clip, within);
-    QPainter p(&image);
-    p.translate(-area.topLeft());
-    p.setClipRegion(clip);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPointF(area.topLeft()), under);
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.scale(s.zoom, s.zoom);
-    Diagram::Layer layer = Diagram::Layer::stillOver(s.moving);
-    layer.within = within;
-    Diagram::paint(p, s.d, s.state, s.layout, s.style, layer);
+    });
 }
 
 } // namespace
@@ -158,6 +174,7 @@ void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
         m_diagram = diagram;
         ++m_generation;
         m_spare.reset();
+        m_rowsSpare.reset();
         endScaled();
         rebase(sameRows);
         return;
@@ -187,10 +204,13 @@ void LinkCanvas::setDiagram(const LinkDiagram& diagram) {
     if (!areas.isEmpty()) endScaled();
     m_still->dirty += areas;
     if (m_spare) m_spare->dirty += areas;
+    if (m_rowsSpare) m_rowsSpare->dirty += areas;
     // The spare was given, with the rest, the areas of the selection it last showed when it was
     // put aside (or it shows none).
     if (dimChanges) {
         std::swap(m_still, m_spare);
+        // The rows' spare is of the cables' state left.
+        m_rowsSpare.reset();
         update();
     }
 }
@@ -206,6 +226,7 @@ void LinkCanvas::setZoom(double zoom) {
     m_zoom = zoom;
     ++m_generation;
     m_spare.reset();
+    m_rowsSpare.reset();
     relayout();
 }
 
@@ -229,6 +250,7 @@ void LinkCanvas::setKeepsPicture(bool keeps) {
     m_scaled.reset();
     m_still.reset();
     m_spare.reset();
+    m_rowsSpare.reset();
     update();
 }
 
@@ -276,8 +298,8 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
     // A picture that holds what is shown is kept where it is (it may reach beyond, drawn at rest).
     // One that is moved (the view scrolled past it) reaches beyond at once, so that the next steps
     // of a scroll find it drawn.
-    // When every row is drawn again (another active port), only what is shown is: the rest
-    // follows at rest.
+    // When every row is drawn again (a port that starts or stops dimming them), only what is shown
+    // is: the rest follows at rest.
     QSet<QUuid> moving;
     for (auto it = m_state.deviceDrag.cbegin(); it != m_state.deviceDrag.cend(); ++it)
         moving.insert(it.key());
@@ -286,7 +308,17 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
     const bool current = m_still && m_still->ratio == ratio && m_still->generation == m_generation;
     // A scroll that outruns the picture takes what the canvas has drawn ahead if it is done.
     if (current && m_ahead && m_ahead->done.load() && !m_still->area.contains(area)) takeAhead(m_ahead);
-    const bool rowsChange = current && m_still->active != active;
+    // A port that starts or stops dimming the rows takes the picture kept in the other state of the
+    // rows, which has only the rows the port lights to draw again.
+    const bool dimmed = active && Diagram::dimsRows(m_diagram, *active);
+    if (current && m_rowsSpare && m_rowsSpare->generation == m_generation && m_rowsSpare->ratio == ratio &&
+        m_rowsSpare->dim == m_diagram.selection.has_value() && rowsDimmed(*m_still) != dimmed &&
+        rowsDimmed(*m_rowsSpare) == dimmed) {
+        std::swap(m_still, m_rowsSpare);
+        ++m_revision;
+    }
+    const bool rowsChange = current && (m_still->active != active || m_still->dimRows) &&
+                            !(dimmed && rowsDimmed(*m_still));
     if (rowsChange) {
         // kept as it is
     } else if (m_still && m_still->ratio == ratio && m_still->area.contains(area) &&
@@ -299,14 +331,21 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
     if (!bringUpToDate(m_still, m_diagram, m_layout, area, ratio, moving, active)) {
         m_still.reset();
         m_spare.reset();
+        m_rowsSpare.reset();
         return false;
     }
     return true;
 }
 
+bool LinkCanvas::rowsDimmed(const Still& still) const {
+    return still.active ? Diagram::dimsRows(m_diagram, *still.active) : still.dimRows;
+}
+
 bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d, const LinkLayout& layout,
                                const QRect& area, double ratio, const QSet<QUuid>& moving,
-                               const std::optional<PortRef>& active) {
+                               const std::optional<PortRef>& active, bool dimRows) {
+    // An active port sets the state of every row.
+    if (active) dimRows = false;
     if (pixelsOf(area, ratio) > kMaxStillPixels) return false;
     const QList<QRectF> zones = Diagram::zoneFrames(d, layout, m_state);
     const auto newImage = [&area, ratio] { return pictureImage(area, ratio); };
@@ -319,18 +358,37 @@ bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d,
     const bool whole = !slot || slot->generation != m_generation || slot->ratio != ratio ||
                        (slot->area != area && !wholeRatio);
     // The rectangles of the picture to draw again, and whether every box and row is.
-    QList<QRect> redo;
+    QList<QRect> redo, rowsRedo;
     bool overAll = false;
     const auto add = [&redo, &area](const QRect& r) {
         if (const QRect in = r & area; !in.isEmpty()) redo.append(in);
     };
     if (whole) {
         changes();
-        slot = Still{newImage(), newImage(), area, ratio, m_generation, moving, active, zones, layout, {}, false};
+        slot = Still{newImage(), newImage(), area, ratio, m_generation, moving, active, dimRows, zones, layout, {}, false};
         if (slot->image.isNull() || slot->under.isNull()) return false;
         add(area);
     } else {
         Still& still = *slot;
+        // From rows dimmed but those a port lights to rows dimmed but those another lights (or none),
+        // only the rows lit before or now change; any other change of the rows changes them all.
+        // Those lit before are found where the picture drew them.
+        if (still.active != active || still.dimRows != dimRows) {
+            const auto lit = [&d](const LinkLayout& l, const std::optional<PortRef>& port, bool dim) {
+                if (port) return Diagram::litRows(d, l, *port);
+                return dim ? std::optional<QList<QRectF>>(QList<QRectF>()) : std::nullopt;
+            };
+            const std::optional<QList<QRectF>> before = lit(still.layout, still.active, still.dimRows);
+            const std::optional<QList<QRectF>> now = before ? lit(layout, active, dimRows) : std::nullopt;
+            if (before && now) {
+                for (const QRectF& r : *before + *now)
+                    rowsRedo.append(toWidgetRect(r));
+            } else {
+                overAll = true;
+            }
+            still.active = active;
+            still.dimRows = dimRows;
+        }
         if (still.area != area) {
             changes();
             // Scrolled or resized: what both cover is moved, the rest drawn.
@@ -387,9 +445,6 @@ bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d,
             if (after) add(toWidgetRect(Diagram::zoneArea(*z, zones[i])));
         }
         still.zones = zones;
-        // The active port dims the rows: they are all drawn again, over the zones and cables kept.
-        overAll = still.active != active;
-        still.active = active;
         // A change is drawn again only a little beyond what is shown: the picture lets go of the
         // reach drawn at rest, keeping its rows where they are, and rest draws it again.
         if (&slot == &m_still && !redo.isEmpty() && !m_ahead && wholeRatio) {
@@ -410,10 +465,14 @@ bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d,
     }
     Still& still = *slot;
     still.dim = d.selection.has_value();
-    if (redo.isEmpty() && !overAll) return true;
+    // The rows that change alone lie over zones and cables that do not.
+    QList<QRect> over = redo;
+    for (const QRect& r : std::as_const(rowsRedo))
+        if (const QRect in = r & still.area; !in.isEmpty()) over.append(in);
+    if (over.isEmpty() && !overAll) return true;
     changes();
-    drawPieces(still.image, still.under, still.area, redo, overAll ? QList<QRect>{still.area} : redo,
-               Scene{d, m_state, layout, m_style, m_zoom, moving});
+    drawPieces(still.image, still.under, still.area, redo, overAll ? QList<QRect>{still.area} : over,
+               Scene{d, m_state, layout, m_style, m_zoom, moving, still.dimRows});
     return true;
 }
 
@@ -443,10 +502,11 @@ void LinkCanvas::drawAhead(const QRect& target) {
         LinkLayout layout;
         DrawStyle style;
         double zoom;
+        bool dimRows;
         QImage image, under;
     };
-    auto job = std::make_shared<Job>(Job{m_diagram, m_state, m_layout, m_style, m_zoom, m_still->image,
-                                         m_still->under});
+    auto job = std::make_shared<Job>(Job{m_diagram, m_state, m_layout, m_style, m_zoom, m_still->dimRows,
+                                         m_still->image, m_still->under});
     m_ahead = std::make_shared<Ahead>();
     m_ahead->from = m_still->area;
     m_ahead->area = target;
@@ -475,7 +535,7 @@ void LinkCanvas::drawAhead(const QRect& target) {
                 pieces.append(r);
             const QSet<QUuid> none;
             drawPieces(a.image, a.under, a.area, pieces, pieces,
-                       Scene{job->d, job->state, job->layout, job->style, job->zoom, none});
+                       Scene{job->d, job->state, job->layout, job->style, job->zoom, none, job->dimRows});
         } else {
             a.image = QImage();
         }
@@ -531,21 +591,39 @@ void LinkCanvas::prepareAtRest() {
         const bool far = area.bottom() - shown.bottom() < kAheadMargin / 2 && area.bottom() < rect().bottom();
         if (near || far) drawAhead(widened(shown, ratio, kAheadMargin, kAheadMargin));
     }
-    // The picture in the other state of the cables: every one bright, or every one dimmed but those
-    // of the selection (none yet: a selection that matches no box). It reaches a little beyond what
-    // is shown.
-    if (m_spare && m_spare->generation == m_generation && m_spare->dim != m_still->dim) return;
+    // The spares reach a little beyond what is shown. One is drawn at a time; the other follows once
+    // what waits meanwhile (a click, a key) is handled, unless the canvas is busy again.
     const QRect area = wholeRatio ? widened(shown, ratio) : m_still->area;
     if (pixelsOf(area, ratio) > kMaxExtraPixels) return;
-    LinkDiagram other = m_diagram;
-    if (m_still->dim) other.selection.reset();
-    else other.selection = QUuid(0x5e1ec7ed, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
-    const LinkLayout layout = m_diagram.selection == other.selection || !m_diagram.selection
-                                  ? m_layout
-                                  : LinkLayout::make(other.rack, other.selection, other.signalSet, {}, m_rows,
-                                                     other.allPorts);
-    m_spare.reset();
-    if (!bringUpToDate(m_spare, other, layout, area, ratio, {}, m_still->active)) m_spare.reset();
+    const bool dimmed = rowsDimmed(*m_still);
+    const bool rowsReady = m_rowsSpare && m_rowsSpare->generation == m_generation &&
+                           m_rowsSpare->dim == m_still->dim && rowsDimmed(*m_rowsSpare) != dimmed;
+    if (!(m_spare && m_spare->generation == m_generation && m_spare->dim != m_still->dim)) {
+        // The picture in the other state of the cables: every one bright, or every one dimmed but
+        // those of the selection (none yet: a selection that matches no box).
+        LinkDiagram other = m_diagram;
+        if (m_still->dim) other.selection.reset();
+        else other.selection = QUuid(0x5e1ec7ed, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1);
+        const LinkLayout layout = m_diagram.selection == other.selection || !m_diagram.selection
+                                      ? m_layout
+                                      : LinkLayout::make(other.rack, other.selection, other.signalSet, {}, m_rows,
+                                                         other.allPorts);
+        m_spare.reset();
+        if (!bringUpToDate(m_spare, other, layout, area, ratio, {}, m_still->active, m_still->dimRows))
+            m_spare.reset();
+        if (!rowsReady && m_spare)
+            QTimer::singleShot(0, this, [this] {
+                if (!m_rest.isActive()) prepareAtRest();
+            });
+        return;
+    }
+    if (rowsReady) return;
+    // The picture in the other state of the rows: every one dimmed, or every one bright while a port
+    // is pending. It starts from the one shown, whose zones and cables it shares.
+    m_rowsSpare = *m_still;
+    LinkDiagram rows = m_diagram;
+    rows.pending.reset();
+    if (!bringUpToDate(m_rowsSpare, rows, m_layout, area, ratio, {}, std::nullopt, !dimmed)) m_rowsSpare.reset();
 }
 
 void LinkCanvas::paintEvent(QPaintEvent* event) {

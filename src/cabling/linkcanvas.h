@@ -7,13 +7,15 @@
 //
 // What does not move is kept as a picture of the part of the canvas on screen, at the zoom and the
 // screen's pixel ratio: a frame is that picture and what a gesture moves drawn over it. The picture
-// keeps beside it the zones and cables under its boxes, so that rows dimmed by a pending port are
-// drawn again over them alone. It is drawn again where something changed (the moving boxes and
+// keeps beside it the zones and cables under its boxes, so that boxes and rows are drawn again over
+// them alone. It is drawn again where something changed (the moving boxes and
 // their cables when a drag starts or ends, the boxes a drop places, the old and the new selection,
 // a zone that moves, the strips a scroll uncovers), and whole when the diagram, the zoom or the
 // style changes. Once the canvas rests, the picture reaches a little above and below what is shown
 // and a spare one is drawn in the other state of the cables (all lit, or dimmed but the
-// selection's), which a first selection or its clearing takes up. What lies beyond the screen is
+// selection's), which a first selection or its clearing takes up, and another in the other state
+// of the port rows (all dimmed as by a pending port, or all bright), which a pending port or its
+// giving up takes up, drawing again only the rows the port lights. What lies beyond the screen is
 // drawn on a thread of the canvas's own, at rest and ahead of a scroll that goes on, so that the
 // scroll's steps find it drawn; the picture takes it up when nothing changed meanwhile. A zoom step
 // shows the picture scaled until the zoom rests.
@@ -66,6 +68,9 @@ public:
     static constexpr int restDelay() { return kRestDelay; }
     // Whether the picture of the other state of the cables is kept.
     bool keepsSpare() const { return m_spare && m_spare->generation == m_generation; }
+    // Whether the picture of the other state of the port rows is kept (every row dimmed, as a
+    // pending port dims those it does not light, or every row bright).
+    bool keepsRowsSpare() const { return m_rowsSpare && m_rowsSpare->generation == m_generation; }
     // Whether the canvas shows the picture of the zoom it left, scaled, until the zoom rests.
     bool showsScaled() const { return m_scaled.has_value(); }
     static constexpr int sharpDelay() { return kSharpDelay; }
@@ -108,6 +113,7 @@ private:
         quint64 generation = 0;       // the scene it shows
         QSet<QUuid> moving;           // the devices left out
         std::optional<PortRef> active; // the port whose signal the rows show
+        bool dimRows = false;          // with no active port, every row dimmed
         QList<QRectF> zones;          // the zones' frames as drawn
         LinkLayout layout;            // the layout it was drawn from
         QList<QRectF> dirty;          // canvas rectangles to draw again
@@ -116,7 +122,10 @@ private:
     // Brings a picture up to date for a diagram on a layout over `area` (widget pixels), drawing
     // it whole when it is absent or of another scene; false when it cannot be kept.
     bool bringUpToDate(std::optional<Still>& still, const LinkDiagram& d, const LinkLayout& layout, const QRect& area,
-                       double ratio, const QSet<QUuid>& moving, const std::optional<PortRef>& active);
+                       double ratio, const QSet<QUuid>& moving, const std::optional<PortRef>& active,
+                       bool dimRows = false);
+    // Whether a picture's rows are dimmed as a pending port dims them.
+    bool rowsDimmed(const Still& still) const;
     // The widget's rectangle a picture covers around what is shown, within the pixels it may take,
     // reaching `above` and `below` beyond it.
     QRect widened(const QRect& shown, double ratio, int above = kRestMargin, int below = kRestMargin) const;
@@ -154,6 +163,10 @@ private:
     // The picture of the other state of the cables (all bright, or dimmed but the selection's), so
     // that a first selection or its clearing draws again only what the selection touches.
     std::optional<Still> m_spare;
+    // The picture of the other state of the rows, in the same state of the cables: every row
+    // dimmed, or every row bright while a port is pending. A pending port takes it up and draws
+    // again only the rows it lights; giving the port up takes back the bright one.
+    std::optional<Still> m_rowsSpare;
     QTimer m_rest;
     // The picture of the zoom the user left, shown scaled while the zoom changes.
     struct Scaled {

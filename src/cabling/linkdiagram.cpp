@@ -56,6 +56,11 @@ std::optional<PortFacts> factsOf(const Device& device, const QString& id) {
                      group->count == 1 ? group->label : group->label + QLatin1Char(' ') + QString::number(index + 1)};
 }
 
+// Whether a row stays bright while `active` is pending: a free port of its signal on another box.
+bool lightsRow(const PortFacts& port, const PortRef& ref, const PortRef& active, Signal signal, bool cabled) {
+    return port.signal == signal && !cabled && ref.device != active.device;
+}
+
 // Texts cut to a width, kept between paints: shaping text is the dearest part of a repaint.
 struct Shaped {
     QString text;
@@ -294,6 +299,43 @@ QList<QRectF> areasOf(const LinkDiagram& d, const LinkLayout& layout, const QSet
     return out;
 }
 
+bool dimsRows(const LinkDiagram& d, const PortRef& active) {
+    return portOf(d.rack, active).has_value();
+}
+
+std::optional<QList<QRectF>> litRows(const LinkDiagram& d, const LinkLayout& layout, const PortRef& active) {
+    const Rack& rack = d.rack;
+    const std::optional<Port> start = portOf(rack, active);
+    if (!start) return std::nullopt;
+    QHash<QUuid, const Device*> devices;
+    devices.reserve(rack.devices.size());
+    for (const Device& dev : rack.devices)
+        devices.insert(dev.id, &dev);
+    QSet<PortRef> cabled;
+    cabled.reserve(rack.cables.size() * 2);
+    for (const Cable& c : rack.cables) {
+        cabled.insert(c.from);
+        cabled.insert(c.to);
+    }
+    // As areasOf: a row's dot reaches 4.5 points beyond its box, its text stays within it, pens
+    // and antialiasing reach 4 points further.
+    const double pen = 4;
+    QList<QRectF> out;
+    for (const PortRef& ref : layout.portOrder) {
+        auto q = layout.ports.constFind(ref);
+        auto f = layout.frames.constFind(ref.device);
+        const Device* dev = devices.value(ref.device);
+        if (q == layout.ports.constEnd() || f == layout.frames.constEnd() || !dev) continue;
+        const std::optional<PortFacts> port = factsOf(*dev, ref.port);
+        if (!port) continue;
+        if (ref != active && !lightsRow(*port, ref, active, start->signal, cabled.contains(ref))) continue;
+        const QRectF box = drawable(*f);
+        const double y = drawable(*q).y();
+        out.append(QRectF(box.left() - 4.5 - pen, y - 8 - pen, box.width() + 2 * (4.5 + pen), 2 * (8 + pen)));
+    }
+    return out;
+}
+
 QRectF zoneArea(const SynoptiqueZone& zone, const QRectF& frame) {
     // The border's half width, the selection ring 4 points out, the handles 6 points out, and a
     // title taller than its zone below it.
@@ -429,7 +471,9 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
         const bool isCabled = cabled.contains(ref);
         double opacity = 1;
         if (activeSignal && !(active && *active == ref)) {
-            if (port->signal != *activeSignal || isCabled || ref.device == active->device) opacity = 0.3;
+            if (!lightsRow(*port, ref, *active, *activeSignal, isCabled)) opacity = 0.3;
+        } else if (layer.dimRows && !activeSignal) {
+            opacity = 0.3;
         }
         p.setOpacity(opacity);
         const QColor sig = qcolour(color(port->signal));

@@ -82,6 +82,8 @@ struct Layer {
     // When not empty, only what touches one of these canvas rectangles is drawn (the pieces of a
     // picture drawn again under a clip made of them).
     QList<QRectF> within;
+    // Every port row dimmed as a pending port dims those it does not light, with none pending.
+    bool dimRows = false;
 
     static Layer still(const QSet<QUuid>& moving) { return Layer{Kind::still, moving, {}}; }
     static Layer live(const QSet<QUuid>& moving) { return Layer{Kind::live, moving, {}}; }
@@ -101,6 +103,11 @@ void paint(QPainter& painter, const LinkDiagram& d, const LinkDiagramState& stat
 // The canvas rectangles the things of `devices` cover: their boxes, their port rows and their
 // cables' curves with their pens, each curve as the boxes of its eight pieces.
 QList<QRectF> areasOf(const LinkDiagram& d, const LinkLayout& layout, const QSet<QUuid>& devices);
+// Whether a pending port (or the start of a wire) dims the rows: it is a port of the rack.
+bool dimsRows(const LinkDiagram& d, const PortRef& active);
+// The canvas rectangles of the port rows a pending port (or the start of a wire) leaves bright, itself
+// among them, each row with the width of its box; nullopt when it dims no row (a port not drawn).
+std::optional<QList<QRectF>> litRows(const LinkDiagram& d, const LinkLayout& layout, const PortRef& active);
 // The canvas rectangle a zone drawn in `frame` may cover: its border, ring, handles and title.
 QRectF zoneArea(const SynoptiqueZone& zone, const QRectF& frame);
 

@@ -256,6 +256,82 @@ void CanvasFixture::walk(int device) {
              canvas->setDiagram(d);
          },
          {}},
+        {"every port shown, then one pending once the canvas rests: the rows dimmed before, those it "
+         "lights drawn again",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.allPorts = true;
+             canvas->setDiagram(d);
+             shown();
+             EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->keepsRowsSpare(); }, 5000));
+             d = canvas->diagram();
+             d.pending = PortRef{rack.devices[9].id, QStringLiteral("0.2")};
+             // What makes the case: free ports of its signal on other boxes stay bright.
+             const QRect on = canvas->visibleRegion().boundingRect();
+             const QRectF shownArea(QPointF(on.topLeft()) / canvas->zoom(), QSizeF(on.size()) / canvas->zoom());
+             const QList<QRectF> lit = Diagram::litRows(d, canvas->layout(), *d.pending).value_or(QList<QRectF>());
+             EXPECT_GE(std::count_if(lit.cbegin(), lit.cend(), [&](const QRectF& r) { return r.intersects(shownArea); }), 4);
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"another port pending, on a box whose other free port it dims",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.pending = PortRef{rack.devices[4].id, QStringLiteral("0.1")};
+             EXPECT_FALSE(d.rack.cableAt(*d.pending));
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"given up once the canvas rests: every row bright again",
+         [&] {
+             EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->keepsRowsSpare(); }, 5000));
+             LinkDiagram d = canvas->diagram();
+             d.pending.reset();
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"a box selected, then at once a port pending",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.selection = rack.devices[5].id;
+             canvas->setDiagram(d);
+             shown();
+             d = canvas->diagram();
+             d.pending = PortRef{rack.devices[6].id, QStringLiteral("1.3")};
+             EXPECT_FALSE(d.rack.cableAt(*d.pending));
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"that port given up, then a wire traced from another once the canvas rests",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.pending.reset();
+             d.onConnect = [](const PortRef&, const PortRef&) {};
+             canvas->setDiagram(d);
+             EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->keepsRowsSpare(); }, 5000));
+             const PortRef from{rack.devices[5].id, QStringLiteral("0.2")};
+             EXPECT_FALSE(rack.cableAt(from));
+             const QPointF row = Diagram::portRowRect(canvas->layout().ports.value(from),
+                                                      canvas->layout().frames.value(from.device))
+                                     .center();
+             mouse(QEvent::MouseButtonPress, row);
+             mouse(QEvent::MouseMove, row + QPointF(-40, 30));
+             EXPECT_TRUE(canvas->state().wire.has_value());
+         },
+         {}},
+        {"the wire let go over nothing",
+         [&] {
+             mouse(QEvent::MouseButtonRelease, QPointF(5, 5));
+             EXPECT_FALSE(canvas->state().wire.has_value());
+         },
+         {}},
+        {"only the ports in use shown again",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.allPorts = false;
+             canvas->setDiagram(d);
+         },
+         {}},
         {"a scroll step within the picture drawn at rest",
          [&] {
              QTest::qWait(2 * LinkCanvas::restDelay());
