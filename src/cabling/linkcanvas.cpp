@@ -109,22 +109,17 @@ void drawPieces(QImage& image, QImage& under, const QRect& area, const QList<QRe
             within.append(QRectF(QPointF(r.topLeft()) / s.zoom, QSizeF(r.size()) / s.zoom).adjusted(-2, -2, 2, 2));
         }
     };
-    // A large piece is hundreds of thin strokes: drawn where Qt does not share each one out to its
-    // threads. A small one is drawn on the spot, where handing it over would cost more.
-    const double ratio = image.devicePixelRatio();
-    const auto paintPass = [&clipOf, ratio](const QList<QRect>& pieces,
-                                            const std::function<void(const QRegion&, const QList<QRectF>&)>& pass) {
+    if (!underPieces.isEmpty()) {
         QRegion clip;
         QList<QRectF> within;
-        clipOf(pieces, clip, within);
+        clipOf(underPieces, clip, within);
         qint64 pixels = 0;
         for (const QRect& r : clip)
-            pixels += pixelsOf(r, ratio);
-        if (pixels >= kSharedPixels) paintOnPoolThread([&] { pass(clip, within); });
-        else pass(clip, within);
-    };
-    if (!underPieces.isEmpty())
-        paintPass(underPieces, [&](const QRegion& clip, const QList<QRectF>& within) {
+            pixels += pixelsOf(r, under.devicePixelRatio());
+        // A large piece of the cables is hundreds of thin strokes: drawn where Qt does not share each
+        // one out to its threads. A small one is drawn on the spot, where handing it over would cost
+        // more. (The boxes and rows stay on the thread whose shaped texts they keep.)
+        const auto pass = [&] {
             QPainter p(&under);
             p.translate(-area.topLeft());
             p.setClipRegion(clip);
@@ -136,21 +131,25 @@ void drawPieces(QImage& image, QImage& under, const QRect& area, const QList<QRe
             Diagram::Layer layer = Diagram::Layer::stillUnder(s.moving);
             layer.within = within;
             Diagram::paint(p, s.d, s.state, s.layout, s.style, layer);
-        });
+        };
+        if (pixels >= kSharedPixels) paintOnPoolThread(pass);
+        else pass();
+    }
     if (overPieces.isEmpty()) return;
-    paintPass(overPieces, [&](const QRegion& clip, const QList<QRectF>& within) {
-        QPainter p(&image);
-        p.translate(-area.topLeft());
-        p.setClipRegion(clip);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(QPointF(area.topLeft()), under);
-        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.scale(s.zoom, s.zoom);
-        Diagram::Layer layer = Diagram::Layer::stillOver(s.moving);
-        layer.within = within;
-        layer.dimRows = s.dimRows;
-        Diagram::paint(p, s.d, s.state, s.layout, s.style, layer);
-    });
+    QRegion clip;
+    QList<QRectF> within;
+    clipOf(overPieces, clip, within);
+    QPainter p(&image);
+    p.translate(-area.topLeft());
+    p.setClipRegion(clip);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPointF(area.topLeft()), under);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.scale(s.zoom, s.zoom);
+    Diagram::Layer layer = Diagram::Layer::stillOver(s.moving);
+    layer.within = within;
+    layer.dimRows = s.dimRows;
+    Diagram::paint(p, s.d, s.state, s.layout, s.style, layer);
 }
 
 } // namespace

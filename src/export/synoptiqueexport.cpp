@@ -1,5 +1,7 @@
 #include "export/synoptiqueexport.h"
 
+#include "app/paintpool.h"
+
 #include "export/exportsave.h"
 #include "export/exportwait.h"
 
@@ -274,7 +276,8 @@ QImage SynoptiquePng::band(int index, uchar* into) const {
     p.translate(0, -top);
     p.scale(m_scale, m_scale);
     p.setClipRect(QRectF(0, top / m_scale, m_pixels.width() / m_scale, rows / m_scale));
-    m_image.paint(p, &img);
+    // Thousands of thin strokes: drawn where Qt does not share each one out to its threads.
+    paintOnPoolThread([&] { m_image.paint(p, &img); });
     p.end();
     return img;
 }

@@ -391,7 +391,9 @@ TEST(UsdzExport, MadeOffTheWindowsThreadAsOnOneAndCancelledWithNothingWritten) {
 
     for (const bool earlier : {true, false}) {
         SCOPED_TRACE(earlier ? "over an earlier file" : "no file yet");
-        if (!earlier) ASSERT_TRUE(QFile::remove(answer));
+        if (!earlier) {
+            ASSERT_TRUE(QFile::remove(answer));
+        }
         test::ProgressWatch watch(true);
         EXPECT_FALSE(Export3D::exportUsdz(rack, nullptr, alert));
         watch.timer.stop();
