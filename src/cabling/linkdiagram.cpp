@@ -56,6 +56,26 @@ std::optional<PortFacts> factsOf(const Device& device, const QString& id) {
                      group->count == 1 ? group->label : group->label + QLatin1Char(' ') + QString::number(index + 1)};
 }
 
+// The rack's devices by identifier.
+QHash<QUuid, const Device*> devicesById(const Rack& rack) {
+    QHash<QUuid, const Device*> devices;
+    devices.reserve(rack.devices.size());
+    for (const Device& dev : rack.devices)
+        devices.insert(dev.id, &dev);
+    return devices;
+}
+
+// The ports a cable ends at.
+QSet<PortRef> cabledPorts(const Rack& rack) {
+    QSet<PortRef> cabled;
+    cabled.reserve(rack.cables.size() * 2);
+    for (const Cable& c : rack.cables) {
+        cabled.insert(c.from);
+        cabled.insert(c.to);
+    }
+    return cabled;
+}
+
 // Whether a row stays bright while `active` is pending: a free port of its signal on another box.
 bool lightsRow(const PortFacts& port, const PortRef& ref, const PortRef& active, Signal signal, bool cabled) {
     return port.signal == signal && !cabled && ref.device != active.device;
@@ -307,16 +327,8 @@ std::optional<QList<QRectF>> litRows(const LinkDiagram& d, const LinkLayout& lay
     const Rack& rack = d.rack;
     const std::optional<Port> start = portOf(rack, active);
     if (!start) return std::nullopt;
-    QHash<QUuid, const Device*> devices;
-    devices.reserve(rack.devices.size());
-    for (const Device& dev : rack.devices)
-        devices.insert(dev.id, &dev);
-    QSet<PortRef> cabled;
-    cabled.reserve(rack.cables.size() * 2);
-    for (const Cable& c : rack.cables) {
-        cabled.insert(c.from);
-        cabled.insert(c.to);
-    }
+    const QHash<QUuid, const Device*> devices = devicesById(rack);
+    const QSet<PortRef> cabled = cabledPorts(rack);
     // As areasOf: a row's dot reaches 4.5 points beyond its box, its text stays within it, pens
     // and antialiasing reach 4 points further.
     const double pen = 4;
@@ -383,21 +395,13 @@ void paint(QPainter& p, const LinkDiagram& d, const LinkDiagramState& state, con
     }
 
     // The devices by identifier, and the ports' facts as rows and cables need them.
-    QHash<QUuid, const Device*> devices;
-    devices.reserve(rack.devices.size());
-    for (const Device& dev : rack.devices)
-        devices.insert(dev.id, &dev);
+    const QHash<QUuid, const Device*> devices = devicesById(rack);
     const auto findPort = [&](const PortRef& ref) -> std::optional<PortFacts> {
         const Device* dev = devices.value(ref.device);
         if (!dev || !layout.frames.contains(ref.device)) return std::nullopt;
         return factsOf(*dev, ref.port);
     };
-    QSet<PortRef> cabled;
-    cabled.reserve(rack.cables.size() * 2);
-    for (const Cable& c : rack.cables) {
-        cabled.insert(c.from);
-        cabled.insert(c.to);
-    }
+    const QSet<PortRef> cabled = cabledPorts(rack);
 
     // Cables.
     if (under) strokeCables(p, d, layout, style, visible, layer);

@@ -110,12 +110,13 @@ TEST(PngCheck, SaysWhatAReaderWouldMakeOfThePictureWithoutDecodingIt) {
         bool readable; // by Qt
     };
     const Png rgb;
-    const auto withRows = [](Png png, int rows) {
-        // The data of `rows` rows under a header that declares png.height.
-        Png other = png;
-        other.height = rows;
-        return png.file(Png::zlibOf(other.filtered()));
+    // The filtered data of `rows` rows of a picture like png.
+    const auto rowsOf = [](Png png, int rows) {
+        png.height = rows;
+        return png.filtered();
     };
+    // The data of `rows` rows under a header that declares png.height.
+    const auto withRows = [&rowsOf](const Png& png, int rows) { return png.file(Png::zlibOf(rowsOf(png, rows))); };
     // Adam7 of 5 × 3 pixels, pass by pass as the format lays them (the third pass is empty).
     Png interlaced;
     interlaced.width = 5;
@@ -136,6 +137,11 @@ TEST(PngCheck, SaysWhatAReaderWouldMakeOfThePictureWithoutDecodingIt) {
     Png deep;
     deep.colourType = 6;
     deep.depth = 16;
+    Png large;
+    large.width = 3000;
+    large.height = 1500;
+    large.colourType = 6;
+    large.depth = 16;
     const Case cases[] = {
         {"an RGB picture", [&] { return rgb.file(); }, V::sound, true},
         {"its image data in chunks of 100 bytes", [&] { return rgb.file(Png::zlibOf(rgb.filtered()), 100); },
@@ -238,41 +244,11 @@ TEST(PngCheck, SaysWhatAReaderWouldMakeOfThePictureWithoutDecodingIt) {
          },
          V::broken, false},
         {"a wrong stream checksum and one row short",
-         [&] {
-             Png other = rgb;
-             other.height = 29;
-             return rgb.file(Png::zlibWithWrongChecksum(other.filtered()));
-         },
-         V::broken, false},
+         [&] { return rgb.file(Png::zlibWithWrongChecksum(rowsOf(rgb, 29))); }, V::broken, false},
         {"a wrong stream checksum and one row longer",
-         [&] {
-             Png other = rgb;
-             other.height = 31;
-             return rgb.file(Png::zlibWithWrongChecksum(other.filtered()));
-         },
-         V::decode, true},
-        {"rows of 36 MB, inflated piece by piece",
-         [&] {
-             Png large;
-             large.width = 3000;
-             large.height = 1500;
-             large.colourType = 6;
-             large.depth = 16;
-             return large.file();
-         },
-         V::sound, true},
-        {"rows of 36 MB, one row short",
-         [&] {
-             Png large;
-             large.width = 3000;
-             large.height = 1500;
-             large.colourType = 6;
-             large.depth = 16;
-             Png other = large;
-             other.height = 1499;
-             return large.file(Png::zlibOf(other.filtered()));
-         },
-         V::broken, false},
+         [&] { return rgb.file(Png::zlibWithWrongChecksum(rowsOf(rgb, 31))); }, V::decode, true},
+        {"rows of 36 MB, inflated piece by piece", [&] { return large.file(); }, V::sound, true},
+        {"rows of 36 MB, one row short", [&] { return withRows(large, 1499); }, V::broken, false},
         // Qt has libpng read with a window of 32 KB whatever the header says, as libdeflate does.
         {"a stream that reaches further back than the window its header names",
          [&] {
