@@ -1,5 +1,7 @@
-// Painting the front elevation of a full three-bay rack into an image at screen scale.
+// Painting the front elevation of a full three-bay rack into an image at screen scale; and the faces
+// of the sixteen styles painted from scratch, as a rack of new models first shown paints them.
 
+#include "elevation/frontface.h"
 #include "elevation/rackdrawing.h"
 
 #include <QGuiApplication>
@@ -109,5 +111,29 @@ void BM_RearWithArtwork(benchmark::State& state) {
         paintOnce(drawing, target);
 }
 BENCHMARK(BM_RearWithArtwork)->Unit(benchmark::kMillisecond);
+
+// Each style's front at 2 U and the elevation's screen scale, painted from scratch into its own
+// picture, as the face cache does for a model it has not kept yet. The baseline is the rack above
+// drawn from kept faces.
+void BM_FrontFacesFromScratch(benchmark::State& state) {
+    app();
+    const int units = 2;
+    const QSize pixels(690, int(units * 44.45 * 1.55));
+    QImage target(pixels, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        for (int style = 0; style < 16; ++style) {
+            DeviceSpec spec;
+            spec.brand = QStringLiteral("Marque");
+            spec.model = QStringLiteral("Modèle %1").arg(style);
+            spec.face = FaceStyle(style);
+            spec.units = units;
+            target.fill(Qt::transparent);
+            QPainter p(&target);
+            FrontFace::paint(p, QRectF(QPointF(0, 0), QSizeF(pixels)), spec);
+        }
+        benchmark::DoNotOptimize(target.constBits());
+    }
+}
+BENCHMARK(BM_FrontFacesFromScratch)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -93,13 +93,13 @@ void grille(QPainter& p, const QRectF& r, double s) {
     p.setBrush(QColor(0, 0, 0, 217)); // black at 0.85
     const double radius = 1.8 * s;
     if (radius <= 0) return;
-    QPainterPath holes;
+    // The holes never touch: filled one by one they give the same pixels as one path holding them
+    // all, which Qt's raster engine fills ten times more slowly.
     int k = 0;
     for (double y = r.top() + 2 * s; y < r.bottom() - 2 * s; y = r.top() + 2 * s + 6 * s * ++k) {
         for (double x = r.left() + (k % 2 == 0 ? 0 : 4 * s); x < r.right() - 4 * s; x += 8 * s)
-            holes.addEllipse(QPointF(x, y), radius, radius);
+            p.drawEllipse(QPointF(x, y), radius, radius);
     }
-    p.drawPath(holes);
 }
 
 void screen(QPainter& p, const QRectF& r, double s) {
