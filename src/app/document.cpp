@@ -94,7 +94,7 @@ RackDocument::RackDocument(Project project, QObject* parent)
     : QObject(parent), m_project(std::move(project)),
       m_clock([] { return std::chrono::steady_clock::now(); }),
       m_wallClock([] { return QDateTime::currentDateTime(); }) {
-    if (!m_project.uid) m_project.uid = QUuid::createUuid();
+    if (!m_project.uid) m_project.uid = freshId();
 }
 
 RackDocument::~RackDocument() = default;
@@ -137,7 +137,7 @@ Result<Project> RackDocument::read(const QString& path) {
     if (!decoded) return decoded;
     Project project = std::move(decoded).value();
     if (project.racks.isEmpty()) project.racks = {Rack()};
-    if (!project.uid) project.uid = QUuid::createUuid();
+    if (!project.uid) project.uid = freshId();
     return project;
 }
 

@@ -16,7 +16,7 @@
 namespace zr {
 
 struct RackFormat {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshId();
     QString name;
     QList<int> bayUnits;     // height in U of each bay, bay 0 first
     QList<double> bayDepths; // depth in mm of each bay, one entry per entry of bayUnits

@@ -8,7 +8,7 @@ namespace zr {
 
 Rack RackTemplate::instantiated() const {
     Rack copy = rack;
-    copy.id = QUuid::createUuid();
+    copy.id = freshId();
     copy.name = name;
     return copy;
 }

@@ -20,7 +20,7 @@
 namespace zr {
 
 struct RackTemplate {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshId();
     QString name;
     Rack rack;
 

@@ -22,7 +22,7 @@ Rack ledWallRack(const QList<DeviceSpec>& catalogue) {
     const GroupRow groups[] = {
         {"Média", 0xFF6B1A}, {"LED", 0x1FD6A0}, {"Réseau", 0x1E90FF}, {"Énergie", 0xF5C542}};
     for (const GroupRow& g : groups)
-        rack.groups.append(DeviceGroup{QUuid::createUuid(), QString::fromUtf8(g.name), g.hex});
+        rack.groups.append(DeviceGroup{freshId(), QString::fromUtf8(g.name), g.hex});
 
     struct DeviceRow {
         const char* model;

@@ -40,7 +40,7 @@ SynoptiqueZone newZone(const Rack& rack) {
 
 SynoptiqueZone copyOf(const SynoptiqueZone& zone) {
     SynoptiqueZone copy = zone;
-    copy.id = QUuid::createUuid();
+    copy.id = freshId();
     copy.name = zone.name + QStringLiteral(" (copie)");
     copy.x += 30;
     copy.y += 30;

@@ -25,7 +25,7 @@ QString CustomRack::baysText(int n) {
 
 Rack CustomRack::result() const {
     Rack r;
-    r.id = QUuid::createUuid();
+    r.id = freshId();
     // Surrounding spaces of a real name are kept; a blank name gives the default one.
     r.name = trimmedBlanks(name).isEmpty() ? QStringLiteral("Rack sur mesure") : name;
     r.units = units;

@@ -169,7 +169,7 @@ void EditorController::add(const DeviceSpec& spec, std::optional<int> bay, std::
     }
 
     Device device;
-    device.id = QUuid::createUuid();
+    device.id = freshId();
     device.spec = spec;
     device.name = spec.model;
     device.bay = place->bay;
@@ -268,7 +268,7 @@ void EditorController::duplicate() {
         return;
     }
     Device copy = *source;
-    copy.id = QUuid::createUuid();
+    copy.id = freshId();
     copy.bay = place->bay;
     copy.u = place->u;
     copy.hole.reset();
@@ -439,7 +439,7 @@ void EditorController::newRack(const RackFormat& format) {
 
 void EditorController::duplicateRack() {
     Rack copy = rack();
-    copy.id = QUuid::createUuid();
+    copy.id = freshId();
     copy.name += QStringLiteral(" (copie)");
     m_document->change(m_undo, QStringLiteral("Dupliquer le rack"),
                        [copy](Project& project) { project.racks.append(copy); });

@@ -252,7 +252,7 @@ double clampUnit(double value) {
 
 RackNote duplicate(const RackNote& note) {
     RackNote copy = note;
-    copy.id = QUuid::createUuid();
+    copy.id = freshId();
     copy.x = std::min(note.x + 0.04, 1.0);
     copy.y = std::min(note.y + 0.04, 1.0);
     copy.x2 = std::min(note.x2 + 0.04, 1.0);

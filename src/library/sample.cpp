@@ -51,10 +51,10 @@ Project project(const QList<DeviceSpec>& catalogue) {
     rack.bays = 2;
     rack.depthMM = 600;
     rack.groups = {
-        DeviceGroup{QUuid::createUuid(), QStringLiteral("Média"), 0xFF6B1A},
-        DeviceGroup{QUuid::createUuid(), QStringLiteral("Mélange"), 0x1E90FF},
-        DeviceGroup{QUuid::createUuid(), QStringLiteral("LED"), 0x1FD6A0},
-        DeviceGroup{QUuid::createUuid(), QStringLiteral("Énergie"), 0xF5C542},
+        DeviceGroup{freshId(), QStringLiteral("Média"), 0xFF6B1A},
+        DeviceGroup{freshId(), QStringLiteral("Mélange"), 0x1E90FF},
+        DeviceGroup{freshId(), QStringLiteral("LED"), 0x1FD6A0},
+        DeviceGroup{freshId(), QStringLiteral("Énergie"), 0xF5C542},
     };
     for (const Row& row : kRows) {
         const DeviceSpec* spec = findModel(catalogue, QString::fromUtf16(row.model));

@@ -16,6 +16,11 @@
 
 namespace zr {
 
+// A fresh random (version 4) identifier, from the global generator the system seeded once.
+// QUuid::createUuid asks the system (or the processor) for every one, which costs a microsecond
+// each: a project read makes one for each record before taking the one it stores.
+QUuid freshId();
+
 // ---------------------------------------------------------------- device specification and ports
 
 struct PortGroup {
@@ -105,7 +110,7 @@ QString fr(double value);
 // ---------------------------------------------------------------- racks, devices, cables, groups
 
 struct Device {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshId();
     DeviceSpec spec;
     QString name;
     int bay = 0;
@@ -137,7 +142,7 @@ struct Device {
 };
 
 struct Cable {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshId();
     PortRef from;
     PortRef to;
     std::optional<double> length; // metres; absent means estimated
@@ -147,7 +152,7 @@ struct Cable {
 };
 
 struct DeviceGroup {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshId();
     QString name;
     quint32 hex = 0;
     friend bool operator==(const DeviceGroup&, const DeviceGroup&) = default;
@@ -175,7 +180,7 @@ struct SynoptiqueZone {
         bottomTrailing
     };
 
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshId();
     QString name = QStringLiteral("Zone");
     QString icon;
     quint32 fillHex = 0x1F94FF;
@@ -225,7 +230,7 @@ struct EnumNames<SynoptiqueZone::TextPosition> {
 struct RackNote {
     enum class Kind { postit, arrow };
 
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshId();
     Kind kind = Kind::postit;
     bool rear = false;
     QString text = QStringLiteral("Note");
@@ -249,7 +254,7 @@ struct EnumNames<RackNote::Kind> {
 
 // A mains power circuit of a rack ("Départ").
 struct Circuit {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshId();
     QString name;
     double amps = 16;
     friend bool operator==(const Circuit&, const Circuit&) = default;
@@ -273,7 +278,7 @@ struct Finding {
     // Which of the shared colours shows a level.
     enum class Tint { red, orange, secondary };
 
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshId();
     Level level = Level::info;
     QString title;
     QString detail;
@@ -335,7 +340,7 @@ private:
 struct Rack {
     using LinkProblem = zr::LinkProblem;
 
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshId();
     QString name = QStringLiteral("Rack vidéo");
     int units = 12;
     int bays = 1;
@@ -407,7 +412,7 @@ double secondsSince2001(const QDateTime& when);
 QDateTime dateFromSecondsSince2001(double seconds);
 
 struct Version {
-    QUuid id = QUuid::createUuid();
+    QUuid id = freshId();
     QString name;
     double date = 0; // seconds since 2001-01-01 UTC
     QList<Rack> racks;

@@ -1,11 +1,22 @@
 #include "model/model.h"
 #include "model/numbers.h"
 
+#include <QRandomGenerator>
 #include <QTimeZone>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace zr {
+
+QUuid freshId() {
+    std::array<quint32, 4> words;
+    QRandomGenerator::global()->fillRange(words.data(), qsizetype(words.size()));
+    QByteArray bytes(reinterpret_cast<const char*>(words.data()), 16);
+    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
+    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
+    return QUuid::fromRfc4122(bytes);
+}
 
 QString trimmedBlanks(const QString& text) {
     qsizetype first = 0;

@@ -31,7 +31,7 @@ public:
     static constexpr int kWidth = 600;
 
     struct Item {
-        QUuid id = QUuid::createUuid();
+        QUuid id = freshId();
         QString url;
         QString state = QStringLiteral("En attente");
         std::optional<DeviceSpec> spec;

@@ -13,7 +13,7 @@ const QList<PaletteEntry>& palette() {
 void add(Rack& rack) {
     const qsizetype k = rack.groups.size();
     DeviceGroup group;
-    group.id = QUuid::createUuid();
+    group.id = freshId();
     group.name = QStringLiteral("Groupe ") + QString::number(k + 1);
     group.hex = palette()[k % palette().size()].hex;
     rack.groups.append(group);

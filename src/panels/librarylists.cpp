@@ -73,7 +73,7 @@ qsizetype unverifiedCount(const QList<DeviceSpec>& list) {
 
 DeviceSpec newModel() {
     DeviceSpec spec;
-    spec.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    spec.id = freshId().toString(QUuid::WithoutBraces).toUpper();
     spec.category = Category::source;
     spec.units = 1;
     spec.depthMM = 300;
@@ -85,7 +85,7 @@ DeviceSpec newModel() {
 
 DeviceSpec editableCopy(const DeviceSpec& spec) {
     DeviceSpec copy = spec;
-    copy.id = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    copy.id = freshId().toString(QUuid::WithoutBraces).toUpper();
     return copy;
 }
 

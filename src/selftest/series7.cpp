@@ -128,8 +128,8 @@ std::optional<QByteArray> contents(const QString& path) {
 
 void archiveChecks(const Fixtures& run) {
     const QString root = QDir(run.folder).filePath(kArchiveRoot);
-    const QUuid p = QUuid::createUuid();
-    const QUuid q = QUuid::createUuid();
+    const QUuid p = freshId();
+    const QUuid q = freshId();
     const QDateTime t = QDateTime::fromSecsSinceEpoch(1'800'000'000);
     const auto copy = [&](const char* text, const QUuid& project, const QString& name, qint64 after) {
         return Archives::archive(bytesOf(text), project, name, kKeep, t.addSecs(after), root, kInterval);

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QHash>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QLibraryInfo>
@@ -23,6 +24,7 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <chrono>
+#include <fontconfig/fontconfig.h>
 #include <pthread.h>
 #include <sched.h>
 
@@ -38,18 +40,36 @@ void setApplicationNames(const QString& version) {
 
 namespace {
 
-// The program's icon from the PNG files built in, one per size, each decoded only when a picture of
-// about its size is asked for (offscreen, the start-up decodes none of them). The sizes offered to
-// the window system, which X asks for all at once as each window opens, stop at 256 pixels: the
-// 512-pixel picture, three quarters of all the pixels, is decoded only when a picture that large is
-// drawn.
+// The sizes of the icon's PNG files built in. Those offered to the window system, which X asks for
+// all at once as each window opens, stop at kLargestOffered: the 512-pixel picture, three quarters
+// of all the pixels, is decoded only when a picture that large is drawn.
+constexpr int kIconSizes[] = {16, 32, 48, 64, 128, 256, 512};
+constexpr int kLargestOffered = 256;
+
+QString iconFile(int size) {
+    return QStringLiteral(":/icons/zelvar-rack-%1.png").arg(size);
+}
+
+// The pictures offered to the window system, decoded once by whichever thread asks first: the
+// start-up's warm-up thread, while the first window is being built.
+const QHash<int, QImage>& offeredIconPictures() {
+    static const QHash<int, QImage> pictures = [] {
+        QHash<int, QImage> decoded;
+        for (int size : kIconSizes)
+            if (size <= kLargestOffered)
+                if (QImage image(iconFile(size)); !image.isNull()) decoded.insert(size, image);
+        return decoded;
+    }();
+    return pictures;
+}
+
+// The program's icon from those files, each turned into a pixmap only when a picture of about its
+// size is asked for.
 class AppIconEngine : public QIconEngine {
 public:
-    static constexpr int kLargestOffered = 256;
-
     AppIconEngine() {
-        for (int size : {16, 32, 48, 64, 128, 256, 512})
-            if (QFile::exists(fileFor(size))) m_sizes.append(size);
+        for (int size : kIconSizes)
+            if (QFile::exists(iconFile(size))) m_sizes.append(size);
     }
 
     bool isNull() override { return m_sizes.isEmpty(); }
@@ -76,7 +96,9 @@ public:
                 break;
             }
         QPixmap& decoded = m_decoded[chosen];
-        if (decoded.isNull()) decoded = QPixmap(fileFor(chosen));
+        if (decoded.isNull())
+            decoded = chosen <= kLargestOffered ? QPixmap::fromImage(offeredIconPictures().value(chosen))
+                                                : QPixmap(iconFile(chosen));
         if (decoded.isNull() || decoded.size() == side) return decoded;
         return decoded.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
@@ -87,8 +109,6 @@ public:
     }
 
 private:
-    static QString fileFor(int size) { return QStringLiteral(":/icons/zelvar-rack-%1.png").arg(size); }
-
     QList<int> m_sizes;
     QHash<int, QPixmap> m_decoded;
 };
@@ -160,6 +180,7 @@ bool ZelvarRackApp::start(const QStringList& files) {
                 if (!logo) logo = AppSettings::defaultCompanyLogo();
                 if (logo) (void)EditorSidebar::brandPicture(*logo, ratio);
             }
+            (void)offeredIconPictures();
             startPaintThreads();
         });
         keepOffThisProcessor(m_warmUp);
@@ -187,8 +208,12 @@ void ZelvarRackApp::startEarly(int argc, char** argv) {
     }
     // Qt takes the first thread that touches it for the main thread: this one, before the others.
     (void)QThread::currentThread();
-    // Joined at the end of the process, long after it is done.
-    static std::jthread catalogue([] { (void)BuiltinLibrary::all(); });
+    // Joined at the end of the process, long after it is done. Fontconfig reads its configuration
+    // and font lists here (several milliseconds), before Qt's first font needs them on this thread.
+    static std::jthread catalogue([] {
+        FcInit();
+        (void)BuiltinLibrary::all();
+    });
     keepOffThisProcessor(catalogue);
     for (const QString& file : filesFrom(arguments))
         RackDocument::readAhead(file);

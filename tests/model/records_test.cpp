@@ -1,7 +1,10 @@
 #include "model/coding.h"
 #include "model/model.h"
 
+#include <QSet>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 using namespace zr;
 
@@ -44,6 +47,28 @@ TEST(Records, DefaultsOfNewRecords) {
     EXPECT_EQ(n.kind, RackNote::Kind::postit);
     EXPECT_EQ(n.text, QStringLiteral("Note"));
     EXPECT_EQ(n.hex, 16766474u);
+}
+
+// Fresh identifiers made on several threads at once: each a random RFC 4122 version 4 one, none twice.
+TEST(Records, FreshIdsAreDistinctVersionFourOnEveryThread) {
+    constexpr int kThreads = 4, kEach = 5000;
+    std::vector<QList<QUuid>> made(kThreads);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&made, t] {
+                for (int i = 0; i < kEach; ++i)
+                    made[size_t(t)].append(freshId());
+            });
+    }
+    QSet<QUuid> seen;
+    for (const QList<QUuid>& ids : made)
+        for (const QUuid& id : ids) {
+            ASSERT_EQ(id.version(), QUuid::Random);
+            ASSERT_EQ(id.variant(), QUuid::DCE);
+            seen.insert(id);
+        }
+    EXPECT_EQ(seen.size(), kThreads * kEach);
 }
 
 TEST(Records, ColourConversions) {
