@@ -202,7 +202,9 @@ TEST_F(DocumentTest, AFileReadAheadOpensAsTheSameFileReadThenAndOnlyOnce) {
         std::unique_ptr<RackDocument> ahead(RackDocument::open(c.file, &aheadError));
         ASSERT_EQ(bool(ahead), bool(plain));
         EXPECT_EQ(aheadError, plainError);
-        if (plain) EXPECT_EQ(ahead->project().racks, plain->project().racks);
+        if (plain) {
+            EXPECT_EQ(ahead->project().racks, plain->project().racks);
+        }
     }
     // Taken by the first open: the next one reads the file as it is then.
     const QString file = cases.first().file;

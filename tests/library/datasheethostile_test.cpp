@@ -184,7 +184,9 @@ TEST(DatasheetHostile, EachFileIsReadWithinBoundsAndSaysWhatIsTrue) {
         EXPECT_TRUE(m.read.pictures.isEmpty());
         // Guards far above what a read takes, against a return of the minutes these files took.
         EXPECT_LT(m.milliseconds, 60000);
-        if (kMeasuresMemory) EXPECT_LT(m.peakGrowth, 1024 * kMiB);
+        if (kMeasuresMemory) {
+            EXPECT_LT(m.peakGrowth, 1024 * kMiB);
+        }
         if (c.sentence == notAFileProblem()) {
             // The steps of a read refuse it too: none of them opens it.
             struct NoOcr : Recognizer {
@@ -215,7 +217,9 @@ TEST(DatasheetHostile, PicturesAreKeptOnlyAsFarAsTheyAreReturned) {
     for (const QImage& picture : m.read.pictures)
         EXPECT_LE(picture.width(), kPictureSide);
     // Held whole, the forty pictures take 600 MB; sixteen at the kept size about 110 MB.
-    if (kMeasuresMemory) EXPECT_LT(m.peakGrowth, 300 * kMiB);
+    if (kMeasuresMemory) {
+        EXPECT_LT(m.peakGrowth, 300 * kMiB);
+    }
     EXPECT_LT(m.milliseconds, 60000);
 
     // Fewer wanted, fewer held: the answer is the same as the first of the longer one.
@@ -401,7 +405,9 @@ TEST(DatasheetHostile, FilesThatStopTheReaderEndWithTheirSentenceAndTheNextFileI
             << sentence.toStdString() << " after " << m.milliseconds << " ms";
         EXPECT_LT(m.milliseconds, Reader::kHardDeadline.count() + 5000);
         // The reader's memory is its own: the program's grows by no more than what came back.
-        if (kMeasuresMemory) EXPECT_LT(m.peakGrowth, 200 * kMiB);
+        if (kMeasuresMemory) {
+            EXPECT_LT(m.peakGrowth, 200 * kMiB);
+        }
         expectGood(Reader::readInProcess(good, {"Acme"}, 16, {}));
     }
 }
@@ -474,7 +480,9 @@ TEST(DatasheetHostile, AReaderThatFailsKeepsWhatItSentAndSaysWhy) {
         EXPECT_EQ(out.read.result.units, 2);
         EXPECT_EQ(out.read.result.depthMM, 350.0);
         // The bogus frame is refused at once, not at the deadline.
-        if (c.stop == Reader::Stop::garbage) EXPECT_LT(clock.elapsed(), 15000);
+        if (c.stop == Reader::Stop::garbage) {
+            EXPECT_LT(clock.elapsed(), 15000);
+        }
         expectGood(Reader::readInProcess(good, {"Acme"}, 16, {}));
     }
 }

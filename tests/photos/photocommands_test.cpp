@@ -124,15 +124,27 @@ TEST(PhotoAlerts, MissesListFifteenNamesThenAnEllipsis) {
     EXPECT_EQ(folderImportAlert(result).informative, fifteen + u"…"_qs);
 }
 
+namespace {
+
+// What an archive import that added `added` photos and kept `kept` reports.
+PhotoStore::ArchiveImport archiveImport(int added, int kept) {
+    PhotoStore::ArchiveImport result;
+    result.added = added;
+    result.kept = kept;
+    return result;
+}
+
+} // namespace
+
 TEST(PhotoAlerts, ArchiveAndTidyTexts) {
     EXPECT_EQ(archiveImportAlert(std::nullopt).message, u"Archive illisible"_qs);
-    Alert a = archiveImportAlert(PhotoStore::ArchiveImport{3, 1});
+    Alert a = archiveImportAlert(archiveImport(3, 1));
     EXPECT_EQ(a.message, u"3 photos ajoutées"_qs);
     EXPECT_EQ(a.informative, u"1 déjà présente (conservée)."_qs);
-    a = archiveImportAlert(PhotoStore::ArchiveImport{0, 3});
+    a = archiveImportAlert(archiveImport(0, 3));
     EXPECT_EQ(a.message, u"0 photo ajoutée"_qs);
     EXPECT_EQ(a.informative, u"3 déjà présentes (conservées)."_qs);
-    EXPECT_EQ(archiveImportAlert(PhotoStore::ArchiveImport{1, 0}).informative, QString());
+    EXPECT_EQ(archiveImportAlert(archiveImport(1, 0)).informative, QString());
     EXPECT_EQ(archiveQuestion().buttons,
               (QStringList{u"Garder les miennes"_qs, u"Remplacer"_qs, u"Annuler"_qs}));
     EXPECT_EQ(archiveExportAlert(5, false).message, u"L'export a échoué"_qs);

@@ -214,7 +214,9 @@ TEST_F(PowerPanelTest, RowsFollowTheirDevicesThroughReorders) {
     }
     // The row made for the first device of all is still the one showing it.
     for (const auto& row : m_panel->consumers())
-        if (row.id == first) EXPECT_EQ(row.widget, firstRow);
+        if (row.id == first) {
+            EXPECT_EQ(row.widget, firstRow);
+        }
 }
 
 // A rack of more consumers than the list holds lists the largest ones, in the order of a full list
@@ -235,7 +237,9 @@ TEST_F(PowerPanelTest, PastTheLongestListTheOthersAreCounted) {
         for (size_t i = 0; i < rows.size(); ++i)
             ASSERT_EQ(rows[i].id, expected[static_cast<qsizetype>(i)].id) << i;
         EXPECT_EQ(m_panel->moreConsumers()->isVisibleTo(m_panel.get()), hidden > 0);
-        if (hidden > 1) EXPECT_EQ(m_panel->moreConsumers()->text(), QStringLiteral("… et %1 autres appareils").arg(hidden));
+        if (hidden > 1) {
+            EXPECT_EQ(m_panel->moreConsumers()->text(), QStringLiteral("… et %1 autres appareils").arg(hidden));
+        }
         EXPECT_TRUE(m_panel->warnings()[2]->text().endsWith(QStringLiteral("sur %1 : à vérifier sur les fiches").arg(expected.size())))
             << m_panel->warnings()[2]->text().toStdString();
     };
