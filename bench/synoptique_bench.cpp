@@ -715,7 +715,8 @@ BENCHMARK(WindowZoomStep200)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // A click on a free port of the selected box starts a click wiring (0); a second click on it
 // gives it up (1). Clicked as a user does, after a pause once the canvas rests (second argument
-// 1), or at once after the previous click (0).
+// 1), at once after the previous click (0), or started at once after a click that selects its
+// box on a canvas at rest with nothing selected (2).
 static void WindowPendingPort200(benchmark::State& state) {
     EditorWindow w;
     // A box on screen with a free port the filter shows.
@@ -741,12 +742,18 @@ static void WindowPendingPort200(benchmark::State& state) {
     const QRectF row = Diagram::portRowRect(dot, w.canvas->layout().frames.value(box));
     const QPointF at = row.center();
     const bool cancel = state.range(0) != 0;
-    const bool pause = state.range(1) != 0;
+    const bool pause = state.range(1) == 1;
+    const bool afterSelecting = state.range(1) == 2;
     for (auto _ : state) {
         // Started and given up in turn; one of the two timed.
         for (int k = 0; k < 2; ++k) {
             if (k == int(cancel)) {
                 if (pause) w.rest();
+                if (afterSelecting) {
+                    w.select(std::nullopt);
+                    w.rest();
+                    w.select(box);
+                }
                 timeFrame(state, w, [&] { w.click(at); });
             } else {
                 const int before = w.watch.canvasPaints;
@@ -757,7 +764,8 @@ static void WindowPendingPort200(benchmark::State& state) {
         if (!w.canvas->diagram().selection) w.select(box);
     }
     describe(state, w);
-    state.SetLabel(std::string(cancel ? "cancelled" : "started") + (pause ? " after a pause" : " at once") + ", " +
+    state.SetLabel(std::string(cancel ? "cancelled" : "started") +
+                   (pause ? " after a pause" : afterSelecting ? " at once after selecting its box" : " at once") + ", " +
                    QGuiApplication::platformName().toStdString());
 }
 BENCHMARK(WindowPendingPort200)
@@ -765,6 +773,7 @@ BENCHMARK(WindowPendingPort200)
     ->Args({1, 1})
     ->Args({0, 0})
     ->Args({1, 0})
+    ->Args({0, 2})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

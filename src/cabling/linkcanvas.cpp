@@ -319,7 +319,9 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
     const bool rowsChange = current && (m_still->active != active || m_still->dimRows) &&
                             !(dimmed && rowsDimmed(*m_still));
     if (rowsChange) {
-        // kept as it is
+        // Every row is drawn again. The picture left is kept as the one in the other state of the
+        // rows: the port given up at once (a double click) takes it back.
+        m_rowsSpare = *m_still;
     } else if (m_still && m_still->ratio == ratio && m_still->area.contains(area) &&
                (m_still->area & rect()) == m_still->area) {
         area = m_still->area;

@@ -290,6 +290,27 @@ void CanvasFixture::walk(int device) {
              canvas->setDiagram(d);
          },
          {}},
+        {"the selection cleared once the canvas rests",
+         [&] {
+             EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->keepsRowsSpare(); }, 5000));
+             LinkDiagram d = canvas->diagram();
+             d.selection.reset();
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"another box selected once the canvas rests, then at once a port of it pending",
+         [&] {
+             EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->keepsRowsSpare(); }, 5000));
+             LinkDiagram d = canvas->diagram();
+             d.selection = rack.devices[6].id;
+             canvas->setDiagram(d);
+             shown();
+             EXPECT_FALSE(canvas->keepsRowsSpare());
+             d = canvas->diagram();
+             d.pending = PortRef{rack.devices[6].id, QStringLiteral("1.3")};
+             canvas->setDiagram(d);
+         },
+         {}},
         {"a box selected, then at once a port pending",
          [&] {
              LinkDiagram d = canvas->diagram();
@@ -299,6 +320,21 @@ void CanvasFixture::walk(int device) {
              d = canvas->diagram();
              d.pending = PortRef{rack.devices[6].id, QStringLiteral("1.3")};
              EXPECT_FALSE(d.rack.cableAt(*d.pending));
+             canvas->setDiagram(d);
+         },
+         {}},
+        {"given up at once, as a double click does: the picture left when the port came is taken back",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.pending.reset();
+             canvas->setDiagram(d);
+             EXPECT_TRUE(canvas->keepsRowsSpare());
+         },
+         {}},
+        {"pending again at once",
+         [&] {
+             LinkDiagram d = canvas->diagram();
+             d.pending = PortRef{rack.devices[6].id, QStringLiteral("1.3")};
              canvas->setDiagram(d);
          },
          {}},
