@@ -1,12 +1,10 @@
 // The automatic cabling as it was before its video, power and network phases were made to grow
 // no faster than n log n: kept here, unchanged, so that the tests check the program's cabling gives
-// the same cables on every rack.
+// the same cables on every rack. (Its identifiers are the model's fresh ones.)
 
 #include "cabling/autocable_previous.h"
 
-#include <QByteArray>
 #include <QHash>
-#include <QRandomGenerator>
 #include <QSet>
 #include <algorithm>
 #include <array>
@@ -78,17 +76,6 @@ std::vector<int> flowOrder(const QList<Device>& devices) {
         return x.u > y.u;
     });
     return order;
-}
-
-// A random (version 4) identifier. QUuid::createUuid asks the system for every one, which costs a
-// system call per cable; the global generator, seeded once by the system, is as random for this.
-QUuid freshId() {
-    std::array<quint32, 4> words;
-    QRandomGenerator::global()->fillRange(words.data(), qsizetype(words.size()));
-    QByteArray bytes(reinterpret_cast<const char*>(words.data()), 16);
-    bytes[6] = char((bytes[6] & 0x0F) | 0x40); // version 4
-    bytes[8] = char((bytes[8] & 0x3F) | 0x80); // RFC 4122 variant
-    return QUuid::fromRfc4122(bytes);
 }
 
 qint64 bayDistance(int a, int b) {
