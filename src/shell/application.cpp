@@ -165,9 +165,9 @@ ZelvarRackApp::ZelvarRackApp() {
 
 bool ZelvarRackApp::start(const QStringList& files) {
     if (!m_warmUp.joinable()) {
-        // The catalogue, the sidebar's logo and Qt's paint threads. None needs a font or a widget,
-        // and each is kept once made (the window's own calls wait for them); the settings and the
-        // appearance are read here, on the main thread.
+        // The catalogue, the sidebar's logo, the window icon's pictures and Qt's paint threads. None
+        // needs a font or a widget, and each is kept once made (the window's own calls wait for
+        // them); the settings and the appearance are read here, on the main thread.
         const AppSettings& settings = AppSettings::shared();
         const bool defaultLogo = settings.useCompanyLogo() && !settings.companyLogo();
         const bool light = Theme::background(QGuiApplication::palette()).lightnessF() >= 0.5;
