@@ -310,9 +310,7 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
     // A port that starts or stops dimming the rows takes the picture kept in the other state of the
     // rows, which has only the rows the port lights to draw again.
     const bool dimmed = active && Diagram::dimsRows(m_diagram, *active);
-    if (current && m_rowsSpare && m_rowsSpare->generation == m_generation && m_rowsSpare->ratio == ratio &&
-        m_rowsSpare->dim == m_diagram.selection.has_value() && rowsDimmed(*m_still) != dimmed &&
-        rowsDimmed(*m_rowsSpare) == dimmed) {
+    if (current && rowsSpareReady() && rowsDimmed(*m_rowsSpare) == dimmed) {
         std::swap(m_still, m_rowsSpare);
         ++m_revision;
     }
@@ -340,6 +338,11 @@ bool LinkCanvas::refreshStill(const QRect& needed) {
 
 bool LinkCanvas::rowsDimmed(const Still& still) const {
     return still.active ? Diagram::dimsRows(m_diagram, *still.active) : still.dimRows;
+}
+
+bool LinkCanvas::rowsSpareReady() const {
+    return m_still && m_rowsSpare && m_rowsSpare->generation == m_generation && m_rowsSpare->ratio == m_still->ratio &&
+           m_rowsSpare->dim == m_still->dim && rowsDimmed(*m_rowsSpare) != rowsDimmed(*m_still);
 }
 
 bool LinkCanvas::bringUpToDate(std::optional<Still>& slot, const LinkDiagram& d, const LinkLayout& layout,
@@ -596,9 +599,7 @@ void LinkCanvas::prepareAtRest() {
     // what waits meanwhile (a click, a key) is handled, unless the canvas is busy again.
     const QRect area = wholeRatio ? widened(shown, ratio) : m_still->area;
     if (pixelsOf(area, ratio) > kMaxExtraPixels) return;
-    const bool dimmed = rowsDimmed(*m_still);
-    const bool rowsReady = m_rowsSpare && m_rowsSpare->generation == m_generation &&
-                           m_rowsSpare->dim == m_still->dim && rowsDimmed(*m_rowsSpare) != dimmed;
+    const bool rowsReady = rowsSpareReady();
     if (!(m_spare && m_spare->generation == m_generation && m_spare->dim != m_still->dim)) {
         // The picture in the other state of the cables: every one bright, or every one dimmed but
         // those of the selection (none yet: a selection that matches no box).
@@ -624,7 +625,8 @@ void LinkCanvas::prepareAtRest() {
     m_rowsSpare = *m_still;
     LinkDiagram rows = m_diagram;
     rows.pending.reset();
-    if (!bringUpToDate(m_rowsSpare, rows, m_layout, area, ratio, {}, std::nullopt, !dimmed)) m_rowsSpare.reset();
+    if (!bringUpToDate(m_rowsSpare, rows, m_layout, area, ratio, {}, std::nullopt, !rowsDimmed(*m_still)))
+        m_rowsSpare.reset();
 }
 
 void LinkCanvas::paintEvent(QPaintEvent* event) {

@@ -126,6 +126,8 @@ private:
                        bool dimRows = false);
     // Whether a picture's rows are dimmed as a pending port dims them.
     bool rowsDimmed(const Still& still) const;
+    // Whether the rows' spare is the picture shown in the other state of the rows.
+    bool rowsSpareReady() const;
     // The widget's rectangle a picture covers around what is shown, within the pixels it may take,
     // reaching `above` and `below` beyond it.
     QRect widened(const QRect& shown, double ratio, int above = kRestMargin, int below = kRestMargin) const;
