@@ -413,7 +413,8 @@ TEST(DatasheetHostile, FilesThatStopTheReaderEndWithTheirSentenceAndTheNextFileI
 }
 
 // Sparse files that begin as a PDF: one of a terabyte is refused at once for its size; one just
-// below the bound is given up at the deadline (by its reader, or by the program that kills it).
+// below the bound is given up at the deadline (by its reader, or by the program that kills it), or
+// found damaged by a reader that gets through its zeros just before then.
 TEST(DatasheetHostile, SparseFilesEndAtOnceOrAtTheDeadline) {
     Folder files;
     struct Case {
@@ -425,7 +426,7 @@ TEST(DatasheetHostile, SparseFilesEndAtOnceOrAtTheDeadline) {
     const Case cases[] = {
         {"a terabyte", qint64(1) << 40, 5000, {tooLargeProblem()}},
         {"just below the bound", kMaxFileBytes, Reader::kHardDeadline.count() + 5000,
-         {timeLimitProblem(), stoppedStart() + "sa lecture a dépassé 20 s"}},
+         {timeLimitProblem(), stoppedStart() + "sa lecture a dépassé 20 s", damagedProblem()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
